@@ -1,0 +1,41 @@
+# The two commands a newcomer needs: `make run` and `make test`.
+PRESET ?= default
+JOBS ?= $(shell nproc)
+BIN = build/$(PRESET)/bin
+ARGS ?=
+
+.PHONY: run test test-sanitizers bench build deps configure format clean
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS)
+
+run: build
+	$(BIN)/brevmoor $(ARGS)
+
+# Every test of the default build, then the engine's sanitizer runs.
+test: build
+	ctest --preset $(PRESET) -j $(JOBS) --timeout 300
+	@$(MAKE) --no-print-directory test-sanitizers
+
+test-sanitizers: deps
+	@for p in asan tsan; do \
+	  cmake --preset $$p >/dev/null && cmake --build --preset $$p -j $(JOBS) && \
+	  ctest --preset $$p -j $(JOBS) --timeout 600 -L sanitize || exit 1; \
+	done
+
+bench: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+	@scripts/run-bench build/release/bin
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,60 @@
+# Helpers shared by every CMakeLists.txt of the project.
+set_property(GLOBAL PROPERTY BREVMOOR_ENGINE_MODULES_P "")
+set(BREVMOOR_ENGINE_MODULES "" CACHE INTERNAL "")
+
+# brevmoor_engine_module(<name> DEPS <libs...>): a static library of the .cpp files of the
+# calling folder; <name> becomes engine_<name>.
+function(brevmoor_engine_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    # A folder whose code is not written yet still links.
+    set(srcs ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(engine_${name} STATIC ${srcs})
+  target_include_directories(engine_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(engine_${name} PUBLIC ${ARG_DEPS} Threads::Threads nlohmann_json::nlohmann_json ${GLM_TARGET})
+  set(BREVMOOR_ENGINE_MODULES ${BREVMOOR_ENGINE_MODULES} engine_${name} CACHE INTERNAL "")
+endfunction()
+
+# A game folder: every .cpp below it; depends on the whole engine and on the other game folders
+# through brevmoor_game.
+function(brevmoor_game_module name dir)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC brevmoor_engine)
+  target_link_libraries(brevmoor_game INTERFACE ${name})
+endfunction()
+
+# Components register themselves from static initialisers, so executables take every object
+# of the static libraries they use, not only the referenced ones.
+function(brevmoor_link target)
+  foreach(lib ${ARGN})
+    if(TARGET ${lib})
+      get_target_property(type ${lib} TYPE)
+      if(type STREQUAL "STATIC_LIBRARY")
+        # CMake refuses a library linked both whole and plain, so the whole copy goes by path.
+        target_link_libraries(${target} PRIVATE -Wl,--whole-archive $<TARGET_FILE:${lib}> -Wl,--no-whole-archive)
+        add_dependencies(${target} ${lib})
+      endif()
+      target_link_libraries(${target} PRIVATE ${lib})
+    endif()
+  endforeach()
+endfunction()
+
+# brevmoor_test(<name> SOURCES <files...> LIBS <libs...>): a GoogleTest executable registered
+# with CTest, one CTest entry per test case.
+function(brevmoor_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  brevmoor_link(${name} ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "BREVMOOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};BREVMOOR_ASSETS=${CMAKE_BINARY_DIR}/assets;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy"
+    LABELS "${ARG_LABELS}")
+endfunction()

@@ -1,0 +1,26 @@
+# Every dependency comes from Debian's packages (scripts/install-deps).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3.11 REQUIRED)
+find_package(glm REQUIRED)
+find_package(GTest REQUIRED)
+include(GoogleTest)
+find_package(benchmark QUIET)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+
+# Debian ships stb compiled: headers in /usr/include/stb, the code in libstb.
+find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
+find_library(STB_LIBRARY stb REQUIRED)
+add_library(stb INTERFACE)
+target_include_directories(stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
+target_link_libraries(stb INTERFACE ${STB_LIBRARY})
+
+if(TARGET glm::glm)
+  set(GLM_TARGET glm::glm)
+else()
+  set(GLM_TARGET glm)
+endif()
