@@ -1,0 +1,55 @@
+#pragma once
+// Three-level log. Every line reads "<game time, 3 decimals> <info|warning|error> <message>" on stderr
+// and, when set, in a log file. Safe to call from any thread.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+    LogLevel level;
+    std::string message;
+};
+
+class Log {
+public:
+    static void Info(std::string_view message);
+    static void Warning(std::string_view message);
+    static void Error(std::string_view message);
+    static void Write(LogLevel level, std::string_view message);
+
+    /// Also writes every line to this file (appends); empty closes it. Returns false when it cannot open.
+    static bool SetFile(const std::string& path);
+    /// Lines reach stderr unless this is false (tests keep their output quiet).
+    static void SetEchoToStderr(bool echo);
+    /// The current call stack as text, one frame a line.
+    static std::string StackTrace();
+
+    static const char* LevelName(LogLevel level);
+};
+
+/// Records every line while it lives; tests compare messages exactly.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<LogLine> Lines() const;
+    std::vector<std::string> Messages() const;
+    std::vector<std::string> Messages(LogLevel level) const;
+    /// Number of lines whose message starts with the prefix.
+    int Count(std::string_view prefix) const;
+    bool Contains(std::string_view prefix) const { return Count(prefix) > 0; }
+    void Clear();
+
+private:
+    int id_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,543 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "engine/async/AsyncScheduler.h"
+#include "engine/async/MainThreadQueue.h"
+#include "engine/async/RoutineScheduler.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
+
+namespace Engine {
+
+namespace {
+std::atomic<World*> gCurrent{nullptr};
+constexpr float kMaxFrameTime = 1.f / 3.f;
+constexpr double kTimeEpsilon = 1e-6;
+}  // namespace
+
+namespace detail {
+SceneObject* ResolveObject(Handle h) {
+    World* w = World::Current();
+    return w ? w->Resolve(h) : nullptr;
+}
+Component* ResolveComponent(Handle h) {
+    World* w = World::Current();
+    return w ? w->ResolveComponent(h) : nullptr;
+}
+Handle HandleOf(const SceneObject* o) {
+    return o->handle();
+}
+Handle HandleOf(const Component* c) {
+    return c->handle();
+}
+}  // namespace detail
+
+World::World()
+    : routines_(std::make_unique<RoutineScheduler>()),
+      async_(std::make_unique<AsyncScheduler>()),
+      mainThread_(std::this_thread::get_id()) {
+    previous_ = gCurrent.exchange(this);
+    persistent_ = &CreateScene("Persistent", -1);
+    active_ = &CreateScene("Untitled", -1);
+}
+
+World::~World() {
+    World* self = this;
+    if (gCurrent.load() != this) gCurrent.store(this);  // hooks during teardown read this World
+    MainThreadQueue::Clear();
+    // Destroy everything through the normal path so hooks see a consistent world.
+    for (Scene* s : scenes())
+        for (SceneObject* o : s->roots())
+            Destroy(*o);
+    routines_.reset();
+    async_.reset();
+    for (auto& slot : objectSlots_)
+        slot.object.reset();
+    gCurrent.compare_exchange_strong(self, previous_);
+}
+
+World* World::Current() {
+    return gCurrent.load();
+}
+void World::MakeCurrent() {
+    gCurrent.store(this);
+}
+
+// ---------------------------------------------------------------- frame
+
+void World::Step(float frameTime) {
+    MakeCurrent();
+    if (frameTime < 0.f) frameTime = 0.f;
+    RunStage(FrameStage::Input);
+    if (!paused_) {
+        unscaledDeltaTime_ = std::min(frameTime, kMaxFrameTime);
+        deltaTime_ = unscaledDeltaTime_ * timeScale_;
+        unscaledTime_ += unscaledDeltaTime_;
+        time_ += deltaTime_;
+        ++frameCount_;
+        RunFixedSteps();
+        RunStage(FrameStage::PointerDispatch);
+        RunFrameHooks();
+        routines_->Update(frameCount_, time_);
+        RunDelayedCalls();
+        async_->Update(frameCount_, time_);
+    } else {
+        unscaledDeltaTime_ = std::min(frameTime, kMaxFrameTime);
+        deltaTime_ = 0.f;
+        unscaledTime_ += unscaledDeltaTime_;
+    }
+    RunStage(FrameStage::BeforeMainQueue);
+    MainThreadQueue::Drain();
+    RunStage(FrameStage::SceneLoad);
+    RunStage(FrameStage::Late);
+    EndOfFrame();
+}
+
+void World::StepFrames(int frames, float frameTime) {
+    for (int i = 0; i < frames; ++i)
+        Step(frameTime);
+}
+
+void World::StepSeconds(double seconds, float frameTime) {
+    double end = time_ + seconds;
+    while (time_ + kTimeEpsilon < end)
+        Step(frameTime);
+}
+
+World::HookId World::AddStageHook(FrameStage stage, std::function<void()> fn, int order,
+                                  bool runWhilePaused) {
+    HookId id = nextHookId_++;
+    hooks_.push_back({id, stage, order, runWhilePaused, std::move(fn)});
+    std::stable_sort(hooks_.begin(), hooks_.end(), [](const StageHook& a, const StageHook& b) {
+        return a.stage != b.stage ? a.stage < b.stage : a.order < b.order;
+    });
+    return id;
+}
+
+void World::RemoveStageHook(HookId id) {
+    for (auto& h : hooks_)
+        if (h.id == id) h.fn = nullptr;
+}
+
+void World::RunStage(FrameStage stage) {
+    for (size_t i = 0; i < hooks_.size(); ++i) {
+        if (hooks_[i].stage != stage || !hooks_[i].fn) continue;
+        if (paused_ && !hooks_[i].whilePaused) continue;
+        auto fn = hooks_[i].fn;  // a hook may add or remove hooks
+        fn();
+    }
+}
+
+void World::RunFixedSteps() {
+    fixedAccumulator_ += deltaTime_;
+    while (fixedAccumulator_ + kTimeEpsilon >= fixedDeltaTime_) {
+        fixedAccumulator_ -= fixedDeltaTime_;
+        inFixedStep_ = true;
+        size_t n = activeComponents_.size();
+        for (size_t i = 0; i < n; ++i)
+            if (Component* c = activeComponents_[i]; c && c->started_) c->onPhysicsStep();
+        RunStage(FrameStage::PhysicsStep);
+        inFixedStep_ = false;
+    }
+    if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+}
+
+void World::RunFrameHooks() {
+    auto pending = std::move(pendingFirstFrame_);
+    pendingFirstFrame_.clear();
+    for (Handle h : pending) {
+        Component* c = ResolveComponent(h);
+        if (!c || c->started_ || !c->activeAndEnabled_) continue;
+        c->started_ = true;
+        c->onFirstFrame();
+    }
+    size_t n = activeComponents_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = activeComponents_[i]; c && c->started_) c->onFrame();
+}
+
+void World::AddDelayedCall(Component& owner, std::function<void()> call, float seconds) {
+    delayed_.push_back({owner.handle_, std::move(call), time_ + seconds, frameCount_});
+}
+
+void World::CancelDelayedCalls(Component& owner) {
+    for (auto& d : delayed_)
+        if (d.owner == owner.handle_) d.call = nullptr;
+}
+
+void World::RunDelayedCalls() {
+    if (delayed_.empty()) return;
+    std::vector<DelayedCall> due;
+    size_t keep = 0;
+    for (size_t i = 0; i < delayed_.size(); ++i) {
+        auto& d = delayed_[i];
+        if (!d.call) continue;
+        if (d.frame < frameCount_ && time_ + kTimeEpsilon >= d.due)
+            due.push_back(std::move(d));
+        else
+            delayed_[keep++] = std::move(d);
+    }
+    delayed_.resize(keep);
+    for (auto& d : due)
+        if (ResolveComponent(d.owner) && d.call) d.call();
+}
+
+void World::EndOfFrame() {
+    // Free what was destroyed this frame.
+    if (!componentGraveyard_.empty()) {
+        auto dead = std::move(componentGraveyard_);
+        componentGraveyard_.clear();
+        for (Component* c : dead) {
+            auto& list = c->object_->components_;
+            auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
+            uint32_t index = c->handle_.index;
+            std::unique_ptr<Component> owned;
+            if (it != list.end()) {
+                owned = std::move(*it);
+                list.erase(it);
+            }
+            componentSlots_[index].ptr = nullptr;
+            freeComponentSlots_.push_back(index);
+        }
+    }
+    if (!graveyard_.empty()) {
+        auto dead = std::move(graveyard_);
+        graveyard_.clear();
+        // Unlink every dead object first, then free them all.
+        for (uint32_t index : dead) {
+            SceneObject* o = objectSlots_[index].object.get();
+            if (o->transform_.parent_ && !o->transform_.parent_->destroyed_)
+                std::erase(o->transform_.parent_->transform_.children_, o);
+            else if (!o->transform_.parent_)
+                std::erase(o->scene_->roots_, o);
+        }
+        std::vector<std::unique_ptr<SceneObject>> freed;
+        for (uint32_t index : dead) {
+            for (auto& c : objectSlots_[index].object->components_) {
+                componentSlots_[c->handle_.index].ptr = nullptr;
+                freeComponentSlots_.push_back(c->handle_.index);
+            }
+            freed.push_back(std::move(objectSlots_[index].object));
+            freeObjectSlots_.push_back(index);
+        }
+        freed.clear();
+    }
+    if (activeHoles_ > 0) {
+        size_t k = 0;
+        for (size_t i = 0; i < activeComponents_.size(); ++i) {
+            if (Component* c = activeComponents_[i]) {
+                c->activeIndex_ = static_cast<int>(k);
+                activeComponents_[k++] = c;
+            }
+        }
+        activeComponents_.resize(k);
+        activeHoles_ = 0;
+    }
+    std::erase_if(hooks_, [](const StageHook& h) { return !h.fn; });
+    // Scenes unloaded this frame, once they hold no objects.
+    std::erase_if(loadOrder_, [](Scene* s) { return s->unloaded_; });
+    std::erase_if(sceneStore_, [this](const std::unique_ptr<Scene>& s) {
+        return s->unloaded_ && s->roots_.empty() && s.get() != active_ && s.get() != persistent_;
+    });
+}
+
+// ---------------------------------------------------------------- scenes
+
+Scene& World::CreateScene(std::string name, int buildIndex, bool live) {
+    sceneStore_.push_back(std::make_unique<Scene>(std::move(name), buildIndex));
+    Scene& s = *sceneStore_.back();
+    s.live_ = live;
+    loadOrder_.push_back(&s);
+    return s;
+}
+
+void World::SetActiveScene(Scene& scene) {
+    active_ = &scene;
+}
+
+void World::ActivateScene(Scene& scene) {
+    if (scene.live_) return;
+    scene.live_ = true;
+    auto roots = scene.roots_;
+    for (SceneObject* r : roots)
+        if (!r->destroyed_ && r->activeInHierarchy()) ActivateSubtree(*r);
+}
+
+void World::UnloadScene(Scene& scene) {
+    if (&scene == persistent_) return;
+    for (SceneObject* o : scene.roots())
+        Destroy(*o);
+    scene.unloaded_ = true;
+    scene.live_ = false;
+}
+
+std::vector<Scene*> World::scenes() const {
+    std::vector<Scene*> out;
+    for (Scene* s : loadOrder_)
+        if (!s->unloaded_) out.push_back(s);
+    return out;
+}
+
+Scene* World::FindScene(std::string_view name) const {
+    for (Scene* s : loadOrder_)
+        if (!s->unloaded_ && s->name_ == name) return s;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- objects
+
+SceneObject& World::CreateObject(std::string name, Transform* parent) {
+    Scene& scene = parent ? parent->object().scene() : *active_;
+    SceneObject& o = CreateObjectIn(scene, std::move(name));
+    if (parent) {
+        std::erase(scene.roots_, &o);
+        o.transform_.parent_ = &parent->object();
+        parent->children_.push_back(&o);
+    }
+    return o;
+}
+
+SceneObject& World::CreateObjectIn(Scene& scene, std::string name) {
+    uint32_t index;
+    if (!freeObjectSlots_.empty()) {
+        index = freeObjectSlots_.back();
+        freeObjectSlots_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(objectSlots_.size());
+        objectSlots_.push_back({});
+    }
+    auto& slot = objectSlots_[index];
+    slot.object.reset(new SceneObject(*this, scene, std::move(name)));
+    slot.live = true;
+    slot.object->handle_ = {index, slot.generation};
+    scene.roots_.push_back(slot.object.get());
+    return *slot.object;
+}
+
+SceneObject* World::Resolve(Handle h) const {
+    if (h.index >= objectSlots_.size()) return nullptr;
+    const auto& slot = objectSlots_[h.index];
+    return slot.live && slot.generation == h.generation ? slot.object.get() : nullptr;
+}
+
+Component* World::ResolveComponent(Handle h) const {
+    if (h.index >= componentSlots_.size()) return nullptr;
+    const auto& slot = componentSlots_[h.index];
+    return slot.generation == h.generation ? slot.ptr : nullptr;
+}
+
+Handle World::RegisterComponent(Component& c) {
+    uint32_t index;
+    if (!freeComponentSlots_.empty()) {
+        index = freeComponentSlots_.back();
+        freeComponentSlots_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(componentSlots_.size());
+        componentSlots_.push_back({});
+    }
+    componentSlots_[index].ptr = &c;
+    return {index, componentSlots_[index].generation};
+}
+
+void World::AttachComponent(SceneObject& o, Component& c) {
+    c.object_ = &o;
+    c.handle_ = RegisterComponent(c);
+    if (!c.class_) c.class_ = Registry::FindByType(typeid(c));
+    if (o.activeInHierarchy()) {
+        c.created_ = true;
+        c.onCreated();
+        if (c.enabled_ && !c.destroyed_ && o.activeInHierarchy()) EnableComponent(c);
+    }
+}
+
+bool World::SceneIsLive(const SceneObject& o) const {
+    return o.scene_->live_;
+}
+
+void World::EnableComponent(Component& c) {
+    if (c.activeAndEnabled_ || c.destroyed_) return;
+    c.activeAndEnabled_ = true;
+    c.activeIndex_ = static_cast<int>(activeComponents_.size());
+    activeComponents_.push_back(&c);
+    if (!c.started_) pendingFirstFrame_.push_back(c.handle_);
+    c.onEnabled();
+}
+
+void World::DisableComponent(Component& c) {
+    if (!c.activeAndEnabled_) return;
+    c.activeAndEnabled_ = false;
+    if (c.activeIndex_ >= 0) {
+        activeComponents_[c.activeIndex_] = nullptr;
+        c.activeIndex_ = -1;
+        ++activeHoles_;
+    }
+    c.StopAllRoutines();
+    c.onDisabled();
+}
+
+void World::CreateAndEnable(SceneObject& o) {
+    // Index-based: a hook may add components to this object.
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.destroyed_ || !o.activeInHierarchy()) continue;
+        if (!c.created_) {
+            c.created_ = true;
+            c.onCreated();
+        }
+        if (c.enabled_ && !c.destroyed_ && o.activeInHierarchy()) EnableComponent(c);
+    }
+}
+
+void World::ActivateSubtree(SceneObject& root) {
+    if (root.destroyed_ || !root.activeInHierarchy()) return;
+    CreateAndEnable(root);
+    auto children = root.transform_.children_;
+    for (SceneObject* child : children)
+        if (!child->destroyed_ && child->transform_.parent_ == &root) ActivateSubtree(*child);
+}
+
+void World::DeactivateSubtree(SceneObject& root) {
+    for (size_t i = 0; i < root.components_.size(); ++i)
+        DisableComponent(*root.components_[i]);
+    auto children = root.transform_.children_;
+    for (SceneObject* child : children)
+        if (!child->destroyed_ && child->activeSelf_ && child->transform_.parent_ == &root)
+            DeactivateSubtree(*child);
+}
+
+void World::HierarchyActivityChanged(SceneObject& root, bool wasActive) {
+    bool now = root.activeInHierarchy();
+    if (now == wasActive) return;
+    if (now)
+        ActivateSubtree(root);
+    else
+        DeactivateSubtree(root);
+}
+
+void World::MoveToScene(SceneObject& o, Scene& scene) {
+    o.scene_ = &scene;
+    for (SceneObject* c : o.transform_.children_)
+        MoveToScene(*c, scene);
+}
+
+void World::MakePersistent(SceneObject& object) {
+    SceneObject* root = &object;
+    while (root->transform_.parent_)
+        root = root->transform_.parent_;
+    if (root->scene_ == persistent_ || root->destroyed_) return;
+    bool was = root->activeInHierarchy();
+    std::erase(root->scene_->roots_, root);
+    MoveToScene(*root, *persistent_);
+    persistent_->roots_.push_back(root);
+    HierarchyActivityChanged(*root, was);
+}
+
+void World::Destroy(SceneObject& object) {
+    if (object.destroyed_) return;
+    // Presence tests fail from now on: every object and component below reads as gone.
+    std::vector<SceneObject*> subtree;
+    std::vector<bool> wasActive;
+    std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
+        if (o.destroyed_) return;
+        subtree.push_back(&o);
+        for (SceneObject* c : o.transform_.children_)
+            collect(*c);
+    };
+    collect(object);
+    for (SceneObject* o : subtree) {
+        o->destroyed_ = true;
+        auto& slot = objectSlots_[o->handle_.index];
+        ++slot.generation;
+        slot.live = false;
+        graveyard_.push_back(o->handle_.index);
+        for (auto& c : o->components_) {
+            if (c->destroyed_) continue;
+            c->destroyed_ = true;
+            ++componentSlots_[c->handle_.index].generation;
+        }
+    }
+    for (SceneObject* o : subtree)
+        for (size_t i = 0; i < o->components_.size(); ++i)
+            DisableComponent(*o->components_[i]);
+    for (SceneObject* o : subtree)
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            c.StopAllRoutines();
+            CancelDelayedCalls(c);
+            if (c.created_) {
+                c.created_ = false;
+                c.onDestroyed();
+            }
+        }
+}
+
+void World::Destroy(Component& c) {
+    if (c.destroyed_) return;
+    c.destroyed_ = true;
+    ++componentSlots_[c.handle_.index].generation;
+    componentGraveyard_.push_back(&c);
+    DisableComponent(c);
+    c.StopAllRoutines();
+    CancelDelayedCalls(c);
+    if (c.created_) {
+        c.created_ = false;
+        c.onDestroyed();
+    }
+}
+
+// ---------------------------------------------------------------- search
+
+void World::VisitObjects(Include include, const std::function<bool(SceneObject&)>& fn) const {
+    bool inactive = include == Include::Inactive;
+    auto visitScene = [&](Scene* s) {
+        if (!s || s->unloaded_ || !s->live_) return true;
+        for (size_t i = 0; i < s->roots_.size(); ++i)
+            if (!s->roots_[i]->VisitSubtree(inactive, fn)) return false;
+        return true;
+    };
+    if (!visitScene(active_)) return;
+    for (Scene* s : loadOrder_)
+        if (s != active_ && s != persistent_ && !visitScene(s)) return;
+    if (active_ != persistent_) visitScene(persistent_);
+}
+
+Component* World::FindFirstByName(std::string_view className, Include include) const {
+    Component* found = nullptr;
+    VisitObjects(include, [&](SceneObject& o) {
+        found = o.GetComponentByName(className);
+        return found == nullptr;
+    });
+    return found;
+}
+
+std::vector<Component*> World::FindAllByName(std::string_view className, Include include) const {
+    std::vector<Component*> out;
+    VisitObjects(include, [&](SceneObject& o) {
+        for (auto& c : o.components_)
+            if (!c->destroyed_ && c->ClassName() == className) out.push_back(c.get());
+        return true;
+    });
+    return out;
+}
+
+SceneObject* World::FindObject(std::string_view name, Include include) const {
+    SceneObject* found = nullptr;
+    VisitObjects(include, [&](SceneObject& o) {
+        if (o.name() == name) found = &o;
+        return found == nullptr;
+    });
+    return found;
+}
+
+SceneObject* World::FindByIdOrPath(std::string_view key) const {
+    SceneObject* found = nullptr;
+    VisitObjects(Include::Inactive, [&](SceneObject& o) {
+        if ((!o.id().empty() && o.id() == key) || (key.starts_with('/') && o.path() == key)) found = &o;
+        return found == nullptr;
+    });
+    return found;
+}
+
+}  // namespace Engine
