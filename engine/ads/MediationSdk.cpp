@@ -1,0 +1,64 @@
+#include "engine/ads/MediationSdk.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/ads/OffSdk.h"
+#include "engine/ads/SandboxConfig.h"
+#include "engine/ads/SandboxSdk.h"
+#include "engine/core/Log.h"
+
+namespace Engine::Ads {
+
+namespace {
+std::mutex gMutex;
+std::shared_ptr<MediationSdk> gCurrent;
+
+// Headless runs need an ad that closes by itself; an ad with its own setting keeps it.
+constexpr double kHeadlessAutoCloseSeconds = 2.0;
+}  // namespace
+
+std::shared_ptr<MediationSdk> Current() {
+    std::lock_guard lock(gMutex);
+    if (!gCurrent) {
+        SdkOptions options;
+        if (const char* dir = std::getenv("BREVMOOR_ASSETS")) options.assetDir = dir;
+        gCurrent = CreateSdk(options);
+    }
+    return gCurrent;
+}
+
+void Install(std::shared_ptr<MediationSdk> sdk) {
+    std::shared_ptr<MediationSdk> old;
+    {
+        std::lock_guard lock(gMutex);
+        old = std::move(gCurrent);
+        gCurrent = std::move(sdk);
+    }
+    // `old` goes here, outside the lock: a sandbox joins its thread.
+}
+
+std::optional<SdkMode> ParseSdkMode(const std::string& text) {
+    if (text == "sandbox") return SdkMode::Sandbox;
+    if (text == "off") return SdkMode::Off;
+    if (text == "fail") return SdkMode::Fail;
+    return std::nullopt;
+}
+
+std::shared_ptr<MediationSdk> CreateSdk(const SdkOptions& options) {
+    if (options.mode == SdkMode::Off) return std::make_shared<OffSdk>();
+    SandboxConfig config;
+    if (!options.assetDir.empty()) {
+        auto loaded =
+            LoadSandboxConfig((std::filesystem::path(options.assetDir) / "ads" / "sandbox.json").string());
+        for (const std::string& e : loaded.errors)
+            Log::Error("[AdsSdk] " + e);
+        config = std::move(loaded.config);
+    }
+    if (options.mode == SdkMode::Fail) config.fillRate = 0;
+    if (options.seed) config.seed = *options.seed;
+    if (options.headless && !config.autoCloseSeconds) config.autoCloseSeconds = kHeadlessAutoCloseSeconds;
+    return std::make_shared<SandboxSdk>(std::move(config));
+}
+
+}  // namespace Engine::Ads

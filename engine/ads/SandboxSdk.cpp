@@ -1,0 +1,303 @@
+#include "engine/ads/SandboxSdk.h"
+
+#include <algorithm>
+
+#include "engine/core/World.h"
+
+namespace Engine::Ads {
+
+struct SandboxSdk::Attachment {
+    World* world = nullptr;
+    World::HookId hook = 0;
+    bool alive = true;
+};
+
+namespace {
+// Lives inside the World's hook; when the World drops the hook (or dies), the attachment ends.
+struct Detacher {
+    std::weak_ptr<void> flag;
+    std::function<void()> onDrop;
+    ~Detacher() {
+        if (flag.lock() && onDrop) onDrop();
+    }
+};
+}  // namespace
+
+SandboxSdk::SandboxSdk(SandboxConfig config)
+    : config_(std::move(config)), rng_(config_.seed), autoClose_(config_.autoCloseSeconds) {
+    worker_ = std::thread([this] { WorkerLoop(); });
+}
+
+SandboxSdk::~SandboxSdk() {
+    if (attachment_ && attachment_->alive) attachment_->world->RemoveStageHook(attachment_->hook);
+    SetWorldPaused(false);
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+void SandboxSdk::EnsureAttached() {
+    World* world = World::Current();
+    if (!world || !world->IsMainThread()) return;
+    if (attachment_ && attachment_->alive && attachment_->world == world) return;
+    if (attachment_ && attachment_->alive) attachment_->world->RemoveStageHook(attachment_->hook);
+    auto attachment = std::make_shared<Attachment>();
+    attachment->world = world;
+    auto detacher = std::make_shared<Detacher>();
+    detacher->flag = attachment;
+    Attachment* raw = attachment.get();
+    detacher->onDrop = [raw] { raw->alive = false; };
+    attachment->hook = world->AddStageHook(
+        FrameStage::BeforeMainQueue,
+        [this, world, detacher] {
+            if (overlay().showing) AdvanceOverlay(world->unscaledDeltaTime());
+            DeliverDue(world->time());
+        },
+        -100, true);
+    attachment_ = std::move(attachment);
+}
+
+double SandboxSdk::Now() const {
+    World* world = World::Current();
+    if (world && world->IsMainThread()) return world->time();
+    std::lock_guard lock(mutex_);
+    return lastDelivered_;
+}
+
+void SandboxSdk::SetLogLevel(SdkLogLevel) {
+    EnsureAttached();
+}
+void SandboxSdk::SetTesting(bool) {
+    EnsureAttached();
+}
+void SandboxSdk::SetAutoCache(AdType, bool) {
+    EnsureAttached();
+}
+
+void SandboxSdk::Initialize(const std::string& appKey, AdType) {
+    EnsureAttached();
+    double now = Now();
+    std::lock_guard lock(mutex_);
+    Scheduled e(Kind::InitFinished);
+    e.errors = config_.initErrors;
+    // The key is checked, never kept or logged.
+    if (appKey.find_first_not_of(" \t\r\n") == std::string::npos)
+        e.errors.push_back("application key is empty");
+    Schedule(now + config_.initDelaySeconds, std::move(e));
+}
+
+void SandboxSdk::Cache(AdType) {
+    EnsureAttached();
+    double now = Now();
+    std::lock_guard lock(mutex_);
+    if (!initialized_) {
+        Schedule(now, Scheduled(Kind::FailedToLoad));
+        return;
+    }
+    if (loading_) return;  // the load under way answers this request too
+    loading_ = true;
+    loadingId_ = nextAdId_++;
+    double latency = std::uniform_real_distribution<double>(
+        config_.loadLatencyMinSeconds,
+        std::max(config_.loadLatencyMinSeconds, config_.loadLatencyMaxSeconds))(rng_);
+    bool fills = std::uniform_real_distribution<double>(0, 1)(rng_) < config_.fillRate;
+    bool precache = std::uniform_real_distribution<double>(0, 1)(rng_) < config_.precacheShare;
+    Scheduled e(fills ? Kind::Loaded : Kind::FailedToLoad, loadingId_, precache);
+    Schedule(now + latency, std::move(e));
+}
+
+bool SandboxSdk::IsLoaded(AdType) {
+    EnsureAttached();
+    std::lock_guard lock(mutex_);
+    return held_.has_value();
+}
+
+bool SandboxSdk::CanShow(AdType, const std::string& placement) {
+    EnsureAttached();
+    std::lock_guard lock(mutex_);
+    bool known = std::find(config_.placements.begin(), config_.placements.end(), placement) !=
+                 config_.placements.end();
+    return initialized_ && held_ && !overlay_.showing && known;
+}
+
+bool SandboxSdk::IsPrecache(AdType) {
+    EnsureAttached();
+    std::lock_guard lock(mutex_);
+    return held_ && held_->precache;
+}
+
+bool SandboxSdk::Show(AdType) {
+    EnsureAttached();
+    double now = Now();
+    {
+        std::lock_guard lock(mutex_);
+        if (!held_ || overlay_.showing) {
+            // Every show gets an outcome, so nobody waits for a close that never comes.
+            Schedule(now, Scheduled(Kind::ShowFailed));
+            return false;
+        }
+        int id = held_->id;
+        held_.reset();
+        if (std::uniform_real_distribution<double>(0, 1)(rng_) < config_.showFailureRate) {
+            Schedule(now, Scheduled(Kind::ShowFailed, id));
+            return false;
+        }
+        overlay_ = Overlay{true, config_.closeButtonDelaySeconds <= 0, 0};
+        Schedule(now, Scheduled(Kind::Shown, id));
+    }
+    SetWorldPaused(true);
+    return true;
+}
+
+SandboxSdk::Overlay SandboxSdk::overlay() const {
+    std::lock_guard lock(mutex_);
+    return overlay_;
+}
+
+void SandboxSdk::AdvanceOverlay(double seconds) {
+    bool close = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!overlay_.showing) return;
+        overlay_.secondsShown += std::max(0.0, seconds);
+        if (overlay_.secondsShown + 1e-9 >= config_.closeButtonDelaySeconds)
+            overlay_.closeButtonVisible = true;
+        close = autoClose_ && overlay_.secondsShown + 1e-9 >= *autoClose_;
+    }
+    if (close) CloseOverlay();
+}
+
+bool SandboxSdk::TapClose() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!overlay_.showing || !overlay_.closeButtonVisible) return false;
+    }
+    CloseOverlay();
+    return true;
+}
+
+void SandboxSdk::SetAutoCloseSeconds(std::optional<double> seconds) {
+    std::lock_guard lock(mutex_);
+    autoClose_ = seconds;
+}
+
+void SandboxSdk::CloseOverlay() {
+    double now = Now();
+    {
+        std::lock_guard lock(mutex_);
+        if (!overlay_.showing) return;
+        overlay_ = Overlay{};
+        Schedule(now, Scheduled(Kind::Closed));
+    }
+    SetWorldPaused(false);
+}
+
+void SandboxSdk::SetWorldPaused(bool paused) {
+    if (paused) {
+        World* world = World::Current();
+        if (!world || !world->IsMainThread() || world->paused()) return;
+        world->SetPaused(true);
+        pausedWorld_ = world;
+        return;
+    }
+    // Only lift a pause this SDK set, and only on a World that is still current.
+    if (pausedWorld_ && pausedWorld_ == World::Current()) pausedWorld_->SetPaused(false);
+    pausedWorld_ = nullptr;
+}
+
+void SandboxSdk::Schedule(double at, Scheduled event) {
+    queue_.emplace(std::make_pair(at, nextSeq_++), std::move(event));
+}
+
+void SandboxSdk::DeliverDue(double gameTime) {
+    std::unique_lock lock(mutex_);
+    deliverUntil_ = std::max(deliverUntil_, gameTime);
+    long long ticket = ++requested_;
+    wake_.notify_all();
+    delivered_.wait(lock, [&] { return completed_ >= ticket || stopping_; });
+}
+
+bool SandboxSdk::Apply(const Scheduled& e, double at) {
+    switch (e.kind) {
+        case Kind::InitFinished:
+            initialized_ = initialized_ || e.errors.empty();
+            return true;
+        case Kind::Loaded:
+            if (e.adId != loadingId_) return false;
+            loading_ = false;
+            held_ = Held{e.adId, e.precache};
+            if (config_.expirySeconds > 0)
+                Schedule(at + config_.expirySeconds, Scheduled(Kind::Expired, e.adId));
+            return true;
+        case Kind::FailedToLoad:
+            if (e.adId != 0) {
+                if (e.adId != loadingId_) return false;
+                loading_ = false;
+            }
+            return true;
+        case Kind::Expired:
+            if (!held_ || held_->id != e.adId) return false;
+            held_.reset();
+            return true;
+        default:
+            return true;
+    }
+}
+
+void SandboxSdk::Raise(const Scheduled& e) {
+    switch (e.kind) {
+        case Kind::InitFinished: {
+            InitializationFinishedArgs args;
+            if (!e.errors.empty()) args.errors = e.errors;
+            initializationFinished.Raise(*this, args);
+            break;
+        }
+        case Kind::Loaded:
+            interstitialLoaded.Raise(*this, InterstitialLoadedArgs{e.precache});
+            break;
+        case Kind::FailedToLoad:
+            interstitialFailedToLoad.Raise(*this, {});
+            break;
+        case Kind::ShowFailed:
+            interstitialShowFailed.Raise(*this, {});
+            break;
+        case Kind::Shown:
+            interstitialShown.Raise(*this, {});
+            break;
+        case Kind::Closed:
+            interstitialClosed.Raise(*this, {});
+            break;
+        case Kind::Expired:
+            interstitialExpired.Raise(*this, {});
+            break;
+    }
+}
+
+void SandboxSdk::WorkerLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stopping_ || requested_ > completed_; });
+        if (stopping_) break;
+        long long ticket = requested_;
+        double until = deliverUntil_;
+        while (!queue_.empty() && queue_.begin()->first.first <= until + 1e-9) {
+            auto node = queue_.extract(queue_.begin());
+            double at = node.key().first;
+            if (!Apply(node.mapped(), at)) continue;
+            lock.unlock();
+            Raise(node.mapped());
+            lock.lock();
+            if (stopping_) break;
+        }
+        lastDelivered_ = std::max(lastDelivered_, until);
+        completed_ = ticket;
+        delivered_.notify_all();
+    }
+    completed_ = requested_;
+    delivered_.notify_all();
+}
+
+}  // namespace Engine::Ads

@@ -1,0 +1,117 @@
+#pragma once
+// SandboxSdk: the embedded mediation SDK. It simulates an ad network (SandboxConfig) and raises
+// its events on its own thread, stamped in game time: once per frame, before the main-thread
+// queue is drained, the main thread lets the worker deliver every event that is due and waits
+// until it has, so a run with the same seed and frame times is the same run.
+//
+// Implements: initialisation delay and errors, fill rate, load latency, precache ads, expiry,
+// show failures, one interstitial on screen at a time with its own clock, a close button after
+// closeButtonDelaySeconds, autoCloseSeconds, and the world paused while the ad shows.
+// Does not: draw (SandboxOverlay does), talk to a network, or keep more than one ad.
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <thread>
+
+#include "engine/ads/MediationSdk.h"
+#include "engine/ads/SandboxConfig.h"
+
+namespace Engine {
+class World;
+}
+
+namespace Engine::Ads {
+
+class SandboxSdk : public MediationSdk {
+public:
+    explicit SandboxSdk(SandboxConfig config = {});
+    ~SandboxSdk() override;
+
+    void SetLogLevel(SdkLogLevel level) override;
+    void SetTesting(bool testing) override;
+    void SetAutoCache(AdType type, bool autoCache) override;
+    void Initialize(const std::string& appKey, AdType types) override;
+    void Cache(AdType type) override;
+    bool IsLoaded(AdType type) override;
+    bool CanShow(AdType type, const std::string& placement) override;
+    bool IsPrecache(AdType type) override;
+    bool Show(AdType type) override;
+
+    /// Main thread. The worker raises every event due at or before `gameTime`; returns when it
+    /// has. A handler must not call this (it would wait for itself).
+    void DeliverDue(double gameTime);
+
+    struct Overlay {
+        bool showing = false;
+        bool closeButtonVisible = false;
+        double secondsShown = 0;  // the overlay's own clock
+    };
+    Overlay overlay() const;
+    /// Main thread: advances the overlay's clock (unscaled frame time; the world is paused).
+    void AdvanceOverlay(double seconds);
+    /// A tap on the close button; false (and nothing happens) while the button is not shown.
+    bool TapClose();
+    void SetAutoCloseSeconds(std::optional<double> seconds);
+    const SandboxConfig& config() const { return config_; }
+
+    /// Game time for stamping events: the current World's time, else the last delivery time.
+    double Now() const;
+    /// Main thread: delivery, overlay clock and pause ride on the current World's frame. Called
+    /// by every operation; a World that goes away drops the attachment by itself.
+    void EnsureAttached();
+
+private:
+    enum class Kind { InitFinished, Loaded, FailedToLoad, ShowFailed, Shown, Closed, Expired };
+    struct Scheduled {
+        explicit Scheduled(Kind k, int id = 0, bool pre = false) : kind(k), adId(id), precache(pre) {}
+        Kind kind;
+        int adId;
+        bool precache;
+        std::vector<std::string> errors;
+    };
+    struct Attachment;
+
+    void Schedule(double at, Scheduled event);  // lock held
+    void WorkerLoop();
+    /// Applies the event's state change; false when it is stale and must not be raised. Lock held.
+    bool Apply(const Scheduled& event, double at);
+    void Raise(const Scheduled& event);
+    void CloseOverlay();  // main thread, lock not held
+    void SetWorldPaused(bool paused);
+
+    SandboxConfig config_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable delivered_;
+    std::multimap<std::pair<double, long long>, Scheduled> queue_;
+    long long nextSeq_ = 0;
+    double deliverUntil_ = -1;
+    double lastDelivered_ = 0;
+    long long requested_ = 0;
+    long long completed_ = 0;
+    bool stopping_ = false;
+
+    std::mt19937 rng_;
+    bool initialized_ = false;
+    bool loading_ = false;
+    int nextAdId_ = 1;
+    int loadingId_ = 0;
+    struct Held {
+        int id;
+        bool precache;
+    };
+    std::optional<Held> held_;
+    Overlay overlay_;
+    std::optional<double> autoClose_;
+
+    std::shared_ptr<Attachment> attachment_;  // main thread only
+    World* pausedWorld_ = nullptr;
+
+    std::thread worker_;
+};
+
+}  // namespace Engine::Ads

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "engine/ads/OffSdk.h"
+#include "engine/ads/SandboxSdk.h"
+#include "engine/core/World.h"
+
+using namespace Engine::Ads;
+
+namespace {
+
+// Records every event of an SDK with the delivery time it came in and the thread it came on.
+struct Recorder {
+    std::mutex mutex;
+    std::vector<std::string> pending;
+    std::vector<std::string> events;
+    bool onMainThread = false;
+    std::thread::id main = std::this_thread::get_id();
+
+    explicit Recorder(MediationSdk& sdk) {
+        auto add = [this](std::string name) {
+            std::lock_guard lock(mutex);
+            if (std::this_thread::get_id() == main) onMainThread = true;
+            pending.push_back(std::move(name));
+        };
+        sdk.initializationFinished.Subscribe([add](MediationSdk&, const InitializationFinishedArgs& e) {
+            std::string text = "init";
+            if (e.errors)
+                for (auto& err : *e.errors)
+                    text += "!" + err;
+            add(text);
+        });
+        sdk.interstitialLoaded.Subscribe([add](MediationSdk&, const InterstitialLoadedArgs& e) {
+            add(e.isPrecache ? "loaded(precache)" : "loaded");
+        });
+        sdk.interstitialFailedToLoad.Subscribe(
+            [add](MediationSdk&, const AdEventArgs&) { add("failedToLoad"); });
+        sdk.interstitialShowFailed.Subscribe([add](MediationSdk&, const AdEventArgs&) { add("showFailed"); });
+        sdk.interstitialShown.Subscribe([add](MediationSdk&, const AdEventArgs&) { add("shown"); });
+        sdk.interstitialClosed.Subscribe([add](MediationSdk&, const AdEventArgs&) { add("closed"); });
+        sdk.interstitialExpired.Subscribe([add](MediationSdk&, const AdEventArgs&) { add("expired"); });
+    }
+    // Delivers at each step up to `to` and stamps what arrived with the step's time.
+    void StepTo(SandboxSdk& sdk, double& now, double to, double dt = 0.1) {
+        while (now < to - 1e-9) {
+            now = std::min(to, now + dt);
+            sdk.DeliverDue(now);
+            std::lock_guard lock(mutex);
+            std::ostringstream t;
+            t.precision(1);
+            t << std::fixed << now;
+            for (auto& p : pending)
+                events.push_back(p + "@" + t.str());
+            pending.clear();
+        }
+    }
+};
+
+SandboxConfig Quiet() {
+    SandboxConfig c;
+    c.initDelaySeconds = 1;
+    c.fillRate = 1;
+    c.loadLatencyMinSeconds = c.loadLatencyMaxSeconds = 2;
+    c.precacheShare = 0;
+    c.expirySeconds = 0;
+    c.closeButtonDelaySeconds = 3;
+    return c;
+}
+
+}  // namespace
+
+TEST(SandboxSdk, RaisesEventsOnItsOwnThreadAtTheirGameTime) {
+    SandboxConfig c = Quiet();
+    c.expirySeconds = 10;
+    SandboxSdk sdk(c);
+    Recorder rec(sdk);
+    double now = 0;
+    sdk.Cache(AdType::Interstitial);  // before initialisation: fails at once
+    sdk.Initialize("key", AdType::Interstitial);
+    rec.StepTo(sdk, now, 1.0);
+    EXPECT_FALSE(sdk.IsLoaded(AdType::Interstitial));
+    sdk.Cache(AdType::Interstitial);
+    sdk.Cache(AdType::Interstitial);  // joins the load under way
+    rec.StepTo(sdk, now, 3.0);
+    EXPECT_TRUE(sdk.IsLoaded(AdType::Interstitial));
+    EXPECT_TRUE(sdk.CanShow(AdType::Interstitial, "default"));
+    EXPECT_FALSE(sdk.CanShow(AdType::Interstitial, "level_end"));
+    rec.StepTo(sdk, now, 13.0);
+    EXPECT_FALSE(sdk.IsLoaded(AdType::Interstitial));
+    EXPECT_EQ(rec.events,
+              (std::vector<std::string>{"failedToLoad@0.1", "init@1.0", "loaded@3.0", "expired@13.0"}));
+    EXPECT_FALSE(rec.onMainThread);
+}
+
+TEST(SandboxSdk, InitialisationErrorsAndEmptyKeyAreReported) {
+    SandboxConfig c = Quiet();
+    c.initErrors = {"no network", "bad region"};
+    SandboxSdk sdk(c);
+    Recorder rec(sdk);
+    double now = 0;
+    sdk.Initialize("  ", AdType::Interstitial);
+    rec.StepTo(sdk, now, 1.0);
+    EXPECT_EQ(rec.events,
+              (std::vector<std::string>{"init!no network!bad region!application key is empty@1.0"}));
+    sdk.Cache(AdType::Interstitial);
+    rec.StepTo(sdk, now, 1.1);
+    EXPECT_EQ(rec.events.back(), "failedToLoad@1.1");
+}
+
+TEST(SandboxSdk, ShowPausesTheWorldUntilTheCloseButtonOrAutoClose) {
+    for (bool autoClose : {false, true}) {
+        SCOPED_TRACE(autoClose ? "auto close" : "close button");
+        Engine::World world;
+        SandboxConfig c = Quiet();
+        if (autoClose) c.autoCloseSeconds = 5;
+        SandboxSdk sdk(c);
+        Recorder rec(sdk);
+        sdk.Initialize("key", AdType::Interstitial);  // attaches to the World's frame
+        world.StepSeconds(1.0);
+        sdk.Cache(AdType::Interstitial);
+        world.StepSeconds(2.5);
+        ASSERT_TRUE(sdk.IsLoaded(AdType::Interstitial));
+        EXPECT_FALSE(sdk.Show(AdType::Interstitial) == false);
+        EXPECT_TRUE(world.paused());
+        EXPECT_FALSE(sdk.IsLoaded(AdType::Interstitial));
+        EXPECT_FALSE(sdk.CanShow(AdType::Interstitial, "default"));
+        double pausedAt = world.time();
+        world.StepFrames(60);  // one overlay second: no close button yet
+        EXPECT_FALSE(sdk.overlay().closeButtonVisible);
+        EXPECT_FALSE(sdk.TapClose());
+        world.StepFrames(150);  // 3.5 s on the overlay clock
+        EXPECT_TRUE(sdk.overlay().closeButtonVisible);
+        EXPECT_EQ(world.time(), pausedAt);  // game time stood still
+        if (!autoClose) {
+            EXPECT_TRUE(sdk.TapClose());
+        } else {
+            EXPECT_TRUE(sdk.overlay().showing);
+            world.StepFrames(91);  // past 5 s of overlay time
+        }
+        EXPECT_FALSE(sdk.overlay().showing);
+        EXPECT_FALSE(world.paused());
+        world.StepFrames(1);
+        std::lock_guard lock(rec.mutex);
+        EXPECT_EQ(rec.pending, (std::vector<std::string>{"init", "loaded", "shown", "closed"}));
+    }
+}
+
+TEST(SandboxSdk, ShowWithNothingHeldOrFailingStillGivesAnOutcome) {
+    SandboxConfig c = Quiet();
+    c.showFailureRate = 1;
+    SandboxSdk sdk(c);
+    Recorder rec(sdk);
+    double now = 0;
+    EXPECT_FALSE(sdk.Show(AdType::Interstitial));
+    sdk.Initialize("key", AdType::Interstitial);
+    rec.StepTo(sdk, now, 1.0);
+    sdk.Cache(AdType::Interstitial);
+    rec.StepTo(sdk, now, 3.0);
+    EXPECT_FALSE(sdk.Show(AdType::Interstitial));
+    rec.StepTo(sdk, now, 3.1);
+    EXPECT_EQ(rec.events,
+              (std::vector<std::string>{"showFailed@0.1", "init@1.0", "loaded@3.0", "showFailed@3.1"}));
+    EXPECT_FALSE(sdk.overlay().showing);
+}
+
+TEST(SandboxSdk, SameSeedSameRun) {
+    auto run = [](unsigned seed) {
+        SandboxConfig c;
+        c.seed = seed;
+        c.fillRate = 0.5;
+        c.precacheShare = 0.3;
+        c.initDelaySeconds = 0.5;
+        c.loadLatencyMinSeconds = 0.2;
+        c.loadLatencyMaxSeconds = 3;
+        SandboxSdk sdk(c);
+        Recorder rec(sdk);
+        double now = 0;
+        sdk.Initialize("key", AdType::Interstitial);
+        for (int i = 0; i < 20; ++i) {
+            sdk.Cache(AdType::Interstitial);
+            rec.StepTo(sdk, now, now + 3.5);
+        }
+        return rec.events;
+    };
+    auto a = run(42);
+    EXPECT_EQ(a, run(42));
+    EXPECT_NE(a, run(43));
+    EXPECT_GT(std::count_if(a.begin(), a.end(), [](auto& e) { return e.starts_with("loaded"); }), 0);
+    EXPECT_GT(std::count_if(a.begin(), a.end(), [](auto& e) { return e.starts_with("failedToLoad"); }), 0);
+}
+
+TEST(SandboxSdk, CreateSdkModes) {
+    auto fail = std::dynamic_pointer_cast<SandboxSdk>(
+        CreateSdk({.mode = SdkMode::Fail, .assetDir = "", .headless = true, .seed = 5u}));
+    ASSERT_TRUE(fail);
+    EXPECT_EQ(fail->config().fillRate, 0);
+    EXPECT_EQ(fail->config().seed, 5u);
+    EXPECT_TRUE(fail->config().autoCloseSeconds.has_value());  // headless closes by itself
+    EXPECT_FALSE(std::dynamic_pointer_cast<SandboxSdk>(CreateSdk(SdkOptions{}))
+                     ->config()
+                     .autoCloseSeconds.has_value());
+
+    auto off = CreateSdk({.mode = SdkMode::Off, .assetDir = "", .headless = false, .seed = {}});
+    ASSERT_TRUE(std::dynamic_pointer_cast<OffSdk>(off));
+    std::vector<std::string> errors;
+    off->initializationFinished.Subscribe(
+        [&](MediationSdk&, const InitializationFinishedArgs& e) { errors = e.errors.value_or(errors); });
+    off->Initialize("key", AdType::Interstitial);
+    EXPECT_EQ(errors, std::vector<std::string>{OffSdk::kReason});
+
+    EXPECT_EQ(ParseSdkMode("fail"), SdkMode::Fail);
+    EXPECT_EQ(ParseSdkMode("Sandbox"), std::nullopt);
+}
+
+TEST(SandboxSdk, ShippedSettingsParse) {
+    const char* src = std::getenv("BREVMOOR_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    auto r = LoadSandboxConfig(std::string(src) + "/assets/ads/sandbox.json");
+    EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors.front());
+    EXPECT_GT(r.config.fillRate, 0);
+}
