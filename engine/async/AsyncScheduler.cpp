@@ -1,10 +1,14 @@
 #include "engine/async/AsyncScheduler.h"
 
+#include <atomic>
+
 namespace Engine {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-6;
-}
+// Ids are unique in the process, so a waiter left from a World that is gone names nothing.
+std::atomic<uint64_t> gNextFrameId{1};
+}  // namespace
 
 AsyncScheduler::~AsyncScheduler() {
     std::map<uint64_t, std::coroutine_handle<>> frames;
@@ -20,7 +24,7 @@ AsyncScheduler::~AsyncScheduler() {
 
 uint64_t AsyncScheduler::Register(std::coroutine_handle<> h) {
     std::lock_guard lock(mutex_);
-    uint64_t id = nextId_++;
+    uint64_t id = gNextFrameId++;
     frames_[id] = h;
     return id;
 }

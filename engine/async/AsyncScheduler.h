@@ -39,7 +39,6 @@ public:
 private:
     mutable std::mutex mutex_;  // guards frames_ only: task frames may start on other threads
     std::map<uint64_t, std::coroutine_handle<>> frames_;
-    uint64_t nextId_ = 1;
     std::vector<std::pair<uint64_t, long long>> nextFrame_;
     std::vector<std::shared_ptr<Timer>> timers_;
 };

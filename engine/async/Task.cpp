@@ -78,7 +78,9 @@ struct DelayAwaiter {
 }  // namespace detail
 
 Task<void> Delay(float seconds, CancellationToken token) {
-    co_await detail::DelayAwaiter{seconds, token, nullptr};
+    // A named awaiter: GCC 12 mishandles temporaries with destructors in a co_await expression.
+    detail::DelayAwaiter wait{seconds, std::move(token), nullptr};
+    co_await wait;
 }
 
 int CancellationToken::Register(std::function<void()> fn) const {

@@ -5,8 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/async/Routine.h"
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Time.h"
 
 namespace Engine {
 
@@ -14,8 +17,6 @@ class SceneObject;
 class Transform;
 class Collider;
 class World;
-class Routine;
-class RoutineHandle;
 struct ClassInfo;
 class RoutineScheduler;
 class Registry;
