@@ -1,0 +1,84 @@
+#include "engine/render/GlShader.h"
+
+#include <vector>
+
+namespace Engine {
+
+std::string GlShader::Header(bool gles) {
+    return gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+}
+
+namespace {
+
+GLuint Compile(GLenum stage, const std::string& source, bool gles, std::string& log) {
+    std::string full = GlShader::Header(gles) + source;
+    const char* text = full.c_str();
+    GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint len = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &len);
+        std::vector<char> buf(static_cast<size_t>(len > 0 ? len : 1));
+        glGetShaderInfoLog(shader, len, nullptr, buf.data());
+        log = buf.data();
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+GlShader::~GlShader() {
+    if (program_) glDeleteProgram(program_);
+}
+
+bool GlShader::Build(const std::string& name, const std::string& vertex, const std::string& fragment,
+                     bool gles, std::string& error) {
+    std::string log;
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, gles, log);
+    if (!vs) {
+        error = "shader " + name + " (vertex): " + log;
+        return false;
+    }
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, gles, log);
+    if (!fs) {
+        glDeleteShader(vs);
+        error = "shader " + name + " (fragment): " + log;
+        return false;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        GLint len = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &len);
+        std::vector<char> buf(static_cast<size_t>(len > 0 ? len : 1));
+        glGetProgramInfoLog(program, len, nullptr, buf.data());
+        error = "shader " + name + " (link): " + buf.data();
+        glDeleteProgram(program);
+        return false;
+    }
+    if (program_) glDeleteProgram(program_);
+    program_ = program;
+    locations_.clear();
+    return true;
+}
+
+GLint GlShader::Location(const char* uniform) {
+    auto it = locations_.find(uniform);
+    if (it != locations_.end()) return it->second;
+    GLint loc = glGetUniformLocation(program_, uniform);
+    locations_.emplace(uniform, loc);
+    return loc;
+}
+
+}  // namespace Engine

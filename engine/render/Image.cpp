@@ -1,0 +1,109 @@
+#include "engine/render/Image.h"
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <cstring>
+
+namespace Engine {
+
+namespace {
+
+void FlipRows(std::vector<uint8_t>& rgba, int width, int height) {
+    const size_t row = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = rgba.data() + static_cast<size_t>(y) * row;
+        uint8_t* b = rgba.data() + static_cast<size_t>(height - 1 - y) * row;
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+}
+
+}  // namespace
+
+glm::u8vec4 Image::At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
+    const uint8_t* p =
+        rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+void Image::Set(int x, int y, glm::u8vec4 c) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    uint8_t* p =
+        rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+    p[3] = c.a;
+}
+
+std::optional<Image> LoadImageFile(const std::string& path, std::string& error) {
+    int w = 0, h = 0, channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    if (!data) {
+        const char* reason = stbi_failure_reason();
+        error = path + ": " + (reason ? reason : "cannot read image");
+        return std::nullopt;
+    }
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.rgba.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    stbi_image_free(data);
+    FlipRows(img.rgba, w, h);  // files are stored top row first
+    return img;
+}
+
+bool SavePng(const Image& image, const std::string& path, std::string& error) {
+    if (image.empty()) {
+        error = path + ": empty image";
+        return false;
+    }
+    std::vector<uint8_t> rows = image.rgba;
+    FlipRows(rows, image.width, image.height);
+    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, rows.data(), image.width * 4)) {
+        error = path + ": cannot write the file";
+        return false;
+    }
+    return true;
+}
+
+Image ReadFramebuffer(int x, int y, int width, int height) {
+    Image img(width, height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    return img;
+}
+
+GlTexture::GlTexture(const Image& image, bool smooth) : width_(image.width), height_(image.height) {
+    glGenTextures(1, &id_);
+    glBindTexture(GL_TEXTURE_2D, id_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    if (smooth) glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+GlTexture::~GlTexture() {
+    if (id_) glDeleteTextures(1, &id_);
+}
+
+GlTexture& GlTexture::operator=(GlTexture&& o) noexcept {
+    if (this != &o) {
+        if (id_) glDeleteTextures(1, &id_);
+        id_ = o.id_;
+        width_ = o.width_;
+        height_ = o.height_;
+        o.id_ = 0;
+    }
+    return *this;
+}
+
+}  // namespace Engine

@@ -1,0 +1,51 @@
+#pragma once
+// Primitive meshes in the engine's left-handed, y-up frame, sized as scene authors expect:
+// box 1x1x1, plane 10x10 facing +y, quad 1x1 facing -z (towards a camera looking along +z),
+// sphere diameter 1, cylinder and capsule 2 high and 1 wide. CPU data needs no GL context.
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace Engine {
+
+enum class MeshKind { Box, Plane, Quad, Sphere, Cylinder, Capsule };
+
+/// "box", "plane", ... ; nullopt for any other name.
+std::optional<MeshKind> ParseMeshKind(std::string_view name);
+std::string_view MeshKindName(MeshKind kind);
+
+struct Vertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+    glm::vec2 uv;
+};
+
+struct MeshData {
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+    glm::vec3 boundsMin{0.f}, boundsMax{0.f};
+};
+
+MeshData BuildPrimitive(MeshKind kind);
+
+/// A mesh uploaded to the GPU (one vertex array, one vertex buffer, one index buffer).
+class GpuMesh {
+public:
+    GpuMesh() = default;
+    explicit GpuMesh(const MeshData& data);
+    ~GpuMesh();
+    GpuMesh(const GpuMesh&) = delete;
+    GpuMesh& operator=(const GpuMesh&) = delete;
+    void Draw() const;
+
+private:
+    GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
+    GLsizei count_ = 0;
+};
+
+}  // namespace Engine

@@ -1,0 +1,373 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/RenderTexture.h"
+
+namespace Engine {
+
+namespace {
+
+// One set of shaders for GL 3.3 core and GLES 3.0; GlShader puts the version line in front.
+const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMatrix;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kLitFragment = R"(
+#define MAX_LIGHTS 8
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform sampler2D uTexture;
+uniform vec3 uCameraPos;
+uniform vec3 uAmbient;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform int uLightCount;
+uniform int uLightType[MAX_LIGHTS];
+uniform vec3 uLightPos[MAX_LIGHTS];
+uniform vec3 uLightDir[MAX_LIGHTS];
+uniform vec3 uLightColor[MAX_LIGHTS];
+uniform float uLightRange[MAX_LIGHTS];
+uniform vec2 uLightCone[MAX_LIGHTS];
+out vec4 fragColor;
+void main() {
+    vec4 tex = texture(uTexture, vUv);
+    vec3 base = uColor.rgb * tex.rgb;
+    vec3 n = normalize(vNormal);
+    vec3 toEye = uCameraPos - vWorld;
+    float eyeDist = length(toEye);
+    vec3 v = toEye / max(eyeDist, 1e-4);
+    // Faces seen from behind (culling is off) are lit as their front.
+    if (dot(n, v) < 0.0) n = -n;
+    vec3 diffuse = uAmbient;
+    vec3 specular = vec3(0.0);
+    for (int i = 0; i < MAX_LIGHTS; ++i) {
+        if (i >= uLightCount) break;
+        vec3 l;
+        float att = 1.0;
+        if (uLightType[i] == 0) {
+            l = -uLightDir[i];
+        } else {
+            vec3 d = uLightPos[i] - vWorld;
+            float dist = length(d);
+            l = d / max(dist, 1e-4);
+            float x = clamp(dist / uLightRange[i], 0.0, 1.0);
+            float fall = 1.0 - x * x;
+            att = fall * fall / (1.0 + dist * dist * 0.25);
+            if (uLightType[i] == 2) att *= smoothstep(uLightCone[i].x, uLightCone[i].y, dot(-l, uLightDir[i]));
+        }
+        float ndl = max(dot(n, l), 0.0);
+        diffuse += uLightColor[i] * ndl * att;
+        if (ndl > 0.0) specular += uLightColor[i] * pow(max(dot(n, normalize(l + v)), 0.0), 32.0) * 0.15 * att;
+    }
+    vec3 color = base * diffuse + specular + uEmission;
+    if (uFogRange.y > uFogRange.x) {
+        float f = clamp((eyeDist - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+        color = mix(color, uFogColor, f);
+    }
+    fragColor = vec4(color, uColor.a * tex.a);
+}
+)";
+
+const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv) * vColor; }
+)";
+
+constexpr int kUiFloatsPerVertex = 8;
+
+}  // namespace
+
+glm::mat4 ViewMatrix(const ViewDesc& view) {
+    glm::mat4 world = glm::translate(glm::mat4(1.f), view.position) * glm::mat4_cast(view.rotation);
+    return glm::inverse(world);
+}
+
+glm::mat4 ProjectionMatrix(const ViewDesc& view, float aspect) {
+    float fov = glm::radians(std::clamp(view.fieldOfView, 1.f, 179.f));
+    float nearClip = std::max(view.nearClip, 1e-4f);
+    float farClip = std::max(view.farClip, nearClip * 1.001f);
+    return glm::perspectiveLH_NO(fov, std::max(aspect, 1e-4f), nearClip, farClip);
+}
+
+std::unique_ptr<Renderer> Renderer::Create(bool gles, std::string& error) {
+    std::unique_ptr<Renderer> r(new Renderer());
+    r->gles_ = gles;
+    if (!r->lit_.Build("lit", kLitVertex, kLitFragment, gles, error)) return nullptr;
+    if (!r->ui_.Build("ui", kUiVertex, kUiFragment, gles, error)) return nullptr;
+    for (MeshKind k : {MeshKind::Box, MeshKind::Plane, MeshKind::Quad, MeshKind::Sphere, MeshKind::Cylinder,
+                       MeshKind::Capsule})
+        r->meshes_[k] = std::make_unique<GpuMesh>(BuildPrimitive(k));
+    Image white(1, 1);
+    white.Set(0, 0, {255, 255, 255, 255});
+    r->white_ = GlTexture(white, false);
+
+    glGenVertexArrays(1, &r->uiVao_);
+    glBindVertexArray(r->uiVao_);
+    glGenBuffers(1, &r->uiVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, r->uiVbo_);
+    const GLsizei stride = kUiFloatsPerVertex * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+    glBindVertexArray(0);
+    GLenum err = glGetError();
+    if (err != GL_NO_ERROR) {
+        error = "GL error " + std::to_string(err) + " while setting up the renderer";
+        return nullptr;
+    }
+    return r;
+}
+
+Renderer::~Renderer() {
+    RenderTexture::ReleaseAllGpu();
+    if (uiVbo_) glDeleteBuffers(1, &uiVbo_);
+    if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
+}
+
+const GlyphAtlas* Renderer::Font() {
+    if (!font_ && !fontFailed_) {
+        std::string error;
+        font_ = GlyphAtlas::Build(fontPath_, 40, error);
+        if (!font_) {
+            fontFailed_ = true;
+            errors_.push_back("cannot load the UI font " + error);
+            return nullptr;
+        }
+        fontTexture_ = GlTexture(font_->image(), true);
+    }
+    return font_.get();
+}
+
+unsigned Renderer::TextureFor(const std::string& path) {
+    if (path.empty()) return white_.id();
+    auto it = textures_.find(path);
+    if (it != textures_.end()) return it->second.id() ? it->second.id() : white_.id();
+    std::string error;
+    auto img = LoadImageFile(path, error);
+    if (!img) {
+        errors_.push_back("cannot load texture " + error);
+        textures_.emplace(path, GlTexture());
+        return white_.id();
+    }
+    return textures_.emplace(path, GlTexture(*img, true)).first->second.id();
+}
+
+void Renderer::ClearScreen(glm::vec4 color, int screenW, int screenH) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, screenW, screenH);
+    glClearColor(color.r, color.g, color.b, color.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& items,
+                          const std::vector<LightItem>& lights, const SceneLook& look, int screenW,
+                          int screenH) {
+    float aspect = static_cast<float>(screenW) / static_cast<float>(std::max(screenH, 1));
+    if (view.target) {
+        if (!view.target->BindForRendering()) {
+            errors_.push_back("render texture " + view.target->name() + " cannot be drawn into");
+            return;
+        }
+        aspect = static_cast<float>(view.target->width()) / static_cast<float>(view.target->height());
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, screenW, screenH);
+    }
+    glDepthMask(GL_TRUE);
+    glClearColor(view.clearColor.r, view.clearColor.g, view.clearColor.b, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+
+    const glm::mat4 viewProj = ProjectionMatrix(view, aspect) * ViewMatrix(view);
+    lit_.Use();
+    glUniformMatrix4fv(lit_.Location("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(lit_.Location("uCameraPos"), 1, glm::value_ptr(view.position));
+    glUniform3fv(lit_.Location("uAmbient"), 1, glm::value_ptr(look.ambient));
+    glUniform3fv(lit_.Location("uFogColor"), 1, glm::value_ptr(look.fogColor));
+    glUniform2f(lit_.Location("uFogRange"), look.fogStart, look.fogEnd);
+    glUniform1i(lit_.Location("uTexture"), 0);
+
+    // Directional lights first, then the nearest to the camera, up to the shader's limit.
+    std::vector<const LightItem*> chosen;
+    for (const LightItem& l : lights)
+        chosen.push_back(&l);
+    std::stable_sort(chosen.begin(), chosen.end(), [&](const LightItem* a, const LightItem* b) {
+        bool da = a->type == LightType::Directional, db = b->type == LightType::Directional;
+        if (da != db) return da;
+        return glm::distance(a->position, view.position) < glm::distance(b->position, view.position);
+    });
+    if (chosen.size() > kMaxLights) chosen.resize(kMaxLights);
+    int types[kMaxLights] = {};
+    glm::vec3 pos[kMaxLights], dir[kMaxLights], col[kMaxLights];
+    float range[kMaxLights] = {};
+    glm::vec2 cone[kMaxLights];
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        const LightItem& l = *chosen[i];
+        types[i] = static_cast<int>(l.type);
+        pos[i] = l.position;
+        dir[i] = glm::length(l.direction) > 0.f ? glm::normalize(l.direction) : glm::vec3(0, 0, 1);
+        col[i] = l.color * std::max(l.intensity, 0.f);
+        range[i] = std::max(l.range, 1e-3f);
+        float half = glm::radians(std::clamp(l.spotAngle, 1.f, 179.f) * 0.5f);
+        cone[i] = {std::cos(half), std::cos(half * 0.75f)};  // soft rim over the outer quarter
+    }
+    const auto count = static_cast<GLsizei>(chosen.size());
+    glUniform1i(lit_.Location("uLightCount"), count);
+    if (count > 0) {
+        glUniform1iv(lit_.Location("uLightType"), count, types);
+        glUniform3fv(lit_.Location("uLightPos"), count, glm::value_ptr(pos[0]));
+        glUniform3fv(lit_.Location("uLightDir"), count, glm::value_ptr(dir[0]));
+        glUniform3fv(lit_.Location("uLightColor"), count, glm::value_ptr(col[0]));
+        glUniform1fv(lit_.Location("uLightRange"), count, range);
+        glUniform2fv(lit_.Location("uLightCone"), count, glm::value_ptr(cone[0]));
+    }
+
+    glActiveTexture(GL_TEXTURE0);
+    auto draw = [&](const DrawItem& item) {
+        glUniformMatrix4fv(lit_.Location("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
+        glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
+        glUniformMatrix3fv(lit_.Location("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
+        glUniform4fv(lit_.Location("uColor"), 1, glm::value_ptr(item.color));
+        glUniform3fv(lit_.Location("uEmission"), 1, glm::value_ptr(item.emission));
+        glBindTexture(GL_TEXTURE_2D, TextureFor(item.texture));
+        meshes_.at(item.mesh)->Draw();
+        ++drawCalls_;
+    };
+    for (const DrawItem& item : items)
+        if (item.color.a >= 1.f) draw(item);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const DrawItem& item : items)
+        if (item.color.a < 1.f) draw(item);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    if (view.target) {
+        view.target->MarkRendered();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+}
+
+void Renderer::BeginUi(int screenW, int screenH) {
+    uiW_ = std::max(screenW, 1);
+    uiH_ = std::max(screenH, 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, uiW_, uiH_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    ui_.Use();
+    glUniform2f(ui_.Location("uScreen"), static_cast<float>(uiW_), static_cast<float>(uiH_));
+    glUniform1i(ui_.Location("uTexture"), 0);
+    uiVertices_.clear();
+    uiTexture_ = white_.id();
+}
+
+void Renderer::DrawQuad(glm::vec2 min, glm::vec2 max, glm::vec4 color, unsigned texture, glm::vec2 uvMin,
+                        glm::vec2 uvMax) {
+    if (color.a <= 0.f) return;
+    unsigned tex = texture ? texture : white_.id();
+    if (tex != uiTexture_) {
+        FlushUi();
+        uiTexture_ = tex;
+    }
+    const float quad[6][4] = {{min.x, min.y, uvMin.x, uvMin.y}, {max.x, min.y, uvMax.x, uvMin.y},
+                              {max.x, max.y, uvMax.x, uvMax.y}, {min.x, min.y, uvMin.x, uvMin.y},
+                              {max.x, max.y, uvMax.x, uvMax.y}, {min.x, max.y, uvMin.x, uvMax.y}};
+    for (const auto& v : quad)
+        uiVertices_.insert(uiVertices_.end(), {v[0], v[1], v[2], v[3], color.r, color.g, color.b, color.a});
+}
+
+void Renderer::DrawText(std::string_view text, float fontSize, glm::vec2 boxMin, glm::vec2 boxSize,
+                        glm::vec4 color, TextAlign align, TextVAlign valign, bool wrap) {
+    const GlyphAtlas* font = Font();
+    if (!font || color.a <= 0.f) return;
+    for (const GlyphQuad& q : font->Layout(text, fontSize, boxMin, boxSize, align, valign, wrap))
+        DrawQuad(q.min, q.max, color, fontTexture_.id(), q.uvMin, q.uvMax);
+}
+
+void Renderer::FlushUi() {
+    if (uiVertices_.empty()) return;
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(float)),
+                 uiVertices_.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, uiTexture_);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size() / kUiFloatsPerVertex));
+    ++drawCalls_;
+    uiVertices_.clear();
+}
+
+void Renderer::EndUi() {
+    FlushUi();
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
+Image Renderer::CaptureScreen(int screenW, int screenH) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    return ReadFramebuffer(0, 0, screenW, screenH);
+}
+
+int Renderer::TakeDrawCalls() {
+    int n = drawCalls_;
+    drawCalls_ = 0;
+    return n;
+}
+
+std::vector<std::string> Renderer::TakeErrors() {
+    return std::exchange(errors_, {});
+}
+
+}  // namespace Engine

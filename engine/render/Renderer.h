@@ -1,0 +1,123 @@
+#pragma once
+// Renderer: the GL backend. Draws lit primitive meshes for one view into the screen or a
+// RenderTexture, then screen-space UI quads and text on top. Knows nothing of scene objects:
+// the render components gather a ViewDesc and draw lists each frame (see RenderSystem).
+// Implements: Blinn-Phong lighting with up to kMaxLights directional/point/spot lights, ambient
+// light, linear fog, colour/emission/texture materials, alpha blending for UI and see-through
+// materials. Does not implement: shadows, skinning, sRGB output. Render thread only.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/render/GlShader.h"
+#include "engine/render/GlyphAtlas.h"
+#include "engine/render/Image.h"
+#include "engine/render/Mesh.h"
+
+namespace Engine {
+
+class RenderTexture;
+
+enum class LightType { Directional, Point, Spot };
+
+struct DrawItem {
+    MeshKind mesh = MeshKind::Box;
+    glm::mat4 model{1.f};
+    glm::vec4 color{1.f};
+    glm::vec3 emission{0.f};
+    std::string texture;  // an image file path, or empty
+};
+
+struct LightItem {
+    LightType type = LightType::Point;
+    glm::vec3 position{0.f};
+    glm::vec3 direction{0.f, 0.f, 1.f};
+    glm::vec3 color{1.f};
+    float intensity = 1.f;
+    float range = 10.f;
+    float spotAngle = 30.f;  // full cone angle, degrees
+};
+
+struct SceneLook {
+    glm::vec3 ambient{0.2f};
+    glm::vec3 fogColor{0.f};
+    float fogStart = 0.f, fogEnd = 0.f;  // fog is off unless end > start
+};
+
+struct ViewDesc {
+    glm::vec3 position{0.f};
+    glm::quat rotation{1.f, 0.f, 0.f, 0.f};
+    float fieldOfView = 60.f;  // vertical, degrees
+    float nearClip = 0.3f, farClip = 1000.f;
+    glm::vec4 clearColor{0.f, 0.f, 0.f, 1.f};
+    RenderTexture* target = nullptr;  // nullptr: the screen
+};
+
+/// View and projection matrices (left-handed, looking along +z) for a view of the given aspect.
+glm::mat4 ViewMatrix(const ViewDesc& view);
+glm::mat4 ProjectionMatrix(const ViewDesc& view, float aspect);
+
+class Renderer {
+public:
+    static constexpr int kMaxLights = 8;
+
+    /// Builds the shaders and meshes in the current context; nullptr with `error` on failure.
+    static std::unique_ptr<Renderer> Create(bool gles, std::string& error);
+    ~Renderer();
+
+    /// The glyph atlas used for text; built on first use from `fontPath`.
+    void SetFontPath(std::string fontPath) { fontPath_ = std::move(fontPath); }
+    const GlyphAtlas* Font();
+
+    /// Renders one view: clears its target with the view's colour, draws the opaque items, then the
+    /// see-through ones. `screenW/H` is the default framebuffer's size.
+    void RenderView(const ViewDesc& view, const std::vector<DrawItem>& items,
+                    const std::vector<LightItem>& lights, const SceneLook& look, int screenW, int screenH);
+    /// Clears the screen (used when no camera draws to it).
+    void ClearScreen(glm::vec4 color, int screenW, int screenH);
+
+    // Screen-space UI, pixels with the origin at the bottom-left. Between BeginUi and EndUi.
+    void BeginUi(int screenW, int screenH);
+    /// texture 0: a plain colour rectangle.
+    void DrawQuad(glm::vec2 min, glm::vec2 max, glm::vec4 color, unsigned texture = 0,
+                  glm::vec2 uvMin = {0, 0}, glm::vec2 uvMax = {1, 1});
+    void DrawText(std::string_view text, float fontSize, glm::vec2 boxMin, glm::vec2 boxSize, glm::vec4 color,
+                  TextAlign align, TextVAlign valign, bool wrap);
+    /// An image file as a texture id (cached; 0 after logging once when it cannot be read).
+    unsigned TextureFor(const std::string& path);
+    void EndUi();
+
+    /// The screen's pixels as drawn so far this frame (call before the swap).
+    Image CaptureScreen(int screenW, int screenH);
+
+    /// Draw calls issued since the last call (for benchmarks and tests).
+    int TakeDrawCalls();
+    /// The last error met while drawing (an unreadable texture, a missing font), once each.
+    std::vector<std::string> TakeErrors();
+
+private:
+    Renderer() = default;
+    void FlushUi();
+
+    bool gles_ = false;
+    GlShader lit_, ui_;
+    std::map<MeshKind, std::unique_ptr<GpuMesh>> meshes_;
+    GlTexture white_;
+    std::map<std::string, GlTexture> textures_;
+    std::string fontPath_;
+    std::unique_ptr<GlyphAtlas> font_;
+    GlTexture fontTexture_;
+    bool fontFailed_ = false;
+    unsigned uiVao_ = 0, uiVbo_ = 0;
+    std::vector<float> uiVertices_;
+    unsigned uiTexture_ = 0;
+    int uiW_ = 1, uiH_ = 1;
+    int drawCalls_ = 0;
+    std::vector<std::string> errors_;
+};
+
+}  // namespace Engine

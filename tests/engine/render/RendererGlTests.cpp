@@ -1,0 +1,209 @@
+// The GL backend drawn for real, once with a GL 3.3 core context and once with GLES 3.0.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/render/GlContext.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
+
+namespace Engine {
+namespace {
+
+constexpr int kW = 320, kH = 240;
+
+std::string FontPath() {
+    const char* assets = std::getenv("BREVMOOR_ASSETS");
+    std::string p = assets ? std::string(assets) + "/fonts/DejaVuSans.ttf" : "";
+    if (p.empty() || !std::filesystem::exists(p)) p = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    return p;
+}
+
+class RendererGl : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        std::string error;
+        GlContextOptions opt;
+        opt.width = kW;
+        opt.height = kH;
+        opt.gles = GetParam();
+        opt.vsync = false;
+        opt.resizable = false;
+        ctx = GlContext::Create(opt, error);
+        ASSERT_TRUE(ctx) << error;
+        renderer = Renderer::Create(opt.gles, error);
+        ASSERT_TRUE(renderer) << error;
+        renderer->SetFontPath(FontPath());
+        ctx->DrawableSize(w, h);
+    }
+    void TearDown() override {
+        renderer.reset();
+        ctx.reset();
+    }
+    // A camera at the origin looking along +z.
+    ViewDesc View() const {
+        ViewDesc v;
+        v.clearColor = {0.f, 0.f, 0.f, 1.f};
+        return v;
+    }
+    static DrawItem Box(glm::vec3 at, glm::vec4 color) {
+        DrawItem d;
+        d.model = glm::translate(glm::mat4(1.f), at);
+        d.color = color;
+        return d;
+    }
+    glm::u8vec4 Centre() { return renderer->CaptureScreen(w, h).At(w / 2, h / 2); }
+
+    std::unique_ptr<GlContext> ctx;
+    std::unique_ptr<Renderer> renderer;
+    int w = 0, h = 0;
+};
+
+TEST_P(RendererGl, PointLightBrightensTheFaceItReachesAndRangeEndsIt) {
+    SceneLook look;
+    look.ambient = glm::vec3(0.1f);
+    std::vector<DrawItem> items{Box({0, 0, 3}, {1.f, 0.2f, 0.2f, 1.f})};
+    LightItem lamp;
+    lamp.position = {0, 0, 1.5f};
+    lamp.range = 5.f;
+    lamp.intensity = 1.f;
+
+    renderer->RenderView(View(), items, {}, look, w, h);
+    glm::u8vec4 ambientOnly = Centre();
+    EXPECT_NEAR(ambientOnly.r, 26, 3);  // 0.1 ambient * red 1.0
+    EXPECT_LT(ambientOnly.g, 8);
+
+    renderer->RenderView(View(), items, {lamp}, look, w, h);
+    glm::u8vec4 lit = Centre();
+    EXPECT_GT(lit.r, 150);
+    EXPECT_GT(lit.r, 2 * lit.g);  // still red: the material tints the light
+
+    lamp.range = 0.5f;  // the face is 1 unit away: out of reach
+    renderer->RenderView(View(), items, {lamp}, look, w, h);
+    EXPECT_NEAR(Centre().r, ambientOnly.r, 2);
+}
+
+TEST_P(RendererGl, SpotLightsOnlyInsideItsCone) {
+    SceneLook look;
+    look.ambient = glm::vec3(0.f);
+    std::vector<DrawItem> items{Box({0, 0, 3}, {1, 1, 1, 1})};
+    items[0].model = glm::scale(items[0].model, {6, 6, 1});
+    LightItem torch;
+    torch.type = LightType::Spot;
+    torch.direction = {0, 0, 1};
+    torch.range = 10.f;
+    torch.intensity = 4.f;
+    torch.spotAngle = 20.f;
+    renderer->RenderView(View(), items, {torch}, look, w, h);
+    Image shot = renderer->CaptureScreen(w, h);
+    EXPECT_GT(shot.At(w / 2, h / 2).r, 100);
+    EXPECT_LT(shot.At(w / 8, h / 2).r, 5);  // well outside the 20 degree cone
+}
+
+TEST_P(RendererGl, FogFadesFarObjectsToTheFogColour) {
+    SceneLook look;
+    look.ambient = glm::vec3(1.f);
+    look.fogColor = {0.f, 0.f, 1.f};
+    look.fogStart = 2.f;
+    look.fogEnd = 10.f;
+    renderer->RenderView(View(), {Box({0, 0, 3}, {1, 0, 0, 1})}, {}, look, w, h);
+    glm::u8vec4 nearBox = Centre();
+    renderer->RenderView(View(), {Box({0, 0, 30}, {1, 0, 0, 1})}, {}, look, w, h);
+    glm::u8vec4 farBox = Centre();
+    EXPECT_GT(nearBox.r, 200);
+    EXPECT_LT(nearBox.b, 60);
+    EXPECT_LT(farBox.r, 5);
+    EXPECT_GT(farBox.b, 250);
+}
+
+TEST_P(RendererGl, RenderTextureHoldsItsViewAndUiShowsIt) {
+    RenderTexture* screen = RenderTexture::Declare("gl-test-screen", 64, 32);
+    SceneLook look;
+    look.ambient = glm::vec3(1.f);
+    ViewDesc second = View();
+    second.target = screen;
+    second.clearColor = {0, 0, 1, 1};
+    unsigned before = screen->renderCount();
+    renderer->RenderView(second, {Box({0, 0, 3}, {0, 1, 0, 1})}, {}, look, w, h);
+    EXPECT_EQ(screen->renderCount(), before + 1);
+
+    renderer->ClearScreen({0, 0, 0, 1}, w, h);
+    renderer->BeginUi(w, h);
+    renderer->DrawQuad({0, 0}, {160, 80}, {1, 1, 1, 1}, screen->colorTexture());
+    renderer->EndUi();
+    Image shot = renderer->CaptureScreen(w, h);
+    glm::u8vec4 middle = shot.At(80, 40), edge = shot.At(4, 4), outside = shot.At(200, 150);
+    EXPECT_GT(middle.g, 250);  // the box, centred in the texture's view
+    EXPECT_LT(middle.b, 5);
+    EXPECT_GT(edge.b, 250);  // the texture's clear colour around it
+    EXPECT_EQ(outside, glm::u8vec4(0, 0, 0, 255));
+}
+
+TEST_P(RendererGl, TextDrawsGlyphPixelsInsideItsBoxAndFadesWithAlpha) {
+    auto coverage = [&](float alpha) {
+        renderer->ClearScreen({0, 0, 0, 1}, w, h);
+        renderer->BeginUi(w, h);
+        renderer->DrawText("Дом ação", 32.f, {10, 100}, {300, 40}, {1, 1, 1, alpha}, TextAlign::Left,
+                           TextVAlign::Middle, false);
+        renderer->EndUi();
+        Image shot = renderer->CaptureScreen(w, h);
+        int inside = 0, outside = 0, brightest = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int v = shot.At(x, y).r;
+                bool inBox = x >= 10 && x < 310 && y >= 95 && y < 145;
+                if (v > 128) (inBox ? inside : outside)++;
+                brightest = std::max(brightest, v);
+            }
+        EXPECT_EQ(outside, 0);
+        return std::pair{inside, brightest};
+    };
+    auto [opaquePixels, opaqueMax] = coverage(1.f);
+    EXPECT_GT(opaquePixels, 200);
+    EXPECT_GT(opaqueMax, 250);
+    auto [halfPixels, halfMax] = coverage(0.5f);
+    EXPECT_NEAR(halfMax, 128, 4);
+    (void)halfPixels;
+    EXPECT_TRUE(renderer->TakeErrors().empty());
+}
+
+TEST_P(RendererGl, ScreenshotRoundTripsThroughPng) {
+    renderer->ClearScreen({0, 0, 0, 1}, w, h);
+    renderer->BeginUi(w, h);
+    renderer->DrawQuad({0, 0}, {20, 10}, {1, 0, 0, 1});  // bottom-left marks orientation
+    renderer->EndUi();
+    Image shot = renderer->CaptureScreen(w, h);
+    auto path =
+        std::filesystem::temp_directory_path() / ("brevmoor-shot-" + std::to_string(GetParam()) + ".png");
+    std::string error;
+    ASSERT_TRUE(SavePng(shot, path.string(), error)) << error;
+    auto back = LoadImageFile(path.string(), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->rgba, shot.rgba);
+    EXPECT_EQ(back->At(5, 5), glm::u8vec4(255, 0, 0, 255));
+    EXPECT_EQ(back->At(5, h - 5), glm::u8vec4(0, 0, 0, 255));
+    std::filesystem::remove(path);
+}
+
+TEST_P(RendererGl, UnreadableTextureFallsBackToPlainColourAndReportsOnce) {
+    SceneLook look;
+    look.ambient = glm::vec3(1.f);
+    DrawItem item = Box({0, 0, 3}, {0, 1, 0, 1});
+    item.texture = "/nonexistent/brick.png";
+    renderer->RenderView(View(), {item}, {}, look, w, h);
+    renderer->RenderView(View(), {item}, {}, look, w, h);
+    EXPECT_GT(Centre().g, 250);
+    std::vector<std::string> errors = renderer->TakeErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("/nonexistent/brick.png"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, RendererGl, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Gles30" : "Gl33"; });
+
+}  // namespace
+}  // namespace Engine
