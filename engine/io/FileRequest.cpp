@@ -1,0 +1,110 @@
+#include "engine/io/FileRequest.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "engine/async/MainThreadQueue.h"
+#include "engine/io/AssetFolder.h"
+
+namespace Engine {
+
+struct FileRequest::State {
+    std::string path;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool workerDone = false;  // guarded by mutex
+    bool published = false;   // main thread only
+    FileError error = FileError::None;
+    std::string message;
+    std::string bytes;
+
+    void Publish() {
+        std::lock_guard lock(mutex);
+        if (workerDone) published = true;
+    }
+};
+
+namespace {
+const std::string kEmpty;
+}  // namespace
+
+const char* FileErrorName(FileError e) {
+    switch (e) {
+        case FileError::None:
+            return "none";
+        case FileError::NotFound:
+            return "not found";
+        case FileError::Unreadable:
+            return "unreadable";
+        case FileError::OutsideAssets:
+            return "outside the asset folder";
+    }
+    return "unknown";
+}
+
+FileRequest FileRequest::Read(std::string relativePath) {
+    FileRequest r;
+    r.state_ = std::make_shared<State>();
+    r.state_->path = relativePath;
+    // The worker keeps the state alive; the main-thread side only holds a weak link through the queue.
+    std::thread([state = r.state_] {
+        FileError error = FileError::None;
+        std::string message, bytes;
+        std::string why;
+        if (!AssetFolder::Resolve(state->path, &why)) {
+            error = FileError::OutsideAssets;
+            message = state->path + ": " + why;
+        } else if (!AssetFolder::Exists(state->path)) {
+            error = FileError::NotFound;
+            message = state->path + ": not found";
+        } else if (auto text = AssetFolder::ReadText(state->path, &why)) {
+            bytes = std::move(*text);
+        } else {
+            error = FileError::Unreadable;
+            message = state->path + ": " + why;
+        }
+        {
+            std::lock_guard lock(state->mutex);
+            state->error = error;
+            state->message = std::move(message);
+            state->bytes = std::move(bytes);
+            state->workerDone = true;
+        }
+        state->finished.notify_all();
+        std::weak_ptr<State> weak = state;
+        MainThreadQueue::Post([weak] {
+            if (auto s = weak.lock()) s->Publish();
+        });
+    }).detach();
+    return r;
+}
+
+bool FileRequest::isDone() const {
+    return state_ && state_->published;
+}
+
+FileError FileRequest::error() const {
+    return isDone() ? state_->error : FileError::None;
+}
+
+const std::string& FileRequest::errorMessage() const {
+    return isDone() ? state_->message : kEmpty;
+}
+
+const std::string& FileRequest::text() const {
+    return isDone() ? state_->bytes : kEmpty;
+}
+
+const std::string& FileRequest::path() const {
+    return state_ ? state_->path : kEmpty;
+}
+
+void FileRequest::Wait() {
+    if (!state_) return;
+    std::unique_lock lock(state_->mutex);
+    state_->finished.wait(lock, [this] { return state_->workerDone; });
+    state_->published = true;
+}
+
+}  // namespace Engine

@@ -1,0 +1,17 @@
+#pragma once
+// Parsing JSON text from files with errors a person can act on: "line 3, column 14: ...".
+// Include from .cpp files only (it brings the whole JSON library).
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace Engine {
+
+/// Deeper nesting than this is refused before parsing: later recursive walks stay bounded.
+constexpr int kMaxJsonDepth = 128;
+
+/// Parses `text` into `out`. On failure returns false and sets `error` to
+/// "line L, column C: <what>"; never throws.
+bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& error);
+
+}  // namespace Engine
