@@ -11,6 +11,10 @@ std::atomic<uint64_t> gNextFrameId{1};
 }  // namespace
 
 AsyncScheduler::~AsyncScheduler() {
+    Shutdown();
+}
+
+void AsyncScheduler::Shutdown() {
     std::map<uint64_t, std::coroutine_handle<>> frames;
     {
         std::lock_guard lock(mutex_);

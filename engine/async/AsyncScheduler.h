@@ -22,6 +22,8 @@ public:
 
     AsyncScheduler() = default;
     ~AsyncScheduler();
+    /// Destroys every suspended frame; the World calls it while it is still whole.
+    void Shutdown();
 
     uint64_t Register(std::coroutine_handle<> h);
     void Unregister(uint64_t id);

@@ -35,8 +35,17 @@ void Routine::promise_type::WaitAwaiter::await_suspend(std::coroutine_handle<> h
 }
 
 RoutineScheduler::~RoutineScheduler() {
+    Shutdown();
+}
+
+void RoutineScheduler::Shutdown() {
     // Frames are destroyed with their states; no Routine resumes from here.
+    auto slots = std::move(slots_);
     slots_.clear();
+    order_.clear();
+    ready_.clear();
+    free_.clear();
+    slots.clear();
 }
 
 RoutineState* RoutineScheduler::Find(Handle h) const {

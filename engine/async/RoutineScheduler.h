@@ -28,6 +28,8 @@ class RoutineScheduler {
 public:
     RoutineScheduler() = default;
     ~RoutineScheduler();
+    /// Destroys every Routine; the World calls it while it is still whole.
+    void Shutdown();
 
     /// Registers the Routine for `owner` and runs its first step at once.
     RoutineHandle Start(Component& owner, Routine routine);

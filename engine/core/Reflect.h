@@ -15,7 +15,9 @@
 //   BREVMOOR_COMPONENT(Brevmoor::Gameplay::Checkpoint);   // in the .cpp
 //
 // Include this header from .cpp files only: it brings the whole JSON library.
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -85,11 +87,11 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
     static void Read(const Json& j, T& v, ReadContext& ctx, const std::string& path) {
         if (!j.is_number()) return ctx.Fail(path, "expected an integer, got " + JsonTypeName(j));
         double d = j.get<double>();
-        if (j.is_number_float() && d != static_cast<double>(static_cast<long long>(d)))
-            return ctx.Fail(path, "expected an integer, got " + j.dump());
         if (d < static_cast<double>(std::numeric_limits<T>::min()) ||
             d > static_cast<double>(std::numeric_limits<T>::max()))
             return ctx.Fail(path, "integer out of range: " + j.dump());
+        if (j.is_number_float() && d != std::floor(d))
+            return ctx.Fail(path, "expected an integer, got " + j.dump());
         v = j.is_number_unsigned()  ? static_cast<T>(j.get<unsigned long long>())
             : j.is_number_integer() ? static_cast<T>(j.get<long long>())
                                     : static_cast<T>(d);

@@ -51,8 +51,8 @@ World::~World() {
     for (Scene* s : scenes())
         for (SceneObject* o : s->roots())
             Destroy(*o);
-    routines_.reset();
-    async_.reset();
+    routines_->Shutdown();
+    async_->Shutdown();
     for (auto& slot : objectSlots_)
         slot.object.reset();
     gCurrent.compare_exchange_strong(self, previous_);
