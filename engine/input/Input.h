@@ -1,0 +1,96 @@
+#pragma once
+// Input: keyboard, mouse axes, cursor lock, pointers (fingers and the mouse) and a gamepad, as one
+// state read by game code. SDL events (ProcessSdlEvent) and input scripts (the Inject* calls) feed
+// the same queue; the queue is applied at stage 1 of each frame (Attach), so whatever arrives
+// between two frames is seen by the next one.
+//
+// Implements: keys held / went down / went up this frame; "Mouse X"/"Mouse Y" (0.1 per pixel);
+// "Horizontal"/"Vertical" from WASD, arrows and the left stick; the right stick as mouse motion;
+// gamepad A as the "Submit" key (Return too); pointer ids (fingers 0.., the left mouse button -1,
+// or 0 in touch mode); release of every held pointer on focus loss or going to the background.
+// Does not: key repeat, text input, more than the left mouse button as a pointer.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/Math.h"
+
+union SDL_Event;
+
+namespace Engine {
+
+class World;
+
+enum class PointerPhase { Down, Move, Up };
+
+/// One pointer event as it reaches the UI: screen pixels, origin bottom-left, y up.
+struct PointerEvent {
+    int id = 0;
+    PointerPhase phase = PointerPhase::Down;
+    Vec2 position{0.f};
+};
+
+constexpr int kMousePointerId = -1;
+constexpr float kMouseAxisPerPixel = 0.1f;
+
+class Input {
+public:
+    // --- Reading (main thread) ---
+    /// Key names as SDL names them ("Left Shift", "Return") or simple names ("LeftShift", "Enter",
+    /// "Space", "Escape", "W"); case and spaces do not matter. "Submit" is Return or gamepad A.
+    static bool GetKey(std::string_view name);
+    static bool GetKeyDown(std::string_view name);
+    static bool GetKeyUp(std::string_view name);
+    /// "Mouse X", "Mouse Y": this frame's motion, 0.1 per pixel (y up). "Horizontal", "Vertical":
+    /// -1..1 from keys and the left stick. Unknown names read 0.
+    static float GetAxis(std::string_view name);
+    /// Last known mouse position in screen pixels (y up).
+    static Vec2 mousePosition();
+
+    static void LockCursor(bool locked);
+    static bool cursorLocked();
+    static void SetCursorVisible(bool visible);
+    static bool cursorVisible();
+
+    /// Touch mode (--touch): the mouse becomes finger 0, as on a phone.
+    static void SetTouchMode(bool on);
+    static bool touchMode();
+
+    /// This frame's pointer events in arrival order (filled at stage 1, read by the UI at stage 3).
+    static const std::vector<PointerEvent>& pointerEvents();
+    /// Ids of the pointers held down after this frame's events.
+    static std::vector<int> heldPointers();
+    static bool IsPointerHeld(int id);
+
+    // --- Feeding: input scripts and the SDL pump use the same calls ---
+    static void InjectKey(std::string_view name, bool down);
+    static void InjectPointer(int id, PointerPhase phase, Vec2 screenPos);
+    /// Mouse motion in pixels, y up (as screen points are).
+    static void InjectMouseMotion(float dx, float dy);
+    /// A click: press and release of the mouse pointer (-1) at one point.
+    static void InjectClick(Vec2 screenPos);
+    /// Focus lost or app sent to the background: every held pointer gets its release event and
+    /// every held key is let go, so no stick or look stays stuck.
+    static void InjectFocusLost();
+    /// Gamepad axes: stick values -1..1, y up.
+    static void InjectGamepadStick(bool left, Vec2 value);
+    static void ProcessSdlEvent(const SDL_Event& event);
+    /// Sets the SDL hints that stop synthetic mouse-from-touch and touch-from-mouse events; call
+    /// before SDL_Init.
+    static void ConfigureSdlHints();
+
+    // --- Frame ---
+    /// Applies queued input at stage 1 of `world`'s frames while the returned Subscription lives.
+    /// Several attachments to one World share one stage hook.
+    [[nodiscard]] static Subscription Attach(World& world);
+    /// Stage 1: this frame's key edges, mouse delta and pointer events from the queue.
+    static void BeginFrame();
+    /// Forgets every key, pointer, axis and queued event (tests, app restart).
+    static void Reset();
+
+    /// Lower case without spaces, with aliases resolved ("Enter" -> "return").
+    static std::string NormalizeKeyName(std::string_view name);
+};
+
+}  // namespace Engine

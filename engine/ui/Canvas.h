@@ -1,0 +1,51 @@
+#pragma once
+// Canvas: the root of a UI tree. Overlay canvases map one canvas unit to scaleFactor() screen
+// pixels (origin bottom-left); camera canvases sit planeDistance in front of their camera and
+// fill its view; world canvases are placed by their transform. The scaler matches the reference
+// resolution (1920x1080) by width and height in log space, weighted by matchWidthOrHeight.
+// Only canvases with no Canvas above them lay out and sort; a nested Canvas acts as a plain rect.
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace Engine {
+
+template <class T>
+class ClassBuilder;
+
+enum class CanvasRenderMode { Overlay, Camera, World };
+
+/// A reference to a camera component ({"ref": "id"} finds the "Camera" component on the object).
+struct CameraRef {
+    ComponentRef<Component> ref;
+    Component* get() const { return ref.get(); }
+};
+
+class Canvas : public Component {
+public:
+    CanvasRenderMode renderMode = CanvasRenderMode::Overlay;
+    CameraRef camera;
+    int sortOrder = 0;
+    Vec2 referenceResolution{1920.f, 1080.f};
+    float matchWidthOrHeight = 0.5f;
+    float planeDistance = 100.f;
+
+    /// Screen pixels per canvas unit for overlay and camera canvases (1 for world canvases).
+    float scaleFactor() const;
+    /// The canvas's size in canvas units.
+    Vec2 size() const;
+    /// The camera the screen conversions use: the camera only in camera mode, else nullptr.
+    Component* worldCamera() const;
+    void SetCamera(Component* cam) { camera.ref = cam; }
+    bool isRootCanvas() const;
+    /// Places the canvas object for its mode and the current screen size (run by the layout).
+    void UpdatePlacement();
+
+    /// The nearest Canvas on this object or its ancestors.
+    static Canvas* FindFor(const SceneObject& object);
+
+    void onEnabled() override;
+    void onDisabled() override;
+    static void Describe(ClassBuilder<Canvas>& c);
+};
+
+}  // namespace Engine

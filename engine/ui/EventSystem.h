@@ -1,0 +1,93 @@
+#pragma once
+// EventSystem: turns this frame's pointer events (Input::pointerEvents) into UI events at frame
+// stage 3, lays the UI out at stage 7. One per World, present while any Canvas of it is enabled.
+//
+// Hit test, from the top: root canvases by sortOrder (highest first; ties: the later one in scene
+// order), inside a canvas the later element in hierarchy order first. An element is hit when the
+// point is inside its rect and it is a raycast target: a Graphic with raycastTarget on, or an
+// object without a Graphic that has a pointer-handling component. Elements under a FadeGroup
+// with blocksInput off are skipped. Press, drag, release and click each go to the first object up
+// the hierarchy from the hit whose enabled component handles that kind; drags and the release of
+// a pointer go to the objects found at its press, and a click needs the release to hit the same
+// click handler. An open Dropdown takes every press first.
+#include <functional>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/input/Input.h"
+
+namespace Engine {
+
+class World;
+class UiRect;
+class Canvas;
+class Dropdown;
+
+struct UiHit {
+    UiRect* rect = nullptr;
+    Canvas* canvas = nullptr;
+};
+
+class EventSystem {
+public:
+    /// The event system of this World (nullptr while it has no enabled Canvas).
+    static EventSystem* For(World& world);
+    static EventSystem* Current();
+
+    /// Every element under the point, topmost first (lays out first).
+    std::vector<UiHit> RaycastAll(Vec2 screen);
+    /// The topmost element under the point, or an empty hit.
+    UiHit Raycast(Vec2 screen);
+    /// Rebuilds the list of hit-testable elements from the current layout.
+    void RebuildHitList();
+    /// The topmost hit in the list of the last RebuildHitList (no layout, no allocation).
+    UiHit RaycastCached(Vec2 screen) const;
+    size_t hitListSize() const { return entries_.size(); }
+
+    /// Sends one pointer event as if it came from Input (tests may call it directly).
+    void Dispatch(const PointerEvent& event);
+    /// Whether the pointer is held and its press hit a UI element.
+    bool IsPointerOverUi(int pointerId) const;
+    /// Lays out every root canvas (stage 7; also before each hit test).
+    void UpdateLayout();
+
+    // Engine-internal: canvases register while enabled.
+    static void CanvasEnabled(Canvas& canvas);
+    static void CanvasDisabled(Canvas& canvas);
+
+    EventSystem(World& world);
+    ~EventSystem();
+
+private:
+    struct Entry {
+        UiRect* rect;
+        Canvas* canvas;
+        bool affine;      // the rect's screen quad is a parallelogram: fast test
+        Vec2 origin;      // screen point of the rect's bottom-left corner
+        Vec2 invX, invY;  // rows of the inverse of the 2x2 of its edges (unit square test)
+        const Component* camera;
+    };
+    struct Capture {
+        int pointerId;
+        ComponentRef<Component> press, drag, release, click;
+        Vec2 pressPosition, lastPosition;
+        bool overUi;
+    };
+    void CollectEntries(Canvas& canvas, std::vector<Entry>& out);
+    bool HitEntry(const Entry& e, Vec2 screen) const;
+    void Press(const PointerEvent& e);
+    void Move(const PointerEvent& e);
+    void Release(const PointerEvent& e);
+    Capture* FindCapture(int id);
+    Dropdown* OpenDropdown() const;
+
+    World& world_;
+    std::vector<ComponentRef<Canvas>> canvases_;
+    std::vector<Entry> entries_;
+    std::vector<Capture> captures_;
+    int pointerHook_ = 0, layoutHook_ = 0;
+    Subscription input_;
+};
+
+}  // namespace Engine

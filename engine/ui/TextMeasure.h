@@ -1,0 +1,35 @@
+#pragma once
+// Text measurement with SDL2_ttf and the DejaVu font of the asset folder (fonts/DejaVuSans.ttf,
+// and its Bold / Oblique / BoldOblique siblings when present). Sizes are in canvas units, one
+// unit per font pixel. Main thread only. Without a font every measure is an estimate
+// (0.55 em per character) and a warning is logged once, so layout still works.
+#include <string>
+#include <string_view>
+
+#include "engine/core/Math.h"
+
+namespace Engine {
+
+struct TextStyle {
+    float size = 36.f;
+    bool bold = false;
+    bool italic = false;
+};
+
+class TextMeasure {
+public:
+    /// The regular font file; default: $BREVMOOR_ASSETS/fonts/DejaVuSans.ttf, then the system's.
+    static void SetFontPath(std::string path);
+    static const std::string& fontPath();
+    /// True when the font opened (false: estimates).
+    static bool available();
+    /// Advance width of one line of UTF-8 text.
+    static float Width(std::string_view utf8, const TextStyle& style);
+    /// Distance between two baselines.
+    static float LineHeight(const TextStyle& style);
+    static float Ascent(const TextStyle& style);
+    /// Closes the fonts (and SDL_ttf) so a new path takes effect.
+    static void Shutdown();
+};
+
+}  // namespace Engine

@@ -1,0 +1,78 @@
+#pragma once
+// UiRect: a UI element's rectangle, laid out in its parent rect (or its canvas). The object's
+// Transform holds the result: its local position is the pivot's point in the parent, so the
+// transform's origin is the pivot and local points are relative to it. The anchored position and
+// size delta are the truth; layout writes the transform's x and y (z and rotation are kept).
+// Every query lays out the chain above the rect first, so values are never stale.
+#include <array>
+
+#include "engine/core/Component.h"
+
+namespace Engine {
+
+template <class T>
+class ClassBuilder;
+class Canvas;
+
+struct UiRectArea {
+    Vec2 min{0.f};  // relative to the pivot, in the rect's own units
+    Vec2 size{0.f};
+    Vec2 max() const { return min + size; }
+    bool Contains(Vec2 p) const {
+        return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
+    }
+};
+
+class UiRect : public Component {
+public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{0.f};
+    Vec2 sizeDelta{100.f, 100.f};
+
+    void SetAnchoredPosition(Vec2 p) { anchoredPosition = p; }
+    void SetSizeDelta(Vec2 s) { sizeDelta = s; }
+    void SetAnchors(Vec2 min, Vec2 max) { anchorMin = min, anchorMax = max; }
+    void SetPivot(Vec2 p) { pivot = p; }
+
+    /// The laid-out rectangle relative to the pivot.
+    UiRectArea rect();
+    Vec2 size() { return rect().size; }
+    /// The pivot's world position.
+    Vec3 position();
+    /// Moves the pivot to a world point; the anchored position follows.
+    void SetPosition(const Vec3& world);
+    /// Bottom-left, top-left, top-right, bottom-right, in world space.
+    std::array<Vec3, 4> GetWorldCorners();
+    void GetWorldCorners(Vec3 out[4]);
+
+    /// The parent's UiRect, if the parent object has one.
+    UiRect* parentRect() const;
+    /// The nearest Canvas on this object or above.
+    Canvas* canvas() const;
+
+    /// Positions this rect's transform from its anchors (and those above it). Run by the layout.
+    void ApplyLayout();
+    /// Lays out the whole subtree below this rect, parents first.
+    void ApplyLayoutTree();
+
+    static void Describe(ClassBuilder<UiRect>& c);
+
+private:
+    UiRectArea ParentArea(bool& hasParent) const;
+    void ApplyLayoutChain();
+};
+
+// ---- conversions (camera nullptr = overlay) ----
+
+/// Screen point -> the world point on the rect's plane; false when the ray misses the plane.
+bool ScreenPointToWorldPointInRectangle(UiRect& rect, Vec2 screen, const Component* camera, Vec3& world);
+/// Screen point -> the local point in the rect, relative to its pivot; false when the ray misses.
+bool ScreenPointToLocalPointInRectangle(UiRect& rect, Vec2 screen, const Component* camera, Vec2& local);
+/// World point -> screen pixels (z: depth in front of the camera; overlay: the world z).
+Vec3 WorldToScreenPoint(const Component* camera, const Vec3& world);
+/// Whether a screen point falls inside the rect.
+bool RectangleContainsScreenPoint(UiRect& rect, Vec2 screen, const Component* camera);
+
+}  // namespace Engine
