@@ -1,0 +1,73 @@
+#include "engine/physics/Physics.h"
+
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsScene.h"
+
+namespace Engine {
+
+namespace {
+bool gQueriesHitTriggers = true;
+}  // namespace
+
+Rigidbody* RaycastHit::rigidbody() const {
+    return collider ? collider->attachedRigidbody() : nullptr;
+}
+Transform& RaycastHit::transform() const {
+    return collider->transform();
+}
+
+std::optional<RaycastHit> Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                           int layerMask, QueryTriggerInteraction triggers) {
+    World* world = World::Current();
+    PhysicsScene* scene = world ? PhysicsScene::Find(*world) : nullptr;
+    if (!scene) return std::nullopt;
+    bool hitTriggers = triggers == QueryTriggerInteraction::Collide ||
+                       (triggers == QueryTriggerInteraction::UseGlobal && gQueriesHitTriggers);
+    auto mask = static_cast<uint32_t>(layerMask);
+    auto accept = [mask](const PhysicsShape& s) {
+        int layer = static_cast<const Collider*>(s.user)->object().layer();
+        return layer >= 0 && layer < 32 && ((mask >> layer) & 1u);
+    };
+    auto hit = scene->physics().Raycast(origin, direction, maxDistance, hitTriggers, accept);
+    if (!hit) return std::nullopt;
+    RaycastHit out;
+    out.collider = static_cast<Collider*>(hit->shape->user);
+    out.point = hit->point;
+    out.normal = hit->normal;
+    out.distance = hit->distance;
+    return out;
+}
+
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
+                      int layerMask, QueryTriggerInteraction triggers) {
+    auto found = Raycast(origin, direction, maxDistance, layerMask, triggers);
+    if (found) hit = *found;
+    return found.has_value();
+}
+
+bool Physics::queriesHitTriggers() {
+    return gQueriesHitTriggers;
+}
+void Physics::SetQueriesHitTriggers(bool hit) {
+    gQueriesHitTriggers = hit;
+}
+
+Vec3 Physics::gravity() {
+    World* world = World::Current();
+    PhysicsScene* scene = world ? PhysicsScene::Find(*world) : nullptr;
+    return scene ? scene->physics().gravity() : PhysicsScene::DefaultGravity();
+}
+
+void Physics::SetGravity(const Vec3& g) {
+    PhysicsScene::SetDefaultGravity(g);
+    World* world = World::Current();
+    if (PhysicsScene* scene = world ? PhysicsScene::Find(*world) : nullptr) scene->physics().SetGravity(g);
+}
+
+void Physics::SyncTransforms() {
+    World* world = World::Current();
+    if (PhysicsScene* scene = world ? PhysicsScene::Find(*world) : nullptr) scene->SyncIn();
+}
+
+}  // namespace Engine

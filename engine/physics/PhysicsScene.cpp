@@ -1,0 +1,211 @@
+#include "engine/physics/PhysicsScene.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace Engine {
+
+namespace {
+
+struct Entry {
+    const World* world;
+    std::unique_ptr<PhysicsScene> scene;
+};
+std::vector<Entry> gScenes;
+glm::vec3 gDefaultGravity{0.f, -9.81f, 0.f};
+
+Pose TransformPose(const Transform& t) {
+    return {t.position(), t.rotation()};
+}
+
+bool InSubtree(const SceneObject& o, const SceneObject& root) {
+    return o.transform().IsChildOf(root.transform());
+}
+
+}  // namespace
+
+PhysicsScene& PhysicsScene::Get(World& world) {
+    if (PhysicsScene* s = Find(world)) return *s;
+    gScenes.push_back({&world, std::make_unique<PhysicsScene>(world)});
+    return *gScenes.back().scene;
+}
+
+PhysicsScene* PhysicsScene::Find(const World& world) {
+    for (auto& e : gScenes)
+        if (e.world == &world) return e.scene.get();
+    return nullptr;
+}
+
+glm::vec3 PhysicsScene::DefaultGravity() {
+    return gDefaultGravity;
+}
+void PhysicsScene::SetDefaultGravity(const glm::vec3& g) {
+    gDefaultGravity = g;
+}
+
+PhysicsScene::PhysicsScene(World& world) : world_(&world) {
+    physics_.SetGravity(gDefaultGravity);
+    hook_ = world.AddStageHook(FrameStage::PhysicsStep, [this] { Step(world_->fixedDeltaTime()); });
+}
+
+PhysicsScene::~PhysicsScene() {
+    world_->RemoveStageHook(hook_);
+}
+
+void PhysicsScene::ReleaseIfEmpty() {
+    if (stepping_ || !colliders_.empty() || !bodies_.empty()) return;
+    // Last thing this object does: the entry owns it.
+    auto it = std::find_if(gScenes.begin(), gScenes.end(), [this](auto& e) { return e.scene.get() == this; });
+    if (it != gScenes.end()) gScenes.erase(it);
+}
+
+// ---------------------------------------------------------------- membership
+
+PhysicsBody* PhysicsScene::OwnerOf(const Collider& c, const Rigidbody* skip) const {
+    for (const SceneObject* o = &c.object(); o;) {
+        for (Rigidbody* rb : o->GetComponents<Rigidbody>())
+            if (rb != skip && rb->body_) return rb->body_;
+        Transform* parent = o->transform().parent();
+        o = parent ? &parent->object() : nullptr;
+    }
+    return nullptr;
+}
+
+void PhysicsScene::AddCollider(Collider& c) {
+    if (c.scene_) return;
+    c.scene_ = this;
+    c.shape_ = physics_.AddShape(c.WorldShape(), c.isTrigger_, c.WorldPose(), OwnerOf(c, nullptr), &c);
+    colliders_.push_back(&c);
+}
+
+void PhysicsScene::RemoveCollider(Collider& c) {
+    if (c.scene_ != this) return;
+    physics_.RemoveShape(c.shape_);
+    c.shape_ = nullptr;
+    c.scene_ = nullptr;
+    colliders_.erase(std::find(colliders_.begin(), colliders_.end(), &c));
+    ReleaseIfEmpty();
+}
+
+void PhysicsScene::AddBody(Rigidbody& rb) {
+    if (rb.scene_) return;
+    rb.scene_ = this;
+    rb.written_ = TransformPose(rb.transform());
+    rb.body_ = physics_.AddBody(rb.settings(), rb.written_, &rb);
+    bodies_.push_back(&rb);
+    // Colliders already simulated below this object now belong to the nearest body.
+    for (Collider* c : colliders_)
+        if (InSubtree(c->object(), rb.object())) physics_.SetShapeBody(c->shape_, OwnerOf(*c, nullptr));
+}
+
+void PhysicsScene::RemoveBody(Rigidbody& rb) {
+    if (rb.scene_ != this) return;
+    PhysicsBody* body = rb.body_;
+    for (Collider* c : colliders_)
+        if (c->shape_->body == body) physics_.SetShapeBody(c->shape_, OwnerOf(*c, &rb));
+    physics_.RemoveBody(body);
+    rb.body_ = nullptr;
+    rb.scene_ = nullptr;
+    rb.movePosition_.reset();
+    rb.moveRotation_.reset();
+    bodies_.erase(std::find(bodies_.begin(), bodies_.end(), &rb));
+    ReleaseIfEmpty();
+}
+
+// ---------------------------------------------------------------- step
+
+void PhysicsScene::SyncIn() {
+    for (Rigidbody* rb : bodies_) {
+        BodySettings s = rb->settings();
+        if (!(s == rb->body_->settings)) physics_.SetBodySettings(rb->body_, s);
+        if (rb->movePosition_ || rb->moveRotation_) {
+            Pose now = physics_.BodyPose(rb->body_);
+            Pose target{rb->movePosition_.value_or(now.position), rb->moveRotation_.value_or(now.rotation)};
+            physics_.MoveBody(rb->body_, target);
+            rb->movePosition_.reset();
+            rb->moveRotation_.reset();
+            rb->moved_ = true;
+            continue;
+        }
+        // Code moved the transform since the last step: the body follows it.
+        Pose t = TransformPose(rb->transform());
+        if (!(t == rb->written_)) {
+            physics_.TeleportBody(rb->body_, t);
+            rb->written_ = t;
+        }
+    }
+    for (Collider* c : colliders_) {
+        PhysicsShape* shape = c->shape_;
+        ShapeDesc d = c->WorldShape();
+        if (!(d == shape->desc) || c->isTrigger_ != shape->trigger)
+            physics_.UpdateShape(shape, d, c->isTrigger_);
+        Pose p = c->WorldPose();
+        if (!(p == shape->world)) physics_.SetShapePose(shape, p);
+    }
+}
+
+void PhysicsScene::WriteBack() {
+    for (Rigidbody* rb : bodies_) {
+        if (rb->isKinematic_ && !rb->moved_) continue;
+        rb->moved_ = false;
+        Pose p = physics_.BodyPose(rb->body_);
+        rb->transform().SetPositionAndRotation(p.position, p.rotation);
+        rb->written_ = TransformPose(rb->transform());
+    }
+    // Triggers that belong to a body follow it (and any turn of their own object, such as a
+    // camera's pitch) before the pairs are judged.
+    for (Collider* c : colliders_)
+        if (c->shape_->body) physics_.SetShapePose(c->shape_, c->WorldPose());
+}
+
+void PhysicsScene::Step(float dt) {
+    stepping_ = true;
+    SyncIn();
+    physics_.Simulate(dt);
+    WriteBack();
+    physics_.UpdateTriggerPairs();
+    Dispatch();
+    stepping_ = false;
+    ReleaseIfEmpty();
+}
+
+void PhysicsScene::Dispatch() {
+    dispatching_ = physics_.events();
+    std::vector<ComponentRef<Component>> targets;
+    // Delivers to the enabled components of `self`'s object; false once either side is gone.
+    auto deliver = [&](TriggerPhase phase, uint32_t selfId, uint32_t otherId) {
+        PhysicsShape* self = physics_.FindShape(selfId);
+        PhysicsShape* other = physics_.FindShape(otherId);
+        if (!self || !other) return false;
+        auto* otherCollider = static_cast<Collider*>(other->user);
+        targets.clear();
+        for (auto& comp : static_cast<Collider*>(self->user)->object().components())
+            targets.emplace_back(comp.get());
+        for (auto& ref : targets) {
+            // A handler may disable or destroy either collider: the pair then ends here.
+            if (!physics_.FindShape(selfId) || !physics_.FindShape(otherId)) return false;
+            Component* target = ref.get();
+            if (!target || !target->isActiveAndEnabled()) continue;
+            switch (phase) {
+                case TriggerPhase::Enter:
+                    target->onZoneEnter(*otherCollider);
+                    break;
+                case TriggerPhase::Stay:
+                    target->onZoneStay(*otherCollider);
+                    break;
+                case TriggerPhase::Exit:
+                    target->onZoneExit(*otherCollider);
+                    break;
+            }
+        }
+        return physics_.FindShape(selfId) && physics_.FindShape(otherId);
+    };
+    for (const TriggerEvent& e : dispatching_)
+        if (deliver(e.phase, e.a, e.b)) deliver(e.phase, e.b, e.a);
+}
+
+}  // namespace Engine

@@ -1,0 +1,58 @@
+#pragma once
+// PhysicsScene: one World's physics. Made when the first collider or body of that World enters
+// the simulation and gone with the last one. Each fixed step (the World's PhysicsStep stage):
+// transforms in, one simulation step, dynamic bodies out to their transforms, trigger pairs
+// recomputed, then enter / stay / exit dispatched on the main thread.
+#include <vector>
+
+#include "engine/physics/PhysicsWorld.h"
+
+namespace Engine {
+
+class World;
+class Collider;
+class Rigidbody;
+
+class PhysicsScene {
+public:
+    /// The World's physics, made on first use.
+    static PhysicsScene& Get(World& world);
+    /// The World's physics, or nullptr when nothing of it is simulated.
+    static PhysicsScene* Find(const World& world);
+
+    /// Gravity of physics made from now on (the World's own is set through Physics::SetGravity).
+    static glm::vec3 DefaultGravity();
+    static void SetDefaultGravity(const glm::vec3& g);
+
+    explicit PhysicsScene(World& world);
+    ~PhysicsScene();
+
+    PhysicsWorld& physics() { return physics_; }
+    World& world() const { return *world_; }
+
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);
+    void AddBody(Rigidbody& rb);
+    void RemoveBody(Rigidbody& rb);
+
+    /// One fixed step with trigger dispatch.
+    void Step(float dt);
+    /// Transforms of every collider and body into the physics world.
+    void SyncIn();
+
+private:
+    PhysicsBody* OwnerOf(const Collider& c, const Rigidbody* skip) const;
+    void WriteBack();
+    void Dispatch();
+    void ReleaseIfEmpty();
+
+    World* world_;
+    int hook_ = 0;
+    PhysicsWorld physics_;
+    std::vector<Collider*> colliders_;
+    std::vector<Rigidbody*> bodies_;
+    std::vector<TriggerEvent> dispatching_;
+    bool stepping_ = false;
+};
+
+}  // namespace Engine

@@ -1,0 +1,79 @@
+#pragma once
+// Rigidbody: puts its object, and the colliders on it and below it, under the physics world.
+// Dynamic bodies are moved by the simulation and written back to the transform after each fixed
+// step; a transform changed by code (or a kinematic body's transform) is read back before the next
+// step, so both sides stay in step. Exists in the simulation while enabled and active.
+#include <optional>
+
+#include "engine/core/Component.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace Engine {
+
+class PhysicsScene;
+template <class T>
+class ClassBuilder;
+
+class Rigidbody : public Component {
+public:
+    ~Rigidbody() override;
+
+    float mass() const { return mass_; }
+    void SetMass(float m);
+    bool useGravity() const { return useGravity_; }
+    void SetUseGravity(bool g);
+    /// Kinematic bodies ignore forces and gravity; they move by MovePosition or their transform.
+    bool isKinematic() const { return isKinematic_; }
+    void SetIsKinematic(bool k);
+    /// Frozen: the simulation never rotates the body (code still may).
+    bool freezeRotation() const { return freezeRotation_; }
+    void SetFreezeRotation(bool f);
+    /// Linear drag per second.
+    float drag() const { return drag_; }
+    void SetDrag(float d);
+
+    Vec3 velocity() const;
+    void SetVelocity(const Vec3& v);
+    Vec3 linearVelocity() const { return velocity(); }
+    void SetLinearVelocity(const Vec3& v) { SetVelocity(v); }
+    Vec3 angularVelocity() const;
+    void SetAngularVelocity(const Vec3& w);
+
+    /// The body's pose; after MovePosition / MoveRotation, the pose it is moving to.
+    Vec3 position() const;
+    Quat rotation() const;
+    /// Teleports the body (and its transform) at once.
+    void SetPosition(const Vec3& p);
+    void SetRotation(const Quat& q);
+    /// Moves the body there during the next fixed step: a kinematic body sweeps and pushes dynamic
+    /// ones, a dynamic body is placed there. Later calls before the step replace the target.
+    void MovePosition(const Vec3& p);
+    void MoveRotation(const Quat& q);
+    /// Ignored by kinematic bodies and while the body is not in the simulation.
+    void AddForce(const Vec3& force, ForceMode mode = ForceMode::Force);
+
+    BodySettings settings() const;
+
+    void onEnabled() override;
+    void onDisabled() override;
+
+    static void Describe(ClassBuilder<Rigidbody>& c);
+
+private:
+    friend class PhysicsScene;
+
+    float mass_ = 1.f;
+    bool useGravity_ = true;
+    bool isKinematic_ = false;
+    bool freezeRotation_ = false;
+    float drag_ = 0.f;
+
+    PhysicsBody* body_ = nullptr;
+    PhysicsScene* scene_ = nullptr;
+    std::optional<Vec3> movePosition_;
+    std::optional<Quat> moveRotation_;
+    Pose written_;        // the transform's pose as the physics world last saw or set it
+    bool moved_ = false;  // moved by MovePosition in this step: write back even when kinematic
+};
+
+}  // namespace Engine
