@@ -82,6 +82,7 @@ std::unique_ptr<GlyphAtlas> GlyphAtlas::Build(const std::string& fontPath, int b
     std::unique_ptr<GlyphAtlas> atlas(new GlyphAtlas());
     atlas->baseSize_ = basePixelSize;
     atlas->lineHeight_ = TTF_FontLineSkip(font);
+    atlas->ascent_ = TTF_FontAscent(font);
 
     struct Cell {
         char32_t c;
@@ -128,8 +129,8 @@ std::unique_ptr<GlyphAtlas> GlyphAtlas::Build(const std::string& fontPath, int b
     int atlasH = 64;
     while (atlasH < y + shelf + 1)
         atlasH *= 2;
-    atlas->image_ = Image(atlasW, atlasH);
-    Image& img = atlas->image_;
+    atlas->image_ = Bitmap(atlasW, atlasH);
+    Bitmap& img = atlas->image_;
     for (size_t i = 0; i < cells.size(); ++i) {
         SDL_Surface* s = cells[i].surface;
         Glyph g{0, 0, 0, 0, static_cast<float>(cells[i].advance)};
@@ -209,6 +210,30 @@ std::vector<std::u32string> GlyphAtlas::Lines(std::u32string_view text, float fo
         start = end + 1;
     }
     return lines;
+}
+
+std::vector<GlyphQuad> GlyphAtlas::LayoutRun(std::string_view text, float fontSize,
+                                             glm::vec2 baseline) const {
+    std::vector<GlyphQuad> quads;
+    if (fontSize <= 0.f) return quads;
+    const float scale = fontSize / static_cast<float>(baseSize_);
+    const glm::vec2 texel{1.f / static_cast<float>(image_.width), 1.f / static_cast<float>(image_.height)};
+    // A glyph's cell spans the font's full height with its top at the ascent line.
+    const float top = baseline.y + static_cast<float>(ascent_) * scale;
+    float x = baseline.x;
+    for (char32_t c : DecodeUtf8(text)) {
+        const Glyph& g = Find(c);
+        if (g.w > 0) {
+            GlyphQuad q;
+            q.min = {x, top - static_cast<float>(g.h) * scale};
+            q.max = {x + static_cast<float>(g.w) * scale, top};
+            q.uvMin = glm::vec2(g.x, g.y) * texel;
+            q.uvMax = glm::vec2(g.x + g.w, g.y + g.h) * texel;
+            quads.push_back(q);
+        }
+        x += g.advance * scale;
+    }
+    return quads;
 }
 
 std::vector<GlyphQuad> GlyphAtlas::Layout(std::string_view text, float fontSize, glm::vec2 boxMin,

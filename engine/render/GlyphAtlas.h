@@ -11,7 +11,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 namespace Engine {
 
@@ -32,7 +32,7 @@ public:
     static std::unique_ptr<GlyphAtlas> Build(const std::string& fontPath, int basePixelSize,
                                              std::string& error);
 
-    const Image& image() const { return image_; }
+    const Bitmap& image() const { return image_; }
     int basePixelSize() const { return baseSize_; }
     bool Has(char32_t c) const { return glyphs_.count(c) != 0; }
     float LineHeight(float fontSize) const;
@@ -41,6 +41,9 @@ public:
     /// Lays `text` out inside the box (origin bottom-left): explicit newlines break lines; with
     /// `wrap`, words move to a new line where a line would pass the box's width. Lines start at the
     /// top (or middle, bottom) of the box and may overflow it; nothing is clipped.
+    /// One line of text starting at `baseline` (its left end on the baseline), unbroken.
+    std::vector<GlyphQuad> LayoutRun(std::string_view text, float fontSize, glm::vec2 baseline) const;
+
     std::vector<GlyphQuad> Layout(std::string_view text, float fontSize, glm::vec2 boxMin, glm::vec2 boxSize,
                                   TextAlign align, TextVAlign valign, bool wrap) const;
 
@@ -53,9 +56,10 @@ private:
     std::vector<std::u32string> Lines(std::u32string_view text, float fontSize, float maxWidth,
                                       bool wrap) const;
 
-    Image image_;
+    Bitmap image_;
     int baseSize_ = 0;
     int lineHeight_ = 0;
+    int ascent_ = 0;
     std::unordered_map<char32_t, Glyph> glyphs_;
 };
 

@@ -138,7 +138,7 @@ std::unique_ptr<Renderer> Renderer::Create(bool gles, std::string& error) {
     for (MeshKind k : {MeshKind::Box, MeshKind::Plane, MeshKind::Quad, MeshKind::Sphere, MeshKind::Cylinder,
                        MeshKind::Capsule})
         r->meshes_[k] = std::make_unique<GpuMesh>(BuildPrimitive(k));
-    Image white(1, 1);
+    Bitmap white(1, 1);
     white.Set(0, 0, {255, 255, 255, 255});
     r->white_ = GlTexture(white, false);
 
@@ -335,6 +335,17 @@ void Renderer::DrawText(std::string_view text, float fontSize, glm::vec2 boxMin,
         DrawQuad(q.min, q.max, color, fontTexture_.id(), q.uvMin, q.uvMax);
 }
 
+void Renderer::DrawTextRun(std::string_view text, float fontSize, glm::vec2 baseline, glm::vec4 color,
+                           bool bold) {
+    const GlyphAtlas* font = Font();
+    if (!font || color.a <= 0.f) return;
+    const float offset = std::max(1.f, fontSize / 24.f);
+    for (int pass = 0; pass < (bold ? 2 : 1); ++pass)
+        for (const GlyphQuad& q :
+             font->LayoutRun(text, fontSize, baseline + glm::vec2(offset * pass * 0.5f, 0)))
+            DrawQuad(q.min, q.max, color, fontTexture_.id(), q.uvMin, q.uvMax);
+}
+
 void Renderer::FlushUi() {
     if (uiVertices_.empty()) return;
     glBindVertexArray(uiVao_);
@@ -354,7 +365,7 @@ void Renderer::EndUi() {
     glDisable(GL_BLEND);
 }
 
-Image Renderer::CaptureScreen(int screenW, int screenH) {
+Bitmap Renderer::CaptureScreen(int screenW, int screenH) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
     return ReadFramebuffer(0, 0, screenW, screenH);

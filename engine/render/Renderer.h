@@ -13,9 +13,9 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/render/Bitmap.h"
 #include "engine/render/GlShader.h"
 #include "engine/render/GlyphAtlas.h"
-#include "engine/render/Image.h"
 #include "engine/render/Mesh.h"
 
 namespace Engine {
@@ -87,12 +87,15 @@ public:
                   glm::vec2 uvMin = {0, 0}, glm::vec2 uvMax = {1, 1});
     void DrawText(std::string_view text, float fontSize, glm::vec2 boxMin, glm::vec2 boxSize, glm::vec4 color,
                   TextAlign align, TextVAlign valign, bool wrap);
+    /// One run of text with its left end on `baseline`; `bold` thickens it by a second pass.
+    void DrawTextRun(std::string_view text, float fontSize, glm::vec2 baseline, glm::vec4 color,
+                     bool bold = false);
     /// An image file as a texture id (cached; 0 after logging once when it cannot be read).
     unsigned TextureFor(const std::string& path);
     void EndUi();
 
     /// The screen's pixels as drawn so far this frame (call before the swap).
-    Image CaptureScreen(int screenW, int screenH);
+    Bitmap CaptureScreen(int screenW, int screenH);
 
     /// Draw calls issued since the last call (for benchmarks and tests).
     int TakeDrawCalls();

@@ -99,7 +99,7 @@ TEST_P(RendererGl, SpotLightsOnlyInsideItsCone) {
     torch.intensity = 4.f;
     torch.spotAngle = 20.f;
     renderer->RenderView(View(), items, {torch}, look, w, h);
-    Image shot = renderer->CaptureScreen(w, h);
+    Bitmap shot = renderer->CaptureScreen(w, h);
     EXPECT_GT(shot.At(w / 2, h / 2).r, 100);
     EXPECT_LT(shot.At(w / 8, h / 2).r, 5);  // well outside the 20 degree cone
 }
@@ -135,7 +135,7 @@ TEST_P(RendererGl, RenderTextureHoldsItsViewAndUiShowsIt) {
     renderer->BeginUi(w, h);
     renderer->DrawQuad({0, 0}, {160, 80}, {1, 1, 1, 1}, screen->colorTexture());
     renderer->EndUi();
-    Image shot = renderer->CaptureScreen(w, h);
+    Bitmap shot = renderer->CaptureScreen(w, h);
     glm::u8vec4 middle = shot.At(80, 40), edge = shot.At(4, 4), outside = shot.At(200, 150);
     EXPECT_GT(middle.g, 250);  // the box, centred in the texture's view
     EXPECT_LT(middle.b, 5);
@@ -150,7 +150,7 @@ TEST_P(RendererGl, TextDrawsGlyphPixelsInsideItsBoxAndFadesWithAlpha) {
         renderer->DrawText("Дом ação", 32.f, {10, 100}, {300, 40}, {1, 1, 1, alpha}, TextAlign::Left,
                            TextVAlign::Middle, false);
         renderer->EndUi();
-        Image shot = renderer->CaptureScreen(w, h);
+        Bitmap shot = renderer->CaptureScreen(w, h);
         int inside = 0, outside = 0, brightest = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -176,7 +176,7 @@ TEST_P(RendererGl, ScreenshotRoundTripsThroughPng) {
     renderer->BeginUi(w, h);
     renderer->DrawQuad({0, 0}, {20, 10}, {1, 0, 0, 1});  // bottom-left marks orientation
     renderer->EndUi();
-    Image shot = renderer->CaptureScreen(w, h);
+    Bitmap shot = renderer->CaptureScreen(w, h);
     auto path =
         std::filesystem::temp_directory_path() / ("brevmoor-shot-" + std::to_string(GetParam()) + ".png");
     std::string error;

@@ -1,4 +1,4 @@
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -23,14 +23,14 @@ void FlipRows(std::vector<uint8_t>& rgba, int width, int height) {
 
 }  // namespace
 
-glm::u8vec4 Image::At(int x, int y) const {
+glm::u8vec4 Bitmap::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
     const uint8_t* p =
         rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
     return {p[0], p[1], p[2], p[3]};
 }
 
-void Image::Set(int x, int y, glm::u8vec4 c) {
+void Bitmap::Set(int x, int y, glm::u8vec4 c) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
     uint8_t* p =
         rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
@@ -40,7 +40,7 @@ void Image::Set(int x, int y, glm::u8vec4 c) {
     p[3] = c.a;
 }
 
-std::optional<Image> LoadImageFile(const std::string& path, std::string& error) {
+std::optional<Bitmap> LoadImageFile(const std::string& path, std::string& error) {
     int w = 0, h = 0, channels = 0;
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
     if (!data) {
@@ -48,7 +48,7 @@ std::optional<Image> LoadImageFile(const std::string& path, std::string& error) 
         error = path + ": " + (reason ? reason : "cannot read image");
         return std::nullopt;
     }
-    Image img;
+    Bitmap img;
     img.width = w;
     img.height = h;
     img.rgba.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
@@ -57,7 +57,7 @@ std::optional<Image> LoadImageFile(const std::string& path, std::string& error) 
     return img;
 }
 
-bool SavePng(const Image& image, const std::string& path, std::string& error) {
+bool SavePng(const Bitmap& image, const std::string& path, std::string& error) {
     if (image.empty()) {
         error = path + ": empty image";
         return false;
@@ -71,14 +71,14 @@ bool SavePng(const Image& image, const std::string& path, std::string& error) {
     return true;
 }
 
-Image ReadFramebuffer(int x, int y, int width, int height) {
-    Image img(width, height);
+Bitmap ReadFramebuffer(int x, int y, int width, int height) {
+    Bitmap img(width, height);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
     return img;
 }
 
-GlTexture::GlTexture(const Image& image, bool smooth) : width_(image.width), height_(image.height) {
+GlTexture::GlTexture(const Bitmap& image, bool smooth) : width_(image.width), height_(image.height) {
     glGenTextures(1, &id_);
     glBindTexture(GL_TEXTURE_2D, id_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

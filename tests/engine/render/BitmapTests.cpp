@@ -3,14 +3,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 #include "engine/render/RenderTexture.h"
 
 namespace Engine {
 namespace {
 
-TEST(Image, PngKeepsBottomRowFirstAndBadFilesNameThePath) {
-    Image img(4, 3);
+TEST(Bitmap, PngKeepsBottomRowFirstAndBadFilesNameThePath) {
+    Bitmap img(4, 3);
     img.Set(0, 0, {255, 0, 0, 255});  // bottom-left
     img.Set(3, 2, {0, 0, 255, 128});  // top-right
     auto dir = std::filesystem::temp_directory_path();
@@ -31,7 +31,7 @@ TEST(Image, PngKeepsBottomRowFirstAndBadFilesNameThePath) {
     }
     std::filesystem::remove(junk);
     EXPECT_FALSE(SavePng(img, "/nonexistent/dir/out.png", error));
-    EXPECT_FALSE(SavePng(Image(), (dir / "empty.png").string(), error));
+    EXPECT_FALSE(SavePng(Bitmap(), (dir / "empty.png").string(), error));
 }
 
 TEST(RenderTexture, DeclareFindAndRedeclareKeepOneObject) {

@@ -1,5 +1,5 @@
 #pragma once
-// Image: RGBA8 pixels with row 0 at the bottom (the engine's screen convention and GL's), PNG
+// Bitmap: RGBA8 pixels with row 0 at the bottom (the engine's screen convention and GL's), PNG
 // load and save through stb, reading back the current framebuffer, and a GL texture made from one.
 #include <epoxy/gl.h>
 
@@ -12,12 +12,13 @@
 
 namespace Engine {
 
-struct Image {
+struct Bitmap {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
 
-    Image() = default;
-    Image(int w, int h) : width(w), height(h), rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0) {}
+    Bitmap() = default;
+    Bitmap(int w, int h)
+        : width(w), height(h), rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0) {}
     bool empty() const { return width <= 0 || height <= 0; }
     /// Pixel at (x, y) from the bottom-left, 0..255 per channel.
     glm::u8vec4 At(int x, int y) const;
@@ -25,17 +26,17 @@ struct Image {
 };
 
 /// Reads a PNG (or any format stb_image knows); nullopt with "<path>: <reason>" in `error`.
-std::optional<Image> LoadImageFile(const std::string& path, std::string& error);
+std::optional<Bitmap> LoadImageFile(const std::string& path, std::string& error);
 /// Writes a PNG; false with "<path>: <reason>" in `error`.
-bool SavePng(const Image& image, const std::string& path, std::string& error);
+bool SavePng(const Bitmap& image, const std::string& path, std::string& error);
 /// Reads the bound read framebuffer's colour (the back buffer before a swap, or a render texture).
-Image ReadFramebuffer(int x, int y, int width, int height);
+Bitmap ReadFramebuffer(int x, int y, int width, int height);
 
 /// A 2D texture owned on the GPU. Render thread only.
 class GlTexture {
 public:
     GlTexture() = default;
-    explicit GlTexture(const Image& image, bool smooth = true);
+    explicit GlTexture(const Bitmap& image, bool smooth = true);
     ~GlTexture();
     GlTexture(GlTexture&& o) noexcept : id_(o.id_), width_(o.width_), height_(o.height_) { o.id_ = 0; }
     GlTexture& operator=(GlTexture&& o) noexcept;

@@ -1,0 +1,25 @@
+#pragma once
+// Light: a directional, point or spot light, lighting every MeshRenderer while it is enabled on
+// an active object. It shines along its object's forward axis; a spot on the camera's object is
+// a flashlight. At most Renderer::kMaxLights light a view (directional first, then the nearest).
+#include "engine/core/Component.h"
+#include "engine/render/Renderer.h"
+
+namespace Engine {
+
+template <class T>
+class ClassBuilder;
+
+class Light : public Component {
+public:
+    LightType type = LightType::Point;
+    Color color{1.f, 1.f, 1.f, 1.f};
+    float intensity = 1.f;
+    float range = 10.f;
+    float spotAngle = 30.f;  // full cone, degrees
+
+    LightItem Item() const;
+    static void Describe(ClassBuilder<Light>& c);
+};
+
+}  // namespace Engine

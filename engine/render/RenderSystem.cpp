@@ -1,0 +1,110 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "engine/input/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/SceneLighting.h"
+
+namespace Engine {
+
+namespace {
+RenderSystem* gCurrent = nullptr;
+}
+
+RenderSystem::RenderSystem(World& world, Renderer& renderer) : world_(world), renderer_(renderer) {
+    previous_ = gCurrent;
+    gCurrent = this;
+    hook_ = world_.AddStageHook(
+        FrameStage::Late, [this] { RenderFrame(); }, 1000, true);
+    AddUiDrawer(0, [this](Renderer& r, int w, int h) { ui_.Draw(world_, r, w, h); });
+}
+
+RenderSystem::~RenderSystem() {
+    world_.RemoveStageHook(hook_);
+    if (gCurrent == this) gCurrent = previous_;
+}
+
+RenderSystem* RenderSystem::Current() {
+    return gCurrent;
+}
+
+void RenderSystem::Gather() {
+    items_.clear();
+    lights_.clear();
+    for (MeshRenderer* m : world_.FindAll<MeshRenderer>())
+        if (m->isActiveAndEnabled()) items_.push_back(m->Item());
+    for (Light* l : world_.FindAll<Light>())
+        if (l->isActiveAndEnabled()) lights_.push_back(l->Item());
+    look_ = SceneLighting::Current();
+}
+
+void RenderSystem::RenderCamera(const Camera& camera) {
+    if (frames_ == 0 && items_.empty()) Gather();
+    renderer_.RenderView(camera.View(), items_, lights_, look_, Screen::width(), Screen::height());
+}
+
+void RenderSystem::RenderFrame() {
+    const int w = Screen::width(), h = Screen::height();
+    Gather();
+    std::vector<Camera*> cameras;
+    for (Camera* c : world_.FindAll<Camera>())
+        if (c->isActiveAndEnabled()) cameras.push_back(c);
+    // Texture cameras first so a screen showing one is current in the same frame.
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+        bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
+        if (ta != tb) return ta;
+        return a->depth < b->depth;
+    });
+    bool screenDrawn = false;
+    for (Camera* c : cameras) {
+        RenderCamera(*c);
+        screenDrawn = screenDrawn || c->targetTexture == nullptr;
+    }
+    if (!screenDrawn) renderer_.ClearScreen({0, 0, 0, 1}, w, h);
+
+    std::stable_sort(drawers_.begin(), drawers_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    renderer_.BeginUi(w, h);
+    for (auto& [order, drawer] : drawers_)
+        drawer(renderer_, w, h);
+    renderer_.EndUi();
+
+    for (const std::string& message : renderer_.TakeErrors())
+        Log::Error("[Render] " + message);
+    ++frames_;
+
+    for (const std::string& path : std::exchange(screenshots_, {})) {
+        std::string error;
+        if (SavePng(renderer_.CaptureScreen(w, h), path, error))
+            Log::Info("[Render] Screenshot saved: " + path);
+        else
+            Log::Error("[Render] Screenshot failed: " + error);
+    }
+}
+
+void RenderSystem::AddUiDrawer(int order, UiDrawer drawer) {
+    drawers_.emplace_back(order, std::move(drawer));
+}
+
+bool RenderSystem::RequestScreenshot(const std::string& path) {
+    std::filesystem::path p(path);
+    bool climbs =
+        std::any_of(p.begin(), p.end(), [](const std::filesystem::path& part) { return part == ".."; });
+    if (path.empty() || climbs || p.extension() != ".png") {
+        Log::Error("[Render] Screenshot refused: '" + path + "' must be a .png path without '..'");
+        return false;
+    }
+    screenshots_.push_back(path);
+    return true;
+}
+
+Bitmap RenderSystem::CaptureScreen() {
+    return renderer_.CaptureScreen(Screen::width(), Screen::height());
+}
+
+}  // namespace Engine

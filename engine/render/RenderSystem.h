@@ -1,0 +1,60 @@
+#pragma once
+// RenderSystem: draws a World each frame through the GL Renderer, at the end of frame stage 7
+// (after UI layout), also while the world is paused. Order of one frame: cameras with a target
+// texture, then screen cameras, each by `depth`; then UI drawers by order; then a requested
+// screenshot. Exists only in window mode: without one, Camera::Render() does nothing.
+// Must not be created without a current GL context, nor used off the main thread.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/UiPainter.h"
+
+namespace Engine {
+
+class Camera;
+
+class RenderSystem {
+public:
+    /// Draws UI over the cameras' pictures; `w`/`h` is the screen in pixels.
+    using UiDrawer = std::function<void(Renderer& renderer, int w, int h)>;
+
+    RenderSystem(World& world, Renderer& renderer);
+    ~RenderSystem();
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    static RenderSystem* Current();
+    Renderer& renderer() { return renderer_; }
+
+    /// The whole picture of this frame (what the frame hook runs).
+    void RenderFrame();
+    /// One camera into its target texture, or onto the screen.
+    void RenderCamera(const Camera& camera);
+    void AddUiDrawer(int order, UiDrawer drawer);
+
+    /// Saves the next finished frame as a PNG. The path must end in ".png" and may not climb out
+    /// of its folder with ".."; otherwise the request is refused with an error line.
+    bool RequestScreenshot(const std::string& path);
+    /// The screen as drawn by the last RenderFrame (read back on demand).
+    Bitmap CaptureScreen();
+    long long framesRendered() const { return frames_; }
+
+private:
+    void Gather();
+    World& world_;
+    Renderer& renderer_;
+    World::HookId hook_ = 0;
+    std::vector<std::pair<int, UiDrawer>> drawers_;
+    std::vector<std::string> screenshots_;
+    std::vector<DrawItem> items_;
+    std::vector<LightItem> lights_;
+    SceneLook look_;
+    long long frames_ = 0;
+    RenderSystem* previous_ = nullptr;
+    UiPainter ui_;
+};
+
+}  // namespace Engine

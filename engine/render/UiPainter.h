@@ -1,0 +1,25 @@
+#pragma once
+// UiPainter: draws the UI of a World over the cameras' pictures by reading the public state of
+// the engine/ui components. Root canvases draw by sortOrder; inside a canvas, objects draw in
+// hierarchy order (later siblings on top). Image: its colour or sprite; RawImage: a render
+// texture (by object or name) or an image file; TextLabel / RichTextLabel: their laid-out lines.
+// Alpha is the colour's times every FadeGroup above. Rotated rects draw as their screen bounds;
+// world-space canvases draw through the main camera without depth testing.
+#include <map>
+#include <string>
+
+namespace Engine {
+
+class World;
+class Renderer;
+
+class UiPainter {
+public:
+    void Draw(World& world, Renderer& renderer, int screenW, int screenH);
+
+private:
+    unsigned TextureForAsset(Renderer& renderer, const std::string& assetPath);
+    std::map<std::string, std::string> resolved_;
+};
+
+}  // namespace Engine
