@@ -1,0 +1,143 @@
+#include "engine/app/App.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include "engine/app/Window.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/io/AssetFolder.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+
+namespace Engine {
+
+App::App(AppOptions options) : options_(std::move(options)) {}
+
+App::~App() {
+    Shutdown();
+}
+
+bool App::Init(World& world, std::string& error) {
+    world_ = &world;
+    Input::ConfigureSdlHints();
+    ChooseVideoDriver();
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+        // Some machines have no game controller support; the window is what matters.
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error = std::string("SDL init failed: ") + SDL_GetError();
+            return false;
+        }
+    }
+    sdlStarted_ = true;
+
+    GlContextOptions gl;
+    gl.width = options_.width;
+    gl.height = options_.height;
+    gl.gles = options_.gles;
+    gl.vsync = options_.vsync;
+    gl.visible = options_.visible;
+    gl.title = options_.title;
+    window_ = Window::Open(gl, error);
+    if (!window_) return false;
+    renderer_ = Renderer::Create(options_.gles, error);
+    if (!renderer_) return false;
+    std::string font = options_.fontPath;
+    if (font.empty()) font = AssetFolder::Resolve("fonts/DejaVuSans.ttf").value_or("");
+    renderer_->SetFontPath(font);
+    renderSystem_ = std::make_unique<RenderSystem>(world, *renderer_);
+    input_ = Input::Attach(world);
+    Input::SetTouchMode(options_.touch);
+    Log::Info("[App] Window " + std::to_string(options_.width) + "x" + std::to_string(options_.height) +
+              ", " + window_->context().Description());
+    lastCounter_ = SDL_GetPerformanceCounter();
+    return true;
+}
+
+bool App::Frame() {
+    if (quit_ || !world_) return false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (window_->ProcessEvent(e)) quit_ = true;
+        Input::ProcessSdlEvent(e);
+    }
+    const unsigned long long now = SDL_GetPerformanceCounter();
+    const double dt =
+        static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    lastCounter_ = now;
+    world_->Step(static_cast<float>(dt));  // the World clamps long frames (a drag of the window)
+    window_->Present();
+    ++framesRun_;
+    if (world_->quitRequested()) quit_ = true;
+    if (options_.frames >= 0 && framesRun_ >= options_.frames) quit_ = true;
+    if (options_.seconds >= 0 && world_->time() >= options_.seconds) quit_ = true;
+    return !quit_;
+}
+
+int App::Run() {
+    while (Frame()) {
+    }
+    return 0;
+}
+
+void App::Shutdown() {
+    input_ = Subscription();
+    renderSystem_.reset();
+    renderer_.reset();  // GL objects go while the context is still current
+    window_.reset();
+    if (sdlStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+        sdlStarted_ = false;
+    }
+}
+
+bool App::IsOpenableUrl(const std::string& url) {
+    std::string lower;
+    for (char c : url.substr(0, 8))
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    size_t hostStart = 0;
+    if (lower.rfind("https://", 0) == 0)
+        hostStart = 8;
+    else if (lower.rfind("http://", 0) == 0)
+        hostStart = 7;
+    else
+        return false;
+    if (url.size() <= hostStart || url[hostStart] == '/') return false;  // no host
+    return std::none_of(url.begin(), url.end(), [](char c) {
+        auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7F;
+    });
+}
+
+bool App::OpenUrl(const std::string& url) {
+    if (!IsOpenableUrl(url)) {
+        Log::Warning("[App] Refused to open '" + url + "': only http and https addresses are opened");
+        return false;
+    }
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        Log::Warning("[App] Could not open " + url + ": " + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool App::ParseSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    int w = 0, h = 0;
+    const char* b = text.data();
+    auto r1 = std::from_chars(b, b + x, w);
+    auto r2 = std::from_chars(b + x + 1, b + text.size(), h);
+    if (r1.ec != std::errc() || r1.ptr != b + x || r2.ec != std::errc() || r2.ptr != b + text.size())
+        return false;
+    if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+}  // namespace Engine
