@@ -1,0 +1,54 @@
+#include "game/Infrastructure/Bootstrapper.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/World.h"
+#include "engine/io/SceneManager.h"
+#include "game/Meta/Ads/MediationAdsService.h"
+#include "game/Meta/Ads/Services.h"
+
+namespace Infrastructure {
+
+bool Bootstrapper::_bootstrapped = false;
+
+void Bootstrapper::Describe(Engine::ClassBuilder<Bootstrapper>& c) {
+    c.Field("_mediationAdsService", &Bootstrapper::_mediationAdsService);
+    c.Field("_sceneBuildIndexToLoad", &Bootstrapper::_sceneBuildIndexToLoad);
+    c.StateFn("_bootstrapped", [](const Bootstrapper&) { return _bootstrapped; });
+}
+
+void Bootstrapper::onCreated() {
+    if (_bootstrapped) {
+        Engine::Destroy(object());
+        return;
+    }
+    _bootstrapped = true;
+    Engine::MakePersistent(object());
+    if (!_mediationAdsService) {
+        Engine::Log::Error("[Bootstrapper] MediationAdsService is not assigned.");
+        return;
+    }
+    Meta::Ads::MediationAdsService* service = _mediationAdsService.get();
+    Meta::Ads::Services::SetAdsService(service);
+    Meta::Ads::Services::SetAdsController(std::make_shared<Meta::Ads::AdsController>(service));
+}
+
+void Bootstrapper::onFirstFrame() {
+    BootstrapAsync().Forget();
+}
+
+Engine::Task<void> Bootstrapper::BootstrapAsync() {
+    Engine::ComponentRef<Bootstrapper> self(this);
+    if (!_mediationAdsService) co_return;
+    // The outcome does not matter: the game plays on without ads.
+    co_await _mediationAdsService->InitializeAsync();
+    if (!self) co_return;
+    Engine::AsyncLoad load = Engine::SceneManager::LoadSceneAsync(_sceneBuildIndexToLoad);
+    load.SetAllowActivation(true);
+    while (load.valid() && !load.isDone() && !load.failed())
+        co_await Engine::NextFrame{};
+}
+
+}  // namespace Infrastructure
+
+BREVMOOR_COMPONENT(Infrastructure::Bootstrapper);

@@ -1,0 +1,36 @@
+#pragma once
+#include "engine/async/Task.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace Engine {
+template <class T>
+class ClassBuilder;
+}
+namespace Meta::Ads {
+class MediationAdsService;
+}
+
+namespace Infrastructure {
+
+/// The boot scene's first mover: registers the ad service, initialises it and opens the first scene.
+class Bootstrapper : public Engine::Component {
+public:
+    /// A second Bootstrapper removes its object; the first becomes persistent and registers ads.
+    void onCreated() override;
+    /// Starts the boot task.
+    void onFirstFrame() override;
+
+    static void Describe(Engine::ClassBuilder<Bootstrapper>& c);
+    /// Forgets that a boot happened, as at process start (tests only).
+    static void ResetProcessStateForTests() { _bootstrapped = false; }
+
+    Engine::ComponentRef<Meta::Ads::MediationAdsService> _mediationAdsService;
+    int _sceneBuildIndexToLoad = 1;
+
+private:
+    Engine::Task<void> BootstrapAsync();
+    static bool _bootstrapped;
+};
+
+}  // namespace Infrastructure

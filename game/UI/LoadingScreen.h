@@ -1,0 +1,48 @@
+#pragma once
+#include <string>
+
+#include "engine/async/Routine.h"
+#include "engine/async/Task.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace Engine {
+template <class T>
+class ClassBuilder;
+class TextLabel;
+class FadeGroup;
+}  // namespace Engine
+namespace Brevmoor::Localization {
+class LocalizedText;
+}
+
+namespace Brevmoor::UI {
+
+/// Carries the player between scenes: shows the panel, loads the scene behind a closed gate, and
+/// opens it once the scene is loaded and the interstitial attempt is over.
+class LoadingScreen : public Engine::Component {
+public:
+    /// Hides the panel and sets the loading word's key.
+    void onFirstFrame() override;
+    /// Starts a load unless one runs (a second request is dropped).
+    void LoadScene(std::string sceneName);
+
+    static void Describe(Engine::ClassBuilder<LoadingScreen>& c);
+
+    Engine::ComponentRef<Engine::FadeGroup> loadingPanel;
+    Engine::ComponentRef<Engine::TextLabel> loadingText;
+    Engine::ComponentRef<Engine::TextLabel> dotsText;
+    Engine::ComponentRef<Brevmoor::Localization::LocalizedText> localizedLoadingText;
+    float dotBlinkSpeed = 0.5f;
+
+private:
+    Engine::Task<void> LoadFlowAsync();
+    Engine::Routine AnimateDots();
+    void ShowDots(const char* dots);
+    void EndFlow(bool hidePanel);
+
+    std::string sceneToLoad;
+    bool isLoading = false;
+};
+
+}  // namespace Brevmoor::UI
