@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "PhysicsFixture.h"
+
+using namespace Engine;
+using namespace PhysicsTest;
+
+namespace {
+
+// Sets a horizontal velocity every physics step and keeps the vertical one, as the touch
+// controller does.
+class Walker : public Component {
+public:
+    Vec3 velocity{3.f, 0.f, 0.f};
+    void onPhysicsStep() override {
+        auto* rb = object().GetComponent<Rigidbody>();
+        rb->SetVelocity({velocity.x, rb->velocity().y, velocity.z});
+    }
+};
+
+SceneObject& Player(World& w, Vec3 pos) {
+    auto& o = w.CreateObject("Player");
+    o.transform().SetPosition(pos);
+    auto* rb = o.AddComponent<Rigidbody>();
+    rb->SetMass(70.f);
+    rb->SetFreezeRotation(true);
+    auto* capsule = o.AddComponent<CapsuleCollider>();
+    capsule->SetRadius(0.3f);
+    capsule->SetHeight(1.8f);
+    return o;
+}
+
+struct WalkCase {
+    const char* name;
+    float floorEndX;  // the floor runs from x = -5 to here, top at y = 0
+    float wallX;      // face of a wall across the path; 0 for none
+    float seconds;
+    std::function<void(const Vec3& end)> check;
+};
+
+TEST(Bodies, FrozenCapsuleWalksIsStoppedAndFalls) {
+    const WalkCase cases[] = {
+        {"walks along the floor", 5.f, 0.f, 1.f,
+         [](const Vec3& p) {
+             // 49 driven steps (the walker starts in the first frame) at 3 m/s, less a little
+             // floor friction within each step.
+             EXPECT_GT(p.x, 2.75f);
+             EXPECT_LT(p.x, 2.95f);
+             EXPECT_NEAR(p.y, 0.9f, 0.05f);  // stands on the floor, neither sinking nor hopping
+         }},
+        {"is stopped by a wall", 5.f, 2.f, 2.f,
+         [](const Vec3& p) {
+             EXPECT_NEAR(p.x, 1.7f, 0.03f);  // wall face minus the radius
+             EXPECT_NEAR(p.y, 0.9f, 0.05f);
+         }},
+        {"falls from a ledge", 1.f, 0.f, 1.5f,
+         [](const Vec3& p) {
+             EXPECT_GT(p.x, 1.f);
+             EXPECT_LT(p.y, -1.5f);
+         }},
+    };
+    for (const WalkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        float floorLength = c.floorEndX + 5.f;
+        Box(world, "Floor", {c.floorEndX - floorLength / 2, -0.5f, 0}, {floorLength, 1.f, 10.f});
+        if (c.wallX != 0.f) Box(world, "Wall", {c.wallX + 0.1f, 1.5f, 0}, {0.2f, 3.f, 10.f});
+        auto& player = Player(world, {0, 0.9f, 0});
+        player.AddComponent<Walker>();
+        world.StepSeconds(c.seconds, kStep);
+        c.check(player.transform().position());
+        // Frozen rotation: contacts with the floor and the wall never tip it over.
+        EXPECT_LT(Math::Angle(player.transform().rotation(), Math::kIdentity), 0.01f);
+    }
+}
+
+TEST(Bodies, KinematicMovePositionPassesThroughWalls) {
+    World world;
+    Box(world, "Wall", {2.1f, 1.5f, 0}, {0.2f, 3.f, 10.f});
+    auto& ghost = Player(world, {0, 0.9f, 0});
+    auto* rb = ghost.GetComponent<Rigidbody>();
+    rb->SetIsKinematic(true);
+    for (int i = 0; i < 40; ++i) {
+        rb->MovePosition(rb->position() + Vec3(0.1f, 0.f, 0.f));
+        StepPhysics(world, 1);
+    }
+    EXPECT_NEAR(ghost.transform().position().x, 4.f, 1e-3f);
+    EXPECT_NEAR(ghost.transform().position().y, 0.9f, 1e-5f);  // no gravity on a kinematic body
+}
+
+TEST(Bodies, KinematicBodyPushesDynamicOne) {
+    World world;
+    auto& pusher = Box(world, "Pusher", {0, 0, 0}, Vec3(1.f));
+    auto* rb = AddBody(pusher, true);
+    auto& crate = Box(world, "Crate", {1.2f, 0, 0}, Vec3(1.f));
+    AddBody(crate, false, false);
+    for (int i = 0; i < 20; ++i) {
+        rb->MovePosition(rb->position() + Vec3(0.05f, 0.f, 0.f));
+        StepPhysics(world, 1);
+    }
+    EXPECT_GT(crate.transform().position().x, 1.9f);  // the pusher's front is at 1.5 after the moves
+}
+
+// One step from rest with no gravity unless said; checks the pose and velocity that result.
+struct StepCase {
+    const char* name;
+    std::function<void(Rigidbody&)> act;
+    int steps;
+    Vec3 velocity;
+    Vec3 position;
+    float tolerance;
+};
+
+TEST(Bodies, ForcesDragGravityAndTransformSync) {
+    const StepCase cases[] = {
+        {"impulse",
+         [](Rigidbody& rb) {
+             rb.AddForce({4.f, 0, 0}, ForceMode::Impulse);
+         },
+         1,
+         {2.f, 0, 0},
+         {0.04f, 0, 0},
+         1e-4f},
+        {"force lasts one step",
+         [](Rigidbody& rb) {
+             rb.AddForce({100.f, 0, 0});
+         },
+         2,
+         {1.f, 0, 0},
+         {0.04f, 0, 0},
+         1e-4f},
+        {"drag",
+         [](Rigidbody& rb) {
+             rb.SetDrag(1.f);
+             rb.SetVelocity({10.f, 0, 0});
+         },
+         1,
+         {10.f / 1.02f, 0, 0},
+         {0.196f, 0, 0},
+         2e-3f},
+        {"gravity for one second",
+         [](Rigidbody& rb) { rb.SetUseGravity(true); },
+         50,
+         {0, -9.81f, 0},
+         {0, -5.f, 0},
+         0.06f},
+        {"kinematic ignores forces",
+         [](Rigidbody& rb) {
+             rb.SetIsKinematic(true);
+             rb.AddForce({4.f, 0, 0}, ForceMode::Impulse);
+         },
+         3,
+         {0, 0, 0},
+         {0, 0, 0},
+         1e-5f},
+        {"transform moved by code takes the body along",
+         [](Rigidbody& rb) {
+             rb.transform().SetPosition({5.f, 5.f, 5.f});
+         },
+         3,
+         {0, 0, 0},
+         {5.f, 5.f, 5.f},
+         1e-5f},
+        {"SetPosition teleports at once",
+         [](Rigidbody& rb) {
+             rb.SetVelocity({1.f, 0, 0});
+             rb.SetPosition({0, 3.f, 0});
+         },
+         1,
+         {1.f, 0, 0},
+         {0.02f, 3.f, 0},
+         1e-4f},
+    };
+    for (const StepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        auto& o = Ball(world, "Body", {0, 0, 0}, 0.5f);
+        auto* rb = AddBody(o, false, false);
+        rb->SetMass(2.f);
+        c.act(*rb);
+        StepPhysics(world, c.steps);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(rb->velocity()[i], c.velocity[i], c.tolerance) << "velocity axis " << i;
+            EXPECT_NEAR(o.transform().position()[i], c.position[i], c.tolerance) << "position axis " << i;
+        }
+    }
+}
+
+TEST(Bodies, UnfrozenBodyTurnsAndWritesRotationBack) {
+    World world;
+    auto& o = Box(world, "Spinner", {0, 0, 0}, Vec3(1.f));
+    auto* rb = AddBody(o, false, false);
+    rb->SetAngularVelocity({0, Math::kPi, 0});  // half a turn per second
+    StepPhysics(world, 25);
+    EXPECT_NEAR(Math::Angle(o.transform().rotation(), Math::kIdentity), 90.f, 2.f);
+
+    rb->SetFreezeRotation(true);
+    Quat before = o.transform().rotation();
+    StepPhysics(world, 25);
+    EXPECT_LT(Math::Angle(o.transform().rotation(), before), 0.01f);
+}
+
+// A collider added below a body after the body, and a body added above colliders that already
+// exist, both end up as the body's parts: they fall with it.
+TEST(Bodies, DescendantCollidersBelongToTheBodyWhicheverComesFirst) {
+    for (bool bodyFirst : {true, false}) {
+        SCOPED_TRACE(bodyFirst ? "body first" : "colliders first");
+        World world;
+        auto& root = world.CreateObject("Root");
+        if (bodyFirst) AddBody(root);
+        auto& child = Box(world, "Child", {0, 0, 2.f}, Vec3(1.f), false, &root.transform());
+        if (!bodyFirst) AddBody(root);
+        auto* collider = child.GetComponent<BoxCollider>();
+        EXPECT_EQ(collider->attachedRigidbody(), root.GetComponent<Rigidbody>());
+        StepPhysics(world, 25);
+        EXPECT_LT(child.transform().position().y, -1.f);
+        EXPECT_NEAR(collider->bounds().center.y, child.transform().position().y, 1e-4f);
+
+        // The body gone, the collider is static where it was left.
+        root.GetComponent<Rigidbody>()->SetEnabled(false);
+        EXPECT_EQ(collider->attachedRigidbody(), nullptr);
+        float y = child.transform().position().y;
+        StepPhysics(world, 5);
+        EXPECT_EQ(child.transform().position().y, y);
+    }
+}
+
+TEST(Colliders, WorldBounds) {
+    World world;
+    auto& box = Box(world, "Box", {1, 2, 3}, {2.f, 1.f, 1.f});
+    box.transform().SetEulerAngles({0, 90.f, 0});
+    box.GetComponent<BoxCollider>()->SetCenter({1.f, 0, 0});
+    Bounds b = box.GetComponent<BoxCollider>()->bounds();
+    EXPECT_NEAR(glm::distance(b.center, Vec3(1, 2, 2)), 0.f, 1e-5f);  // local +x turns to world -z
+    EXPECT_NEAR(glm::distance(b.extents, Vec3(0.5f, 0.5f, 1.f)), 0.f, 1e-5f);
+
+    auto& ball = Ball(world, "Ball", {0, 0, 0}, 0.5f);
+    ball.transform().SetLocalScale({1.f, 3.f, 2.f});
+    EXPECT_NEAR(ball.GetComponent<SphereCollider>()->bounds().extents.x, 1.5f, 1e-5f);
+
+    auto& pill = world.CreateObject("Pill");
+    auto* capsule = pill.AddComponent<CapsuleCollider>();
+    capsule->SetRadius(0.3f);
+    capsule->SetHeight(1.8f);
+    EXPECT_NEAR(glm::distance(capsule->bounds().extents, Vec3(0.3f, 0.9f, 0.3f)), 0.f, 1e-5f);
+    pill.transform().SetEulerAngles({0, 0, 90.f});  // lying along x
+    EXPECT_NEAR(glm::distance(capsule->bounds().extents, Vec3(0.9f, 0.3f, 0.3f)), 0.f, 1e-5f);
+}
+
+}  // namespace
