@@ -59,6 +59,7 @@ public:
 
     void onPointerPress(const PointerEventData& e) override;
     void onPointerClick(const PointerEventData& e) override;
+    void onCreated() override { SetValueWithoutNotify(value); }
     void onDisabled() override;
 
     static void Describe(ClassBuilder<Dropdown>& c);

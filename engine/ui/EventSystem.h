@@ -71,6 +71,8 @@ private:
     struct Capture {
         int pointerId;
         ComponentRef<Component> press, drag, release, click;
+        ComponentRef<Dropdown> list;  // an open dropdown took this press
+        int option;                   // the option row pressed, or -1
         Vec2 pressPosition, lastPosition;
         bool overUi;
     };
@@ -88,6 +90,8 @@ private:
     std::vector<Capture> captures_;
     int pointerHook_ = 0, layoutHook_ = 0;
     Subscription input_;
+    int dispatching_ = 0;
+    bool dying_ = false;
 };
 
 }  // namespace Engine

@@ -1,0 +1,121 @@
+#include "engine/ui/Canvas.h"
+
+#include <cmath>
+
+#include "engine/core/Reflect.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Screen.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiCamera.h"
+#include "engine/ui/UiRect.h"
+
+namespace Engine {
+
+template <>
+struct EnumNames<CanvasRenderMode> {
+    static constexpr std::pair<const char*, CanvasRenderMode> values[] = {
+        {"overlay", CanvasRenderMode::Overlay},
+        {"camera", CanvasRenderMode::Camera},
+        {"world", CanvasRenderMode::World},
+    };
+};
+
+template <>
+struct Codec<CameraRef> {
+    static void Read(const Json& j, CameraRef& v, ReadContext& ctx, const std::string& path) {
+        std::string id, type;
+        if (!ReadRefId(j, ctx, path, id, type)) return;
+        ctx.Defer([&v, id, type, path, &ctx] {
+            SceneObject* o = ctx.findObject ? ctx.findObject(id) : nullptr;
+            if (!o) return ctx.Fail(path, "dangling reference: no object with id '" + id + "'");
+            Component* c = o->GetComponentByName(type.empty() ? "Camera" : type);
+            if (!c)
+                return ctx.Fail(path, "dangling reference: object '" + id + "' has no " +
+                                          (type.empty() ? "Camera" : type));
+            v.ref = c;
+        });
+    }
+    static Json Write(const CameraRef& v) { return Codec<ComponentRef<Component>>::Write(v.ref); }
+};
+
+void Canvas::Describe(ClassBuilder<Canvas>& c) {
+    c.Field("renderMode", &Canvas::renderMode);
+    c.Field("camera", &Canvas::camera);
+    c.Field("sortOrder", &Canvas::sortOrder);
+    c.Field("referenceResolution", &Canvas::referenceResolution);
+    c.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+    c.Field("planeDistance", &Canvas::planeDistance);
+}
+
+namespace {
+Vec4 ScreenArea(const Canvas& canvas) {
+    CameraView v;
+    if (canvas.renderMode == CanvasRenderMode::Camera && canvas.camera.get() &&
+        GetCameraView(*canvas.camera.get(), v))
+        return v.viewport;
+    return {0.f, 0.f, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+}
+}  // namespace
+
+float Canvas::scaleFactor() const {
+    if (renderMode == CanvasRenderMode::World) return 1.f;
+    Vec4 area = ScreenArea(*this);
+    if (referenceResolution.x <= 0.f || referenceResolution.y <= 0.f) return 1.f;
+    float logW = std::log2(area.z / referenceResolution.x);
+    float logH = std::log2(area.w / referenceResolution.y);
+    float m = std::clamp(matchWidthOrHeight, 0.f, 1.f);
+    return std::exp2(logW + (logH - logW) * m);
+}
+
+Vec2 Canvas::size() const {
+    if (renderMode == CanvasRenderMode::World) {
+        if (auto* r = object().GetComponent<UiRect>()) return r->sizeDelta;
+        return referenceResolution;
+    }
+    Vec4 area = ScreenArea(*this);
+    return Vec2{area.z, area.w} / scaleFactor();
+}
+
+Component* Canvas::worldCamera() const {
+    return renderMode == CanvasRenderMode::Camera ? camera.get() : nullptr;
+}
+
+bool Canvas::isRootCanvas() const {
+    for (Transform* p = transform().parent(); p; p = p->parent())
+        if (p->object().GetComponent<Canvas>()) return false;
+    return true;
+}
+
+void Canvas::UpdatePlacement() {
+    if (renderMode == CanvasRenderMode::World || !isRootCanvas()) return;
+    float scale = scaleFactor();
+    Vec4 area = ScreenArea(*this);
+    CameraView v;
+    Component* cam = worldCamera();
+    if (cam && GetCameraView(*cam, v)) {
+        const Transform& ct = cam->transform();
+        float d = planeDistance;
+        float pixel = 2.f * d * std::tan(v.fieldOfView * 0.5f * Math::kDeg2Rad) / area.w;
+        transform().SetPositionAndRotation(ct.position() + ct.forward() * d, ct.rotation());
+        transform().SetLocalScale(Vec3{scale * pixel});
+        return;
+    }
+    transform().SetLocalPosition({area.x + area.z * 0.5f, area.y + area.w * 0.5f, 0.f});
+    transform().SetLocalRotation(Math::kIdentity);
+    transform().SetLocalScale(Vec3{scale});
+}
+
+Canvas* Canvas::FindFor(const SceneObject& object) {
+    return object.GetComponentInParent<Canvas>();
+}
+
+void Canvas::onEnabled() {
+    EventSystem::CanvasEnabled(*this);
+}
+void Canvas::onDisabled() {
+    EventSystem::CanvasDisabled(*this);
+}
+
+}  // namespace Engine
+
+BREVMOOR_COMPONENT(Engine::Canvas);

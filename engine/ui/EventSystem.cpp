@@ -1,0 +1,315 @@
+#include "engine/ui/EventSystem.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/FadeGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/PointerHandler.h"
+#include "engine/ui/UiCamera.h"
+#include "engine/ui/UiRect.h"
+
+namespace Engine {
+namespace {
+
+std::vector<std::unique_ptr<EventSystem>>& Systems() {
+    static std::vector<std::unique_ptr<EventSystem>> s;
+    return s;
+}
+
+bool HandlesPointers(const Component& c) {
+    return dynamic_cast<const PointerPressHandler*>(&c) || dynamic_cast<const PointerDragHandler*>(&c) ||
+           dynamic_cast<const PointerReleaseHandler*>(&c) || dynamic_cast<const PointerClickHandler*>(&c);
+}
+
+bool IsRaycastTarget(const SceneObject& o) {
+    bool hasGraphic = false;
+    for (auto& c : o.components()) {
+        if (c->destroyed() || !c->enabled()) continue;
+        if (auto* g = dynamic_cast<const Graphic*>(c.get())) {
+            if (g->raycastTarget) return true;
+            hasGraphic = true;
+        }
+    }
+    if (hasGraphic) return false;
+    // An element without a graphic still takes pointers when it asks for them.
+    for (auto& c : o.components())
+        if (!c->destroyed() && c->enabled() && HandlesPointers(*c)) return true;
+    return false;
+}
+
+/// The first enabled component implementing H on the object or above it.
+template <class H>
+Component* FindHandler(SceneObject* o) {
+    for (; o; o = o->transform().parent() ? &o->transform().parent()->object() : nullptr)
+        for (auto& c : o->components())
+            if (!c->destroyed() && c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) return c.get();
+    return nullptr;
+}
+
+template <class H>
+H* Live(const ComponentRef<Component>& ref) {
+    Component* c = ref.get();
+    return c && c->isActiveAndEnabled() ? dynamic_cast<H*>(c) : nullptr;
+}
+
+}  // namespace
+
+EventSystem::EventSystem(World& world) : world_(world) {
+    input_ = Input::Attach(world);
+    pointerHook_ = world.AddStageHook(
+        FrameStage::PointerDispatch,
+        [this] {
+            ++dispatching_;
+            UpdateLayout();
+            auto events = Input::pointerEvents();  // a handler may feed more input
+            for (auto& e : events) {
+                if (dying_) break;
+                Dispatch(e);
+            }
+            --dispatching_;
+            if (dying_ && dispatching_ == 0) {
+                auto& s = Systems();
+                s.erase(std::remove_if(s.begin(), s.end(), [this](auto& p) { return p.get() == this; }),
+                        s.end());
+            }
+        },
+        0, true);
+    layoutHook_ = world.AddStageHook(
+        FrameStage::Late, [this] { UpdateLayout(); }, -100, true);
+}
+
+EventSystem::~EventSystem() {
+    world_.RemoveStageHook(pointerHook_);
+    world_.RemoveStageHook(layoutHook_);
+}
+
+EventSystem* EventSystem::For(World& world) {
+    for (auto& s : Systems())
+        if (&s->world_ == &world && !s->dying_) return s.get();
+    return nullptr;
+}
+
+EventSystem* EventSystem::Current() {
+    World* w = World::Current();
+    return w ? For(*w) : nullptr;
+}
+
+void EventSystem::CanvasEnabled(Canvas& canvas) {
+    EventSystem* es = For(canvas.world());
+    if (!es) {
+        Systems().push_back(std::make_unique<EventSystem>(canvas.world()));
+        es = Systems().back().get();
+    }
+    es->canvases_.emplace_back(&canvas);
+}
+
+void EventSystem::CanvasDisabled(Canvas& canvas) {
+    EventSystem* es = For(canvas.world());
+    if (!es) return;
+    auto& list = es->canvases_;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const ComponentRef<Canvas>& r) { return !r.get() || r.get() == &canvas; }),
+               list.end());
+    if (!list.empty()) return;
+    if (es->dispatching_) {
+        es->dying_ = true;  // freed when the dispatch that got here returns
+        return;
+    }
+    auto& s = Systems();
+    s.erase(std::remove_if(s.begin(), s.end(), [es](auto& p) { return p.get() == es; }), s.end());
+}
+
+void EventSystem::UpdateLayout() {
+    for (Canvas* c : world_.FindAll<Canvas>()) {
+        if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+        c->UpdatePlacement();
+        Transform& t = c->transform();
+        if (auto* r = c->object().GetComponent<UiRect>()) {
+            r->ApplyLayoutTree();
+            continue;
+        }
+        for (int i = 0; i < t.childCount(); ++i)
+            if (auto* r = t.GetChild(i)->object().GetComponent<UiRect>()) r->ApplyLayoutTree();
+    }
+}
+
+void EventSystem::CollectEntries(Canvas& canvas, std::vector<Entry>& out) {
+    const Component* camera =
+        canvas.renderMode == CanvasRenderMode::World ? canvas.camera.get() : canvas.worldCamera();
+    bool affine = canvas.renderMode != CanvasRenderMode::World;
+    // Pre-order: parents before children, earlier siblings first (drawn first, so below).
+    auto visit = [&](auto& self, SceneObject& o) -> void {
+        if (!o.activeSelf() || o.destroyed()) return;
+        for (auto& c : o.components())
+            if (auto* g = dynamic_cast<FadeGroup*>(c.get());
+                g && !g->destroyed() && g->enabled() && !g->blocksInput)
+                return;  // the group and everything below it let pointers through
+        UiRect* r = o.GetComponent<UiRect>();
+        if (r && r->enabled() && IsRaycastTarget(o)) {
+            Entry e{r, &canvas, affine, {}, {}, {}, camera};
+            if (affine) {
+                Vec3 w[4];
+                r->GetWorldCorners(w);
+                Vec2 s0 = Vec2(WorldToScreen(camera, w[0]));
+                Vec2 ex = Vec2(WorldToScreen(camera, w[3])) - s0;
+                Vec2 ey = Vec2(WorldToScreen(camera, w[1])) - s0;
+                float det = ex.x * ey.y - ex.y * ey.x;
+                if (det != 0.f) {
+                    e.origin = s0;
+                    e.invX = Vec2{ey.y, -ey.x} / det;
+                    e.invY = Vec2{-ex.y, ex.x} / det;
+                    out.push_back(e);
+                }
+            } else {
+                out.push_back(e);
+            }
+        }
+        Transform& t = o.transform();
+        for (int i = 0; i < t.childCount(); ++i)
+            self(self, t.GetChild(i)->object());
+    };
+    visit(visit, canvas.object());
+}
+
+void EventSystem::RebuildHitList() {
+    std::vector<Canvas*> roots;
+    for (Canvas* c : world_.FindAll<Canvas>())
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
+    // Later canvases draw over earlier ones of the same sort order.
+    std::reverse(roots.begin(), roots.end());
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortOrder > b->sortOrder; });
+    entries_.clear();
+    std::vector<Entry> one;
+    for (Canvas* c : roots) {
+        one.clear();
+        CollectEntries(*c, one);
+        entries_.insert(entries_.end(), one.rbegin(), one.rend());
+    }
+}
+
+bool EventSystem::HitEntry(const Entry& e, Vec2 screen) const {
+    if (!e.affine) return RectangleContainsScreenPoint(*e.rect, screen, e.camera);
+    Vec2 d = screen - e.origin;
+    float u = glm::dot(e.invX, d), v = glm::dot(e.invY, d);
+    return u >= 0.f && u <= 1.f && v >= 0.f && v <= 1.f;
+}
+
+UiHit EventSystem::RaycastCached(Vec2 screen) const {
+    for (const Entry& e : entries_)
+        if (HitEntry(e, screen)) return {e.rect, e.canvas};
+    return {};
+}
+
+std::vector<UiHit> EventSystem::RaycastAll(Vec2 screen) {
+    UpdateLayout();
+    RebuildHitList();
+    std::vector<UiHit> hits;
+    for (const Entry& e : entries_)
+        if (HitEntry(e, screen)) hits.push_back({e.rect, e.canvas});
+    return hits;
+}
+
+UiHit EventSystem::Raycast(Vec2 screen) {
+    UpdateLayout();
+    RebuildHitList();
+    return RaycastCached(screen);
+}
+
+EventSystem::Capture* EventSystem::FindCapture(int id) {
+    for (auto& c : captures_)
+        if (c.pointerId == id) return &c;
+    return nullptr;
+}
+
+Dropdown* EventSystem::OpenDropdown() const {
+    for (Dropdown* d : world_.FindAll<Dropdown>())
+        if (d->IsExpanded() && d->isActiveAndEnabled()) return d;
+    return nullptr;
+}
+
+bool EventSystem::IsPointerOverUi(int pointerId) const {
+    for (auto& c : captures_)
+        if (c.pointerId == pointerId) return c.overUi;
+    return false;
+}
+
+void EventSystem::Dispatch(const PointerEvent& e) {
+    ++dispatching_;
+    switch (e.phase) {
+        case PointerPhase::Down:
+            Press(e);
+            break;
+        case PointerPhase::Move:
+            Move(e);
+            break;
+        case PointerPhase::Up:
+            Release(e);
+            break;
+    }
+    --dispatching_;
+}
+
+void EventSystem::Press(const PointerEvent& e) {
+    if (FindCapture(e.id)) Release({e.id, PointerPhase::Up, FindCapture(e.id)->lastPosition});
+    Capture cap{e.id, {}, {}, {}, {}, {}, -1, e.position, e.position, false};
+    PointerEventData data{e.id, e.position, e.position, Vec2{0.f}};
+    if (Dropdown* open = OpenDropdown()) {
+        // An open list sits above everything: it takes the press, wherever it lands.
+        cap.list = open;
+        cap.option = open->OptionAtScreenPoint(e.position);
+        cap.overUi = true;
+        if (cap.option < 0) open->Hide();
+        captures_.push_back(cap);
+        return;
+    }
+    RebuildHitList();
+    UiHit hit = RaycastCached(e.position);
+    if (hit.rect) {
+        SceneObject* o = &hit.rect->object();
+        cap.press = FindHandler<PointerPressHandler>(o);
+        cap.drag = FindHandler<PointerDragHandler>(o);
+        cap.release = FindHandler<PointerReleaseHandler>(o);
+        cap.click = FindHandler<PointerClickHandler>(o);
+        cap.overUi = true;
+    }
+    captures_.push_back(cap);
+    if (auto* h = Live<PointerPressHandler>(cap.press)) h->onPointerPress(data);
+}
+
+void EventSystem::Move(const PointerEvent& e) {
+    Capture* cap = FindCapture(e.id);
+    if (!cap) return;
+    PointerEventData data{e.id, e.position, cap->pressPosition, e.position - cap->lastPosition};
+    cap->lastPosition = e.position;
+    ComponentRef<Component> drag = cap->drag;
+    if (auto* h = Live<PointerDragHandler>(drag)) h->onPointerDrag(data);
+}
+
+void EventSystem::Release(const PointerEvent& e) {
+    Capture* found = FindCapture(e.id);
+    if (!found) return;
+    Capture cap = *found;
+    captures_.erase(captures_.begin() + (found - captures_.data()));
+    PointerEventData data{e.id, e.position, cap.pressPosition, e.position - cap.lastPosition};
+    if (Dropdown* list = cap.list.get()) {
+        if (cap.option >= 0 && list->IsExpanded() && list->OptionAtScreenPoint(e.position) == cap.option) {
+            list->Hide();
+            list->SetValue(cap.option);
+        }
+        return;
+    }
+    if (auto* h = Live<PointerReleaseHandler>(cap.release)) h->onPointerRelease(data);
+    if (!cap.click) return;
+    RebuildHitList();
+    UiHit hit = RaycastCached(e.position);
+    Component* clickNow = hit.rect ? FindHandler<PointerClickHandler>(&hit.rect->object()) : nullptr;
+    if (clickNow && clickNow == cap.click.get())
+        if (auto* h = Live<PointerClickHandler>(cap.click)) h->onPointerClick(data);
+}
+
+}  // namespace Engine
