@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "PhysicsFixture.h"
+#include "engine/core/Reflect.h"
+#include "engine/physics/Physics.h"
 
 using namespace Engine;
 using namespace PhysicsTest;
@@ -247,6 +249,48 @@ TEST(Colliders, WorldBounds) {
     EXPECT_NEAR(glm::distance(capsule->bounds().extents, Vec3(0.3f, 0.9f, 0.3f)), 0.f, 1e-5f);
     pill.transform().SetEulerAngles({0, 0, 90.f});  // lying along x
     EXPECT_NEAR(glm::distance(capsule->bounds().extents, Vec3(0.9f, 0.3f, 0.3f)), 0.f, 1e-5f);
+}
+
+}  // namespace
+
+namespace {
+
+// Scene files set fields by name through the registry; a body read that way must simulate with
+// those values even when the fields land after the component joined the simulation.
+TEST(SceneFields, ReachTheSimulation) {
+    World world;
+    auto& o = world.CreateObject("Player");
+    auto* rb = o.AddComponent<Rigidbody>();
+    auto* capsule = o.AddComponent<CapsuleCollider>();
+    auto read = [](Component& c, const Json& fields) {
+        ReadContext ctx;
+        for (auto& [key, value] : fields.items()) {
+            const FieldInfo* f = c.classInfo()->FindField(key);
+            ASSERT_NE(f, nullptr) << key;
+            f->read(c, value, ctx, key);
+        }
+        EXPECT_TRUE(ctx.errors.empty());
+    };
+    read(*rb, Json{{"mass", 70},
+                   {"useGravity", false},
+                   {"isKinematic", false},
+                   {"freezeRotation", true},
+                   {"drag", 0.5}});
+    read(*capsule, Json{{"radius", 0.3}, {"height", 1.8}, {"isTrigger", true}, {"center", {0, 1, 0}}});
+    EXPECT_EQ(rb->mass(), 70.f);
+    EXPECT_TRUE(rb->freezeRotation());
+    EXPECT_TRUE(capsule->isTrigger());
+
+    StepPhysics(world, 1);
+    EXPECT_EQ(o.transform().position().y, 0.f);  // useGravity off took effect
+    Bounds b = capsule->bounds();
+    EXPECT_NEAR(glm::distance(b.center, Vec3(0, 1, 0)), 0.f, 1e-5f);
+    EXPECT_NEAR(glm::distance(b.extents, Vec3(0.3f, 0.9f, 0.3f)), 0.f, 1e-5f);
+    // Now a trigger, the capsule no longer blocks rays.
+    EXPECT_FALSE(
+        Physics::Raycast({0, 1, -5}, {0, 0, 1}, 10.f, Physics::kAllLayers, QueryTriggerInteraction::Ignore));
+    EXPECT_TRUE(
+        Physics::Raycast({0, 1, -5}, {0, 0, 1}, 10.f, Physics::kAllLayers, QueryTriggerInteraction::Collide));
 }
 
 }  // namespace
