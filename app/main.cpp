@@ -1,17 +1,43 @@
-// The brevmoor executable. The command line grows with the engine; see README.md.
+// The brevmoor executable: play (window or headless), validate data files, --help, --version.
+// The command line is described in README.md.
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <iostream>
+
+#include "engine/app/CommandLine.h"
+#include "engine/app/HeadlessRunner.h"
+#include "engine/io/AssetFolder.h"
+#include "engine/io/Validate.h"
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("brevmoor %s\n", BREVMOOR_VERSION);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("usage: brevmoor [--help] [--version]\n");
-            return 0;
-        }
+    using Engine::CommandLine;
+    CommandLine options = CommandLine::Parse(argc, argv);
+    if (!options.ok()) {
+        std::fprintf(stderr, "brevmoor: %s\n%s", options.error.c_str(), CommandLine::Usage().c_str());
+        return 2;
     }
-    return 0;
+    if (options.mode == CommandLine::Mode::Help) {
+        std::printf("%s", CommandLine::Usage().c_str());
+        return 0;
+    }
+    if (options.mode == CommandLine::Mode::Version) {
+        std::printf("brevmoor %s\n", BREVMOOR_VERSION);
+        return 0;
+    }
+    // The build's asset folder unless --assets or $BREVMOOR_ASSETS says otherwise.
+    const char* envAssets = std::getenv("BREVMOOR_ASSETS");
+    if (options.assets.empty() && !(envAssets && *envAssets))
+        Engine::AssetFolder::SetRoot(BREVMOOR_DEFAULT_ASSETS);
+    CommandLine::SetCurrent(options);
+    if (!Engine::ApplyCommonOptions(options)) return 1;
+
+    if (options.mode == CommandLine::Mode::Validate) {
+        int errors = Engine::ValidateFiles(options.validateFiles, std::cout);
+        std::cout << "validate: " << errors << (errors == 1 ? " error" : " errors") << "\n";
+        return errors == 0 ? 0 : 1;
+    }
+    if (options.headless) return Engine::HeadlessRunner(options).Run();
+
+    std::fprintf(stderr, "brevmoor: window mode is not part of this build yet; run with --headless\n");
+    return 1;
 }

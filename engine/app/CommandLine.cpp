@@ -1,0 +1,138 @@
+#include "engine/app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace Engine {
+
+namespace {
+CommandLine& Stored() {
+    static CommandLine* c = new CommandLine;
+    return *c;
+}
+
+template <class T>
+bool ParseNumber(const std::string& s, T& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+}  // namespace
+
+CommandLine CommandLine::Parse(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    return Parse(args);
+}
+
+CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
+    CommandLine c;
+    size_t i = 0;
+    if (!args.empty() && args[0] == "validate") {
+        c.mode = Mode::Validate;
+        ++i;
+    }
+    auto value = [&](const std::string& opt) -> const std::string* {
+        if (i + 1 >= args.size()) {
+            c.error = opt + " needs a value";
+            return nullptr;
+        }
+        return &args[++i];
+    };
+    for (; i < args.size() && c.error.empty(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            c.mode = Mode::Help;
+        } else if (a == "--version") {
+            c.mode = Mode::Version;
+        } else if (a == "--headless") {
+            c.headless = true;
+        } else if (a == "--mute") {
+            c.mute = true;
+        } else if (a == "--touch") {
+            c.touch = true;
+        } else if (a == "--gles") {
+            c.gles = true;
+        } else if (a == "--seconds") {
+            double s;
+            if (auto v = value(a); v && (!ParseNumber(*v, s) || !std::isfinite(s) || s < 0))
+                c.error = "--seconds expects a number of seconds, got '" + *v + "'";
+            else if (v)
+                c.seconds = s;
+        } else if (a == "--frames") {
+            long long n;
+            if (auto v = value(a); v && (!ParseNumber(*v, n) || n < 0))
+                c.error = "--frames expects a whole number, got '" + *v + "'";
+            else if (v)
+                c.frames = n;
+        } else if (a == "--seed") {
+            uint64_t n;
+            if (auto v = value(a); v && !ParseNumber(*v, n))
+                c.error = "--seed expects a whole number, got '" + *v + "'";
+            else if (v)
+                c.seed = n;
+        } else if (a == "--window") {
+            if (auto v = value(a)) {
+                auto x = v->find('x');
+                int w = 0, h = 0;
+                if (x == std::string::npos || !ParseNumber(v->substr(0, x), w) ||
+                    !ParseNumber(v->substr(x + 1), h) || w < 1 || h < 1 || w > 16384 || h > 16384)
+                    c.error = "--window expects WxH (e.g. 1280x720), got '" + *v + "'";
+                else
+                    c.width = w, c.height = h;
+            }
+        } else if (a == "--ads") {
+            if (auto v = value(a)) {
+                if (*v != "sandbox" && *v != "off" && *v != "fail")
+                    c.error = "--ads expects sandbox, off or fail, got '" + *v + "'";
+                else
+                    c.ads = *v;
+            }
+        } else if (a == "--scene" || a == "--input" || a == "--assets" || a == "--prefs" || a == "--log" ||
+                   a == "--lang") {
+            if (auto v = value(a)) {
+                if (v->empty()) {
+                    c.error = a + " needs a value";
+                    continue;
+                }
+                std::string& target = a == "--scene"    ? c.scene
+                                      : a == "--input"  ? c.inputFile
+                                      : a == "--assets" ? c.assets
+                                      : a == "--prefs"  ? c.prefs
+                                      : a == "--log"    ? c.log
+                                                        : c.lang;
+                target = *v;
+            }
+        } else if (c.mode == Mode::Validate && !a.starts_with("--")) {
+            c.validateFiles.push_back(a);
+        } else {
+            c.error = "unknown option '" + a + "'";
+        }
+    }
+    return c;
+}
+
+std::string CommandLine::Usage() {
+    return "usage: brevmoor [options]            play, from the boot scene (scene list index 0)\n"
+           "  --headless                  no window, silent audio, fixed frame time, as fast as possible\n"
+           "  --seconds S / --frames N    quit after S seconds of game time / N frames\n"
+           "  --scene NAME                start from another scene\n"
+           "  --input FILE                replay an input script\n"
+           "  --window WxH                window or headless screen size (default 1280x720)\n"
+           "  --assets DIR  --prefs FILE  --log FILE  --lang CODE  --seed N  --mute  --touch  --gles\n"
+           "  --ads sandbox|off|fail      which ad SDK to use (default sandbox)\n"
+           "       brevmoor validate [FILES]     check scene and language files, print every error, exit 1 "
+           "on "
+           "any\n"
+           "       brevmoor --help | --version\n";
+}
+
+const CommandLine& CommandLine::Current() {
+    return Stored();
+}
+
+void CommandLine::SetCurrent(const CommandLine& options) {
+    Stored() = options;
+}
+
+}  // namespace Engine

@@ -1,0 +1,127 @@
+#include "engine/io/InputScriptPlayer.h"
+
+#include <mutex>
+
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/World.h"
+
+namespace Engine {
+
+namespace {
+constexpr double kTimeEpsilon = 1e-6;
+
+std::mutex gConnectMutex;
+std::map<InputEventKind, InputScriptPlayer::Handler>& Connected() {
+    static auto* m = new std::map<InputEventKind, InputScriptPlayer::Handler>;
+    return *m;
+}
+
+const char* KindName(InputEventKind k) {
+    switch (k) {
+        case InputEventKind::Key:
+            return "key";
+        case InputEventKind::Touch:
+            return "touch";
+        case InputEventKind::MouseMove:
+            return "mouse";
+        case InputEventKind::Click:
+            return "click";
+        case InputEventKind::Screenshot:
+            return "screenshot";
+        case InputEventKind::Quit:
+            return "quit";
+        case InputEventKind::Call:
+            return "call";
+        case InputEventKind::Dump:
+            return "dump";
+    }
+    return "?";
+}
+
+Json Vec(const Vec3& v) {
+    return Json::array({v.x, v.y, v.z});
+}
+}  // namespace
+
+std::string DumpObject(const SceneObject& o) {
+    Json out = Json::object();
+    out["name"] = o.name();
+    out["activeSelf"] = o.activeSelf();
+    out["activeInHierarchy"] = o.activeInHierarchy();
+    out["position"] = Vec(o.transform().position());
+    out["rotation"] = Vec(o.transform().eulerAngles());
+    Json components = Json::array();
+    for (auto& c : o.components())
+        if (!c->destroyed()) components.push_back(Registry::Dump(*c));
+    out["components"] = components;
+    return out.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void InputScriptPlayer::Connect(InputEventKind kind, Handler handler) {
+    std::lock_guard lock(gConnectMutex);
+    Connected()[kind] = std::move(handler);
+}
+
+InputScriptPlayer::InputScriptPlayer(World& world, InputScript script)
+    : world_(world), script_(std::move(script)) {
+    hook_ = world_.AddStageHook(
+        FrameStage::Input, [this] { Update(); }, -100);
+}
+
+InputScriptPlayer::~InputScriptPlayer() {
+    world_.RemoveStageHook(hook_);
+}
+
+void InputScriptPlayer::Update() {
+    double now = world_.time();
+    while (next_ < script_.events.size() && script_.events[next_].time <= now + kTimeEpsilon)
+        Dispatch(script_.events[next_++]);
+}
+
+void InputScriptPlayer::Dispatch(const InputEvent& e) {
+    std::string where = script_.file + ":" + std::to_string(e.line);
+    switch (e.kind) {
+        case InputEventKind::Quit:
+            world_.RequestQuit();
+            return;
+        case InputEventKind::Call: {
+            Component* c = world_.FindFirstByName(e.type, Include::ActiveOnly);
+            if (!c) c = world_.FindFirstByName(e.type, Include::Inactive);
+            if (!c) {
+                Log::Error("[Input] " + where + ": no component " + e.type + " to call " + e.method);
+                return;
+            }
+            if (!Registry::Call(*c, e.method, e.arg))
+                Log::Error("[Input] " + where + ": " + e.type + " has no callable method '" + e.method + "'");
+            return;
+        }
+        case InputEventKind::Dump: {
+            SceneObject* o = world_.FindByIdOrPath(e.target);
+            if (!o) {
+                Log::Error("[Dump] " + e.target + " not found");
+                return;
+            }
+            Log::Info("[Dump] " + e.target + " " + DumpObject(*o));
+            return;
+        }
+        default:
+            break;
+    }
+    Handler handler;
+    if (auto it = handlers_.find(e.kind); it != handlers_.end()) {
+        handler = it->second;
+    } else {
+        std::lock_guard lock(gConnectMutex);
+        if (auto g = Connected().find(e.kind); g != Connected().end()) handler = g->second;
+    }
+    if (handler) {
+        handler(e);
+    } else if (!warned_[e.kind]) {
+        warned_[e.kind] = true;
+        Log::Warning(std::string("[Input] ") + where + ": nothing handles " + KindName(e.kind) +
+                     " events in this build; they are skipped");
+    }
+}
+
+}  // namespace Engine
