@@ -1,0 +1,47 @@
+#include "game/Localization/LanguageDebugger.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
+#include "engine/io/Preferences.h"
+#include "game/Localization/LocalizationManager.h"
+
+namespace Brevmoor::Localization {
+
+void LanguageDebugger::Describe(Engine::ClassBuilder<LanguageDebugger>& c) {
+    c.Method("ForceRestoreLanguage", &LanguageDebugger::ForceRestoreLanguage);
+    c.Method("LogCurrentLanguage", &LanguageDebugger::LogCurrentLanguage);
+}
+
+void LanguageDebugger::onFirstFrame() {
+    auto* lm = LocalizationManager::Instance();
+    if (!lm) return;
+    subscription_ = lm->OnLanguageChanged.Subscribe([this] { OnLanguageChanged(); });
+    Engine::Log::Info("[LanguageDebugger] Current language: " + lm->GetCurrentLanguage());
+}
+
+void LanguageDebugger::onDestroyed() {
+    subscription_.Reset();
+}
+
+void LanguageDebugger::OnLanguageChanged() {
+    auto* lm = LocalizationManager::Instance();
+    Engine::Log::Info("[LanguageDebugger] Language changed to: " +
+                      (lm ? lm->GetCurrentLanguage() : std::string()));
+    Engine::Log::Info("[LanguageDebugger] Stack trace:\n" + Engine::Log::StackTrace());
+}
+
+void LanguageDebugger::ForceRestoreLanguage() {
+    if (auto* lm = LocalizationManager::Instance()) lm->ForceRestoreLanguage();
+}
+
+void LanguageDebugger::LogCurrentLanguage() {
+    auto* lm = LocalizationManager::Instance();
+    if (!lm) return;
+    Engine::Log::Info("[LanguageDebugger] Current language: " + lm->GetCurrentLanguage());
+    Engine::Log::Info("[LanguageDebugger] Saved language: " +
+                      Engine::Preferences::GetString(LocalizationManager::kLanguageKey, "en"));
+}
+
+}  // namespace Brevmoor::Localization
+
+BREVMOOR_COMPONENT(Brevmoor::Localization::LanguageDebugger);

@@ -1,0 +1,171 @@
+#include "game/Localization/LanguageFileCheck.h"
+
+#include <stb/stb_truetype.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "game/Localization/LocalizationData.h"
+
+namespace Brevmoor::Localization {
+
+namespace {
+
+const char* const kRequiredKeys[] = {
+    "ui.newGame",
+    "ui.loading",
+    "intro.line1",
+    "intro.line2",
+    "intro.line3",
+    "checkpoints.checkpoint1.monologue",
+    "checkpoints.checkpoint1.task",
+    "checkpoints.checkpoint2.monologue",
+    "checkpoints.checkpoint2.task",
+    "checkpoints.checkpoint3.monologue",
+    "checkpoints.checkpoint3.task",
+    "checkpoints.checkpoint4.monologue",
+    "checkpoints.checkpoint4.task",
+    "checkpoints.checkpoint5.monologue",
+    "checkpoints.checkpoint5.task",
+    "checkpoints.checkpoint6.monologue",
+    "checkpoints.checkpoint6.task",
+};
+
+class Font {
+public:
+    bool Load(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (bytes_.empty()) return false;
+        auto* data = reinterpret_cast<const unsigned char*>(bytes_.data());
+        int offset = stbtt_GetFontOffsetForIndex(data, 0);
+        return offset >= 0 && stbtt_InitFont(&info_, data, offset) != 0;
+    }
+    bool HasGlyph(char32_t cp) const { return stbtt_FindGlyphIndex(&info_, static_cast<int>(cp)) != 0; }
+
+private:
+    std::string bytes_;
+    stbtt_fontinfo info_{};
+};
+
+// The parser has already rejected ill-formed UTF-8, so this only splits sequences.
+std::vector<char32_t> DecodeUtf8(const std::string& s) {
+    std::vector<char32_t> out;
+    for (size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+        for (int k = 1; k <= extra && i + k < s.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out.push_back(cp);
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return out;
+}
+
+std::string CodePointName(char32_t cp) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
+    return buf;
+}
+
+}  // namespace
+
+std::string LanguageFileProblem::ToString() const {
+    std::string s = std::string(isError ? "error" : "warning") + ": " + file + ": ";
+    if (!key.empty()) s += key + ": ";
+    return s + message;
+}
+
+std::vector<std::string> DefaultLanguageFiles(const std::string& assetsDir) {
+    std::vector<std::string> files;
+    for (const char* code : {"en", "ru", "pt"})
+        files.push_back(assetsDir + "/Localization/" + code + ".json");
+    return files;
+}
+
+std::string DefaultFontFile(const std::string& assetsDir) {
+    return assetsDir + "/fonts/DejaVuSans.ttf";
+}
+
+bool IsLanguageFilePath(const std::string& path) {
+    std::filesystem::path p(path);
+    return p.extension() == ".json" && p.parent_path().filename() == "Localization";
+}
+
+std::vector<LanguageFileProblem> CheckLanguageFiles(const std::vector<std::string>& files,
+                                                    const std::string& fontFile) {
+    std::vector<LanguageFileProblem> problems;
+    auto error = [&](const std::string& file, const std::string& key, const std::string& msg) {
+        problems.push_back({true, file, key, msg});
+    };
+
+    Font font;
+    bool haveFont = font.Load(fontFile);
+    if (!haveFont) error(fontFile, "", "cannot read the font, so no character can be checked");
+
+    // Tables of the files that parsed, in the order given.
+    std::vector<std::pair<std::string, std::map<std::string, std::string>>> tables;
+    for (const auto& file : files) {
+        std::error_code ec;
+        auto size = std::filesystem::file_size(file, ec);
+        if (ec) {
+            error(file, "", "cannot read the file: " + ec.message());
+            continue;
+        }
+        if (size > kMaxLanguageFileBytes) {
+            error(file, "",
+                  "the file is " + std::to_string(size) + " bytes, more than the limit of " +
+                      std::to_string(kMaxLanguageFileBytes));
+            continue;
+        }
+        std::ifstream in(file, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) {
+            error(file, "", "cannot read the file");
+            continue;
+        }
+        ParseResult parsed = ParseLocalizationData(text);
+        if (!parsed.data) {
+            error(file, "", parsed.error);
+            continue;
+        }
+        auto table = parsed.data->ToDictionary();
+        for (const char* key : kRequiredKeys)
+            if (!table.count(key)) error(file, key, "missing");
+        for (const auto& [key, value] : table) {
+            if (value.empty()) {
+                problems.push_back({false, file, key, "empty text"});
+                continue;
+            }
+            if (!haveFont) continue;
+            std::set<char32_t> reported;
+            for (char32_t cp : DecodeUtf8(value)) {
+                if (cp == U'\n' || cp == U'\t' || font.HasGlyph(cp) || !reported.insert(cp).second) continue;
+                error(file, key, "the font cannot draw " + CodePointName(cp));
+            }
+        }
+        tables.emplace_back(file, std::move(table));
+    }
+
+    // Keys beyond the required set must be shared by every language.
+    std::map<std::string, std::string> firstHolder;
+    for (const auto& [file, table] : tables)
+        for (const auto& [key, value] : table)
+            firstHolder.emplace(key, file);
+    std::set<std::string> required(std::begin(kRequiredKeys), std::end(kRequiredKeys));
+    for (const auto& [file, table] : tables)
+        for (const auto& [key, holder] : firstHolder)
+            if (!required.count(key) && !table.count(key))
+                error(file, key,
+                      "missing (present in " + std::filesystem::path(holder).filename().string() + ")");
+    return problems;
+}
+
+}  // namespace Brevmoor::Localization

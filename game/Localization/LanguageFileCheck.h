@@ -1,0 +1,35 @@
+#pragma once
+// The language-file checks of `brevmoor validate`: every file parses, every key of any file is in
+// all of them, and the game's font can draw every character. Empty texts are only warnings: an
+// author may leave a line empty on purpose.
+#include <string>
+#include <vector>
+
+namespace Brevmoor::Localization {
+
+struct LanguageFileProblem {
+    bool isError = true;  // false: a warning
+    std::string file;     // as given
+    std::string key;      // the flat key, or "" for the whole file
+    std::string message;
+
+    /// "error: <file>: <key>: <message>" (the key part left out when empty).
+    std::string ToString() const;
+};
+
+/// The shipped files: <assetsDir>/Localization/en.json, ru.json and pt.json.
+std::vector<std::string> DefaultLanguageFiles(const std::string& assetsDir);
+/// The font the game draws its text with, inside the asset folder.
+std::string DefaultFontFile(const std::string& assetsDir);
+
+/// Checks a set of language files against each other and against the font. A file's language is
+/// its base name. The 17 keys of the key set are required in every file; any other key ("final.*")
+/// present in one file is required in all of them.
+std::vector<LanguageFileProblem> CheckLanguageFiles(const std::vector<std::string>& files,
+                                                    const std::string& fontFile);
+
+/// True for a path the validator should treat as a language file (a .json inside a folder
+/// named "Localization").
+bool IsLanguageFilePath(const std::string& path);
+
+}  // namespace Brevmoor::Localization

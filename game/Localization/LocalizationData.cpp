@@ -1,0 +1,167 @@
+#include "game/Localization/LocalizationData.h"
+
+#include <nlohmann/json.hpp>
+
+namespace Brevmoor::Localization {
+
+namespace {
+
+using Json = nlohmann::json;
+
+const char* TypeName(const Json& j) {
+    return j.type_name();
+}
+
+// Null counts as absent, as the record has no defaults to keep.
+bool ReadString(const Json& parent, const char* name, std::string& out, const std::string& path,
+                std::string& error) {
+    auto it = parent.find(name);
+    if (it == parent.end() || it->is_null()) return true;
+    if (!it->is_string()) {
+        error = path + name + ": expected a string, got " + TypeName(*it);
+        return false;
+    }
+    out = it->get<std::string>();
+    return true;
+}
+
+const Json* FindRecord(const Json& parent, const char* name, const std::string& path, std::string& error,
+                       bool& ok) {
+    ok = true;
+    auto it = parent.find(name);
+    if (it == parent.end() || it->is_null()) return nullptr;
+    if (!it->is_object()) {
+        error = path + name + ": expected an object, got " + TypeName(*it);
+        ok = false;
+        return nullptr;
+    }
+    return &*it;
+}
+
+bool IsNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+}  // namespace
+
+std::map<std::string, std::string> LocalizationData::ToDictionary() const {
+    std::map<std::string, std::string> table;
+    if (ui) {
+        table["ui.newGame"] = ui->newGame;
+        table["ui.loading"] = ui->loading;
+    }
+    if (intro) {
+        table["intro.line1"] = intro->line1;
+        table["intro.line2"] = intro->line2;
+        table["intro.line3"] = intro->line3;
+    }
+    if (checkpoints) {
+        for (size_t i = 0; i < Checkpoints::kNames.size(); ++i) {
+            const auto& entry = checkpoints->entries[i];
+            if (!entry) continue;
+            std::string base = std::string("checkpoints.") + Checkpoints::kNames[i];
+            table[base + ".monologue"] = entry->monologue;
+            table[base + ".task"] = entry->task;
+        }
+    }
+    if (final)
+        for (const auto& [name, text] : *final)
+            table["final." + name] = text;
+    return table;
+}
+
+ParseResult ParseLocalizationData(std::string_view text) {
+    ParseResult result;
+    if (text.size() > kMaxLanguageFileBytes) {
+        result.error = "the file is " + std::to_string(text.size()) + " bytes, more than the limit of " +
+                       std::to_string(kMaxLanguageFileBytes);
+        return result;
+    }
+    Json root;
+    try {
+        root = Json::parse(text.begin(), text.end());
+    } catch (const Json::exception& e) {
+        result.error = e.what();  // names the line, the column and the cause
+        return result;
+    }
+    if (!root.is_object()) {
+        result.error = std::string("expected a JSON object, got ") + TypeName(root);
+        return result;
+    }
+
+    LocalizationData data;
+    std::string& error = result.error;
+    bool ok = true;
+    if (const Json* ui = FindRecord(root, "ui", "", error, ok)) {
+        LocalizationData::UI r;
+        if (!ReadString(*ui, "newGame", r.newGame, "ui.", error) ||
+            !ReadString(*ui, "loading", r.loading, "ui.", error))
+            return result;
+        data.ui = r;
+    }
+    if (!ok) return result;
+    if (const Json* intro = FindRecord(root, "intro", "", error, ok)) {
+        LocalizationData::Intro r;
+        if (!ReadString(*intro, "line1", r.line1, "intro.", error) ||
+            !ReadString(*intro, "line2", r.line2, "intro.", error) ||
+            !ReadString(*intro, "line3", r.line3, "intro.", error))
+            return result;
+        data.intro = r;
+    }
+    if (!ok) return result;
+    if (const Json* cps = FindRecord(root, "checkpoints", "", error, ok)) {
+        LocalizationData::Checkpoints r;
+        for (size_t i = 0; i < r.kNames.size(); ++i) {
+            const Json* cp = FindRecord(*cps, r.kNames[i], "checkpoints.", error, ok);
+            if (!ok) return result;
+            if (!cp) continue;
+            CheckpointData d;
+            std::string path = std::string("checkpoints.") + r.kNames[i] + ".";
+            if (!ReadString(*cp, "monologue", d.monologue, path, error) ||
+                !ReadString(*cp, "task", d.task, path, error))
+                return result;
+            r.entries[i] = d;
+        }
+        data.checkpoints = r;
+    }
+    if (!ok) return result;
+    if (const Json* fin = FindRecord(root, "final", "", error, ok)) {
+        std::map<std::string, std::string> lines;
+        for (auto& [name, value] : fin->items()) {
+            if (value.is_null()) continue;
+            if (!value.is_string()) {
+                error = "final." + name + ": expected a string, got " + TypeName(value);
+                return result;
+            }
+            lines[name] = value.get<std::string>();
+        }
+        data.final = std::move(lines);
+    }
+    if (!ok) return result;
+    result.data = std::move(data);
+    return result;
+}
+
+bool IsSafeLanguageCode(std::string_view code) {
+    if (code.empty()) return false;
+    for (char c : code)
+        if (!IsNameChar(c)) return false;
+    return true;
+}
+
+bool IsSafeAssetFolder(std::string_view folder) {
+    if (folder.empty()) return false;
+    size_t start = 0;
+    while (start <= folder.size()) {
+        size_t end = folder.find('/', start);
+        if (end == std::string_view::npos) end = folder.size();
+        std::string_view seg = folder.substr(start, end - start);
+        if (seg.empty() || seg == "." || seg == "..") return false;
+        for (char c : seg)
+            if (!IsNameChar(c) && c != '.') return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace Brevmoor::Localization

@@ -1,0 +1,62 @@
+#pragma once
+// The language record: what one language file holds, and its flat key table.
+#include <array>
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Brevmoor::Localization {
+
+/// Larger files are refused before parsing: a language file is a few kilobytes of text.
+constexpr std::size_t kMaxLanguageFileBytes = 1 << 20;
+
+struct CheckpointData {
+    std::string monologue;
+    std::string task;
+};
+
+struct LocalizationData {
+    struct UI {
+        std::string newGame;
+        std::string loading;
+    };
+    struct Intro {
+        std::string line1;
+        std::string line2;
+        std::string line3;
+    };
+    struct Checkpoints {
+        static constexpr std::array<const char*, 6> kNames = {"checkpoint1", "checkpoint2", "checkpoint3",
+                                                              "checkpoint4", "checkpoint5", "checkpoint6"};
+        std::array<std::optional<CheckpointData>, 6> entries;
+    };
+
+    // An absent member is an absent record: it contributes no keys.
+    std::optional<UI> ui;
+    std::optional<Intro> intro;
+    std::optional<Checkpoints> checkpoints;
+    /// The closing lines, member name ("line1") to text; looked up as "final.line1".
+    std::optional<std::map<std::string, std::string>> final;
+
+    /// Flat key ("ui.loading") to text; a present record gives all its keys, empty or not.
+    std::map<std::string, std::string> ToDictionary() const;
+};
+
+struct ParseResult {
+    std::optional<LocalizationData> data;
+    std::string error;  // set when data is empty
+};
+
+/// Maps a language file's text onto the record. Text that is not one JSON object, a member of
+/// the wrong type, invalid UTF-8 or an oversized text is a failure with a message.
+ParseResult ParseLocalizationData(std::string_view text);
+
+/// A code may become a file name only when it is letters, digits, '-' and '_'.
+bool IsSafeLanguageCode(std::string_view code);
+/// A folder inside the asset folder: relative, segments of the same characters (plus '.'),
+/// never "." or "..".
+bool IsSafeAssetFolder(std::string_view folder);
+
+}  // namespace Brevmoor::Localization

@@ -1,0 +1,129 @@
+#include "game/Localization/LocalizationManager.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/World.h"
+#include "engine/io/FileRequest.h"
+#include "engine/io/Preferences.h"
+
+namespace Brevmoor::Localization {
+
+LiveInstance<LocalizationManager> LocalizationManager::instance_;
+
+LocalizationManager::~LocalizationManager() {
+    instance_.Forget(this);
+}
+
+void LocalizationManager::Describe(Engine::ClassBuilder<LocalizationManager>& c) {
+    c.Field("defaultLanguage", &LocalizationManager::defaultLanguage);
+    c.Field("localizationFolder", &LocalizationManager::localizationFolder);
+    c.Field("supportedLanguages", &LocalizationManager::supportedLanguages);
+    c.State("currentLanguage", &LocalizationManager::currentLanguage);
+    c.StateFn("loadedLanguages", [](const LocalizationManager& m) {
+        std::vector<std::string> codes;
+        for (const auto& [code, stored] : m.localizationData)
+            codes.push_back(code);
+        return codes;
+    });
+    c.Method("SetLanguage", &LocalizationManager::SetLanguage);
+    c.Method("ForceRestoreLanguage", &LocalizationManager::ForceRestoreLanguage);
+    c.Method("AddSupportedLanguage", &LocalizationManager::AddSupportedLanguage);
+    c.Method("RemoveSupportedLanguage", &LocalizationManager::RemoveSupportedLanguage);
+}
+
+void LocalizationManager::onCreated() {
+    if (instance_) {
+        world().Destroy(object());
+        return;
+    }
+    instance_.Set(this);
+    Engine::MakePersistent(object());
+    LoadSavedLanguage();
+    // Routines cannot start before the component is enabled, which follows at once.
+    loadPending_ = true;
+}
+
+void LocalizationManager::onEnabled() {
+    if (!loadPending_) return;
+    loadPending_ = false;
+    StartRoutine(InitializeLocalization());
+}
+
+void LocalizationManager::LoadSavedLanguage() {
+    currentLanguage = Engine::Preferences::HasKey(kLanguageKey) ? Engine::Preferences::GetString(kLanguageKey)
+                                                                : defaultLanguage;
+}
+
+Engine::Routine LocalizationManager::InitializeLocalization() {
+    co_await LoadAllLanguages();
+}
+
+Engine::Routine LocalizationManager::LoadAllLanguages() {
+    const std::vector<std::string> codes = supportedLanguages;
+    for (const auto& code : codes)
+        co_await LoadLanguageData(code);
+}
+
+Engine::Routine LocalizationManager::LoadLanguageData(std::string language) {
+    std::string relativePath = localizationFolder + "/" + language + ".json";
+    // Codes come from the preferences file and developer commands: only plain names become paths.
+    if (!IsSafeLanguageCode(language) || !IsSafeAssetFolder(localizationFolder)) {
+        Engine::Log::Error("Failed to load localization file: " + relativePath);
+        co_return;
+    }
+    Engine::FileRequest request = Engine::FileRequest::Read(relativePath);
+    while (!request.isDone())
+        co_await Engine::NextFrame{};
+    if (!request.succeeded()) {
+        Engine::Log::Error("Failed to load localization file: " + relativePath);
+        co_return;
+    }
+    ParseResult parsed = ParseLocalizationData(request.text());
+    if (!parsed.data) {
+        Engine::Log::Error("Failed to parse localization data for " + language + ": " + parsed.error);
+        co_return;
+    }
+    Stored stored{std::move(*parsed.data), {}};
+    stored.table = stored.data.ToDictionary();
+    localizationData[language] = std::move(stored);
+}
+
+std::string LocalizationManager::GetText(const std::string& key) const {
+    auto lang = localizationData.find(currentLanguage);
+    if (lang == localizationData.end()) return key;
+    auto it = lang->second.table.find(key);
+    return it == lang->second.table.end() ? key : it->second;
+}
+
+void LocalizationManager::SetLanguage(std::string language) {
+    if (language == currentLanguage) return;
+    currentLanguage = language;
+    Engine::Preferences::SetString(kLanguageKey, language);
+    Engine::Preferences::Save();
+    OnLanguageChanged.Invoke();
+}
+
+void LocalizationManager::ForceRestoreLanguage() {
+    LoadSavedLanguage();
+    OnLanguageChanged.Invoke();
+}
+
+bool LocalizationManager::IsLanguageSupported(const std::string& language) const {
+    return std::find(supportedLanguages.begin(), supportedLanguages.end(), language) !=
+           supportedLanguages.end();
+}
+
+void LocalizationManager::AddSupportedLanguage(const std::string& language) {
+    if (!IsLanguageSupported(language)) supportedLanguages.push_back(language);
+}
+
+void LocalizationManager::RemoveSupportedLanguage(const std::string& language) {
+    auto it = std::find(supportedLanguages.begin(), supportedLanguages.end(), language);
+    if (it != supportedLanguages.end()) supportedLanguages.erase(it);
+}
+
+}  // namespace Brevmoor::Localization
+
+BREVMOOR_COMPONENT(Brevmoor::Localization::LocalizationManager);

@@ -1,0 +1,89 @@
+#include "game/Localization/LocalizedText.h"
+
+#include <typeinfo>
+
+#include "engine/core/Reflect.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/RichTextLabel.h"
+#include "engine/ui/TextLabel.h"
+#include "game/Localization/LocalizationManager.h"
+
+namespace Brevmoor::Localization {
+
+void LocalizedText::Describe(Engine::ClassBuilder<LocalizedText>& c) {
+    c.Field("localizationKey", &LocalizedText::localizationKey);
+    c.Field("updateOnStart", &LocalizedText::updateOnStart);
+    c.State("textComponent", &LocalizedText::textComponent);
+    c.State("richTextComponent", &LocalizedText::richTextComponent);
+    c.StateFn("subscribed", [](const LocalizedText& t) { return t.IsSubscribed(); });
+    c.Method("SetLocalizationKey", &LocalizedText::SetLocalizationKey);
+    c.Method("UpdateText", &LocalizedText::UpdateText);
+    c.Method("DelayedUpdateText", &LocalizedText::DelayedUpdateText);
+    c.Method("SubscribeToLanguageChanges", &LocalizedText::SubscribeToLanguageChanges);
+}
+
+namespace {
+// A rich label is also a TextLabel; the basic one is the component of exactly that type.
+Engine::TextLabel* FindBasicLabel(const Engine::SceneObject& o) {
+    for (auto* label : o.GetComponents<Engine::TextLabel>())
+        if (typeid(*label) == typeid(Engine::TextLabel)) return label;
+    return nullptr;
+}
+}  // namespace
+
+void LocalizedText::onCreated() {
+    textComponent = FindBasicLabel(object());
+    richTextComponent = object().GetComponent<Engine::RichTextLabel>();
+}
+
+void LocalizedText::onFirstFrame() {
+    if (updateOnStart) {
+        UpdateText();
+        Invoke("DelayedUpdateText", kRewriteDelay);
+    }
+    Invoke("SubscribeToLanguageChanges", kSubscribeDelay);
+}
+
+void LocalizedText::onEnabled() {
+    if (!wasDisabled_) return;
+    wasDisabled_ = false;
+    Subscribe();
+    UpdateText();
+}
+
+void LocalizedText::onDisabled() {
+    wasDisabled_ = true;
+    subscription_.Reset();
+}
+
+void LocalizedText::DelayedUpdateText() {
+    UpdateText();
+}
+
+void LocalizedText::SubscribeToLanguageChanges() {
+    Subscribe();
+}
+
+void LocalizedText::Subscribe() {
+    auto* lm = LocalizationManager::Instance();
+    if (!lm || subscription_.active()) return;
+    subscription_ = lm->OnLanguageChanged.Subscribe([this] { UpdateText(); });
+}
+
+void LocalizedText::UpdateText() {
+    auto* lm = LocalizationManager::Instance();
+    if (localizationKey.empty() || !lm) return;
+    std::string text = lm->GetText(localizationKey);
+    if (text.empty()) return;
+    if (auto* label = textComponent.get()) label->SetText(text);
+    if (auto* label = richTextComponent.get()) label->SetText(text);
+}
+
+void LocalizedText::SetLocalizationKey(const std::string& key) {
+    localizationKey = key;
+    UpdateText();
+}
+
+}  // namespace Brevmoor::Localization
+
+BREVMOOR_COMPONENT(Brevmoor::Localization::LocalizedText);

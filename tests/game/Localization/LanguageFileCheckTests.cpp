@@ -1,0 +1,86 @@
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/Localization/LanguageFileCheck.h"
+#include "tests/game/Gameplay/StoryTestSupport.h"
+
+using namespace Brevmoor::Localization;
+
+namespace {
+
+const std::string kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::string FullFile(const std::string& newGame, const std::string& extra = "") {
+    std::string cps;
+    for (int i = 1; i <= 6; ++i)
+        cps += std::string(i > 1 ? "," : "") + "\"checkpoint" + std::to_string(i) +
+               "\": {\"monologue\": \"Thunder.\", \"task\": \"Find the light\"}";
+    return "{\"ui\": {\"newGame\": \"" + newGame + "\", \"loading\": \"Loading\"}," +
+           "\"intro\": {\"line1\": \"a\", \"line2\": \"b\", \"line3\": \"c\"}, \"checkpoints\": {" + cps +
+           "}" + extra + "}";
+}
+
+class LanguageFileCheckTest : public StoryTest::StoryWorld {
+protected:
+    std::string Path(const std::string& name) { return (dir / "assets" / "Localization" / name).string(); }
+    std::vector<std::string> Check(const std::vector<std::string>& names) {
+        std::vector<std::string> files;
+        for (auto& n : names)
+            files.push_back(Path(n));
+        std::vector<std::string> out;
+        for (auto& p : CheckLanguageFiles(files, kFont)) {
+            std::string s = p.ToString();
+            auto at = s.find(dir.string());
+            if (at != std::string::npos) s.replace(at, dir.string().size() + 1, "");
+            out.push_back(s);
+        }
+        return out;
+    }
+};
+
+TEST_F(LanguageFileCheckTest, ShippedFilesHaveNoError) {
+    const char* source = std::getenv("BREVMOOR_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    auto problems = CheckLanguageFiles(DefaultLanguageFiles(std::string(source) + "/assets"), kFont);
+    for (const auto& p : problems)
+        EXPECT_FALSE(p.isError) << p.ToString();
+}
+
+TEST_F(LanguageFileCheckTest, MissingKeysUndrawableCharactersAndEmptyTexts) {
+    WriteAsset("Localization/en.json", FullFile("New Game", R"(, "final": {"line1": "The end."})"));
+    WriteAsset("Localization/ru.json", FullFile("Новая игра"));
+    WriteAsset("Localization/pt.json", R"({"ui": {"newGame": "", "loading": "Carregando \u0f00"}})");
+    auto lines = Check({"en.json", "ru.json", "pt.json"});
+    std::vector<std::string> expected = {
+        "error: assets/Localization/pt.json: intro.line1: missing",
+    };
+    auto has = [&](const std::string& s) { return std::find(lines.begin(), lines.end(), s) != lines.end(); };
+    EXPECT_TRUE(has("error: assets/Localization/ru.json: final.line1: missing (present in en.json)"));
+    EXPECT_TRUE(has("error: assets/Localization/pt.json: intro.line1: missing"));
+    EXPECT_TRUE(has("error: assets/Localization/pt.json: checkpoints.checkpoint6.task: missing"));
+    EXPECT_TRUE(has("warning: assets/Localization/pt.json: ui.newGame: empty text"));
+    EXPECT_TRUE(has("error: assets/Localization/pt.json: ui.loading: the font cannot draw U+0F00"));
+    EXPECT_FALSE(has("error: assets/Localization/en.json: final.line1: missing (present in en.json)"));
+    for (const auto& l : lines)
+        EXPECT_EQ(l.find("en.json: "), std::string::npos) << "en.json is complete: " << l;
+}
+
+TEST_F(LanguageFileCheckTest, UnreadableAndUnparsableFilesAreErrors) {
+    WriteAsset("Localization/en.json", "{\"ui\": ");
+    WriteAsset("Localization/big.json", std::string(2 << 20, ' '));
+    auto lines = Check({"en.json", "none.json", "big.json"});
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("error: assets/Localization/en.json: [json.exception.parse_error", 0), 0u)
+        << lines[0];
+    EXPECT_EQ(lines[1].rfind("error: assets/Localization/none.json: cannot read the file", 0), 0u)
+        << lines[1];
+    EXPECT_EQ(lines[2].rfind("error: assets/Localization/big.json: the file is 2097152 bytes", 0), 0u)
+        << lines[2];
+
+    auto problems = CheckLanguageFiles({}, (dir / "missing.ttf").string());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_TRUE(problems[0].isError);
+}
+
+}  // namespace
