@@ -1,5 +1,7 @@
 #include "engine/io/JsonText.h"
 
+#include <cstdio>
+
 namespace Engine {
 
 namespace {
@@ -37,9 +39,35 @@ size_t TooDeepAt(std::string_view text) {
     }
     return std::string_view::npos;
 }
+
+// Error texts quote the input; invalid UTF-8 there would spoil the log line.
+std::string Printable(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool ok = len > 0 && i + len <= s.size();
+        for (size_t k = 1; ok && k < len; ++k)
+            ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        if (ok && (c >= 0x20 || c == '\t')) {
+            out.append(s, i, len);
+            i += len;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+            ++i;
+        }
+    }
+    return out;
+}
 }  // namespace
 
 bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& error) {
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        error = "line 1, column 1: the file is empty";
+        return false;
+    }
     if (size_t at = TooDeepAt(text); at != std::string_view::npos) {
         error = Where(text, at) + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
         return false;
@@ -51,14 +79,24 @@ bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& erro
         // e.byte is 1-based and points just past the offending character.
         size_t offset = e.byte > 0 ? e.byte - 1 : 0;
         std::string what = e.what();
-        // Drop the library's "[json.exception.parse_error.101] parse error at line 1, column 2: " prefix.
+        // Drop the library's "[json.exception.parse_error.101] parse error at line 1, column 2: "
+        // and "syntax error while parsing value - " prefixes; the position is ours.
         if (auto pos = what.find(": "); pos != std::string::npos) what = what.substr(pos + 2);
-        if (auto pos = what.find(": "); what.starts_with("syntax error") && pos != std::string::npos)
-            what = what.substr(pos + 2);
-        error = Where(text, offset) + ": malformed JSON: " + what;
+        if (auto pos = what.find(" - "); what.starts_with("syntax error") && pos != std::string::npos)
+            what = what.substr(pos + 3);
+        error = Where(text, offset) + ": malformed JSON: " + Printable(what);
+        return false;
+    } catch (const nlohmann::json::out_of_range& e) {
+        // "number overflow parsing '1e400'": the library gives no position, so find the number.
+        std::string what = e.what();
+        auto q1 = what.find('\''), q2 = what.rfind('\'');
+        std::string number = q1 != std::string::npos && q2 > q1 ? what.substr(q1 + 1, q2 - q1 - 1) : "";
+        size_t at = number.empty() ? std::string_view::npos : text.find(number);
+        error = (at == std::string_view::npos ? std::string("") : Where(text, at) + ": ") +
+                "number out of range: " + Printable(number);
         return false;
     } catch (const std::exception& e) {
-        error = std::string("malformed JSON: ") + e.what();
+        error = "malformed JSON: " + Printable(e.what());
         return false;
     }
 }
