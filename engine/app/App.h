@@ -14,6 +14,7 @@
 namespace Engine {
 
 class World;
+struct CommandLine;
 class Window;
 class Renderer;
 class RenderSystem;
@@ -70,5 +71,11 @@ private:
     bool sdlStarted_ = false;
     bool quit_ = false;
 };
+
+/// `brevmoor` in window mode: the headless runner's set-up (scene list, start-up hooks, input
+/// script, first scene) with a window and the real-time loop. Until the game has a scene list,
+/// opens scenes/Demo.json. The common options (--log, --assets...) must already be applied.
+/// Returns the process exit code.
+int RunWindowed(const CommandLine& options);
 
 }  // namespace Engine

@@ -19,7 +19,8 @@ LightItem Light::Item() const {
 }
 
 void Light::Describe(ClassBuilder<Light>& c) {
-    c.Field("type", &Light::type);
+    // "type" already names the component class in a scene file, so the kind goes by "lightType".
+    c.Field("lightType", &Light::type);
     c.Field("color", &Light::color);
     c.Field("intensity", &Light::intensity);
     c.Field("range", &Light::range);

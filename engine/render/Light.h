@@ -12,7 +12,7 @@ class ClassBuilder;
 
 class Light : public Component {
 public:
-    LightType type = LightType::Point;
+    LightType type = LightType::Point;  // scene key "lightType"
     Color color{1.f, 1.f, 1.f, 1.f};
     float intensity = 1.f;
     float range = 10.f;

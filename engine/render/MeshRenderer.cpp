@@ -14,6 +14,9 @@ DrawItem MeshRenderer::Item() const {
     d.model = transform().localToWorld();
     d.color = color;
     d.emission = Vec3(emission);
+    // A declared render texture's name shows what its camera sees; anything else is an image file.
+    d.renderTexture = texture.empty() ? nullptr : RenderTexture::Find(texture);
+    if (d.renderTexture) return d;
     if (texture != resolvedFor_) {
         // Resolved once per value: the asset folder refuses paths that leave it.
         resolvedFor_ = texture;

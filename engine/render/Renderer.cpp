@@ -40,6 +40,7 @@ in vec3 vNormal;
 in vec2 vUv;
 uniform vec4 uColor;
 uniform vec3 uEmission;
+uniform float uUnlit;
 uniform sampler2D uTexture;
 uniform vec3 uCameraPos;
 uniform vec3 uAmbient;
@@ -83,7 +84,7 @@ void main() {
         diffuse += uLightColor[i] * ndl * att;
         if (ndl > 0.0) specular += uLightColor[i] * pow(max(dot(n, normalize(l + v)), 0.0), 32.0) * 0.15 * att;
     }
-    vec3 color = base * diffuse + specular + uEmission;
+    vec3 color = mix(base * diffuse + specular, base, uUnlit) + uEmission;
     if (uFogRange.y > uFogRange.x) {
         float f = clamp((eyeDist - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
         color = mix(color, uFogColor, f);
@@ -141,6 +142,9 @@ std::unique_ptr<Renderer> Renderer::Create(bool gles, std::string& error) {
     Bitmap white(1, 1);
     white.Set(0, 0, {255, 255, 255, 255});
     r->white_ = GlTexture(white, false);
+    Bitmap black(1, 1);
+    black.Set(0, 0, {0, 0, 0, 255});
+    r->black_ = GlTexture(black, false);
 
     glGenVertexArrays(1, &r->uiVao_);
     glBindVertexArray(r->uiVao_);
@@ -276,7 +280,14 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
         glUniformMatrix3fv(lit_.Location("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
         glUniform4fv(lit_.Location("uColor"), 1, glm::value_ptr(item.color));
         glUniform3fv(lit_.Location("uEmission"), 1, glm::value_ptr(item.emission));
-        glBindTexture(GL_TEXTURE_2D, TextureFor(item.texture));
+        GLuint tex = TextureFor(item.texture);
+        if (item.renderTexture) {
+            // A texture never samples itself while it is being drawn into: that reads undefined pixels.
+            bool usable = item.renderTexture != view.target && item.renderTexture->colorTexture() != 0;
+            tex = usable ? item.renderTexture->colorTexture() : black_.id();
+        }
+        glUniform1f(lit_.Location("uUnlit"), item.renderTexture ? 1.f : 0.f);
+        glBindTexture(GL_TEXTURE_2D, tex);
         meshes_.at(item.mesh)->Draw();
         ++drawCalls_;
     };

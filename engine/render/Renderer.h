@@ -30,6 +30,8 @@ struct DrawItem {
     glm::vec4 color{1.f};
     glm::vec3 emission{0.f};
     std::string texture;  // an image file path, or empty
+    /// Shows a render texture instead (a monitor); such a surface glows: lamps do not shade it.
+    RenderTexture* renderTexture = nullptr;
 };
 
 struct LightItem {
@@ -109,7 +111,7 @@ private:
     bool gles_ = false;
     GlShader lit_, ui_;
     std::map<MeshKind, std::unique_ptr<GpuMesh>> meshes_;
-    GlTexture white_;
+    GlTexture white_, black_;
     std::map<std::string, GlTexture> textures_;
     std::string fontPath_;
     std::unique_ptr<GlyphAtlas> font_;
