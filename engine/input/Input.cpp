@@ -345,8 +345,9 @@ void Input::BeginFrame() {
     s.motionQueue = Vec2{0.f};
     Vec2 look = Vec2{ApplyDeadZone(s.rightStick.x), ApplyDeadZone(s.rightStick.y)};
     if (look != Vec2{0.f}) {
+        // Stage 1 runs before the World sets this frame's time: the last frame's time stands in.
         World* w = World::Current();
-        float dt = w ? w->unscaledDeltaTime() : 1.f / 60.f;
+        float dt = w && w->unscaledDeltaTime() > 0.f ? w->unscaledDeltaTime() : 1.f / 60.f;
         s.mouseDelta += look * kStickLookPixelsPerSecond * dt;
     }
     s.frameEvents.swap(s.pointerQueue);

@@ -1,0 +1,127 @@
+#include "UiFixture.h"
+
+namespace UiTest {
+namespace {
+
+constexpr float kEps = 1e-3f;
+
+void ExpectNear(Vec2 a, Vec2 b, float eps = kEps) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+}
+
+using LayoutTest = UiFixture;
+
+TEST_F(LayoutTest, ScalerMatchesTheReferenceResolution) {
+    struct Case {
+        int w, h;
+        float match, scale;
+    };
+    const Case cases[] = {{1920, 1080, 0.5f, 1.f},
+                          {1280, 720, 0.5f, 2.f / 3.f},
+                          {3840, 1080, 0.f, 2.f},
+                          {3840, 1080, 1.f, 1.f},
+                          {3840, 1080, 0.5f, std::sqrt(2.f)}};
+    for (const Case& c : cases) {
+        Screen::SetSize(c.w, c.h);
+        canvas->matchWidthOrHeight = c.match;
+        EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-5f) << c.w << "x" << c.h << " match " << c.match;
+        EXPECT_NEAR(canvas->size().x * c.scale, static_cast<float>(c.w), 1e-2f);
+    }
+}
+
+// The arithmetic a virtual joystick does: screen point -> local point of the stick's background,
+// relative to its pivot, under a canvas scaled 2/3 (canvas units are 1.5 screen pixels).
+TEST_F(LayoutTest, ScreenPointToLocalPointIsRelativeToThePivotInCanvasUnits) {
+    struct Case {
+        Vec2 pivot, screen, local;
+    };
+    // Background anchored bottom-left at canvas (300, 300), 200x200: its pivot sits at screen (200, 200).
+    const Case cases[] = {
+        {{0.5f, 0.5f}, {200, 200}, {0, 0}},
+        {{0.5f, 0.5f}, {240, 170}, {60, -45}},
+        {{0.f, 0.f}, {240, 260}, {60, 90}},
+        {{1.f, 1.f}, {100, 200}, {-150, 0}},
+    };
+    for (const Case& c : cases) {
+        UiRect* bg = MakeRect("bg", {0, 0}, {0, 0}, c.pivot, {300, 300}, {200, 200});
+        Vec2 local;
+        ASSERT_TRUE(ScreenPointToLocalPointInRectangle(*bg, c.screen, nullptr, local));
+        ExpectNear(local, c.local);
+        world.Destroy(bg->object());
+    }
+}
+
+TEST_F(LayoutTest, CameraCanvasGivesTheSameLocalPointsAsOverlay) {
+    SceneObject& camObject = world.CreateObject("UICamera");
+    camObject.transform().SetPosition({5, 2, -30});
+    camObject.transform().SetEulerAngles({10, 30, 0});
+    auto* cam = camObject.AddComponent<FakeCamera>();
+    UiRect* bg = MakeRect("bg", {0, 0}, {0, 0}, {0.5f, 0.5f}, {300, 300}, {200, 200});
+    Vec2 overlay;
+    ASSERT_TRUE(ScreenPointToLocalPointInRectangle(*bg, {240, 170}, nullptr, overlay));
+
+    canvas->renderMode = CanvasRenderMode::Camera;
+    canvas->SetCamera(cam);
+    ASSERT_EQ(canvas->worldCamera(), cam);
+    Vec2 viaCamera;
+    ASSERT_TRUE(ScreenPointToLocalPointInRectangle(*bg, {240, 170}, canvas->worldCamera(), viaCamera));
+    ExpectNear(viaCamera, overlay, 1e-2f);
+    // And the pivot's world position projects back to where the overlay puts it.
+    Vec3 screen = WorldToScreenPoint(cam, bg->position());
+    ExpectNear(Vec2(screen), {200, 200}, 1e-2f);
+    EXPECT_NEAR(screen.z, canvas->planeDistance, 1e-2f);
+}
+
+// ClampScreenPointToZone: the input zone's world corners, bottom-left and top-right, as screen points.
+TEST_F(LayoutTest, WorldCornersOfAStretchedZoneGiveItsScreenRectangle) {
+    UiRect* zone = MakeRect("zone", {0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    auto corners = zone->GetWorldCorners();
+    const Vec2 expected[4] = {{0, 0}, {0, 720}, {640, 720}, {640, 0}};
+    for (int i = 0; i < 4; ++i)
+        ExpectNear(Vec2(WorldToScreenPoint(nullptr, corners[i])), expected[i], 1e-2f);
+    // A size delta grows the stretched rect on both sides around the pivot.
+    zone->SetSizeDelta({-60, 0});
+    corners = zone->GetWorldCorners();
+    ExpectNear(Vec2(corners[0]), {20, 0}, 1e-2f);
+    ExpectNear(Vec2(corners[2]), {620, 720}, 1e-2f);
+}
+
+TEST_F(LayoutTest, CornersFollowParentsPivotAndNesting) {
+    // Top-right corner panel with pivot (1, 1), then a child centred in it.
+    UiRect* panel = MakeRect("panel", {1, 1}, {1, 1}, {1, 1}, {-30, -30}, {300, 150});
+    UiRect* child =
+        MakeRect("child", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {60, 30}, &panel->object());
+    Vec3 c[4];
+    panel->GetWorldCorners(c);
+    ExpectNear(Vec2(c[2]), {1260, 700}, 1e-2f);  // (1920-30, 1080-30) canvas units x 2/3
+    ExpectNear(Vec2(c[0]), {1060, 600}, 1e-2f);
+    child->GetWorldCorners(c);
+    ExpectNear(Vec2(c[0]), {1140, 640}, 1e-2f);
+    ExpectNear(Vec2(c[2]), {1180, 660}, 1e-2f);
+}
+
+// SetBackgroundToScreenPoint: the screen point's world point on the parent's plane becomes the
+// background's position; the anchored position follows so layout keeps it there.
+TEST_F(LayoutTest, SettingTheWorldPositionMovesTheAnchoredPosition) {
+    UiRect* space = MakeRect("space", {0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    UiRect* bg =
+        MakeRect("bg", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200}, &space->object());
+    Vec3 world;
+    ASSERT_TRUE(ScreenPointToWorldPointInRectangle(*space, {400, 300}, nullptr, world));
+    bg->SetPosition(world);
+    ExpectNear(Vec2(bg->position()), {400, 300});
+    ExpectNear(bg->anchoredPosition, {(400 - 320) * 1.5f, (300 - 360) * 1.5f});
+    bg->ApplyLayout();
+    ExpectNear(Vec2(bg->position()), {400, 300});
+}
+
+TEST_F(LayoutTest, ResizingTheScreenMovesAnchoredRectsAtTheNextQuery) {
+    UiRect* corner = MakeRect("corner", {1, 0}, {1, 0}, {1, 0}, {0, 0}, {100, 100});
+    ExpectNear(Vec2(corner->position()), {1280, 0});
+    Screen::SetSize(1920, 1080);
+    ExpectNear(Vec2(corner->position()), {1920, 0});
+}
+
+}  // namespace
+}  // namespace UiTest
