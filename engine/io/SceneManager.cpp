@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -31,6 +32,7 @@ struct AsyncLoad::State {
     float progress = 0.f;
     // Written by the worker, read on the main thread.
     std::mutex mutex;
+    std::condition_variable parsedSignal;
     bool parsed = false;
     std::shared_ptr<SceneDocument> doc;
     std::string readError;
@@ -56,6 +58,12 @@ bool AsyncLoad::allowActivation() const {
 }
 void AsyncLoad::SetAllowActivation(bool allow) {
     if (state_) state_->allow = allow;
+}
+void AsyncLoad::WaitUntilParsed() const {
+    if (!state_) return;
+    std::unique_lock lock(state_->mutex);
+    if (state_->phase != State::Phase::Reading) return;
+    state_->parsedSignal.wait(lock, [this] { return state_->parsed; });
 }
 const std::string& AsyncLoad::sceneName() const {
     return state_ ? state_->name : kNoError;
@@ -225,10 +233,13 @@ AsyncLoad SceneManager::RequestLoadAsync(int buildIndex) {
         auto text = AssetFolder::ReadText(state->path, &why);
         std::shared_ptr<SceneDocument> doc;
         if (text) doc = ParseSceneText(*text, state->path);
-        std::lock_guard lock(state->mutex);
-        state->doc = std::move(doc);
-        state->readError = text ? "" : why;
-        state->parsed = true;
+        {
+            std::lock_guard lock(state->mutex);
+            state->doc = std::move(doc);
+            state->readError = text ? "" : why;
+            state->parsed = true;
+        }
+        state->parsedSignal.notify_all();
     }).detach();
     async_.push_back(state);
     AsyncLoad load;

@@ -33,6 +33,8 @@ public:
     void SetAllowActivation(bool allow);
     bool valid() const { return state_ != nullptr; }
     const std::string& sceneName() const;
+    /// Blocks until the worker has read and parsed the file (tools and tests; never in game code).
+    void WaitUntilParsed() const;
 
     struct State;
 
