@@ -56,14 +56,19 @@ void LocalizationManager::LoadSavedLanguage() {
                                                                 : defaultLanguage;
 }
 
+// Child Routines are named before they are awaited: GCC 12 mishandles a temporary with a
+// destructor inside a co_await expression.
 Engine::Routine LocalizationManager::InitializeLocalization() {
-    co_await LoadAllLanguages();
+    Engine::Routine all = LoadAllLanguages();
+    co_await all;
 }
 
 Engine::Routine LocalizationManager::LoadAllLanguages() {
     const std::vector<std::string> codes = supportedLanguages;
-    for (const auto& code : codes)
-        co_await LoadLanguageData(code);
+    for (const auto& code : codes) {
+        Engine::Routine load = LoadLanguageData(code);
+        co_await load;
+    }
 }
 
 Engine::Routine LocalizationManager::LoadLanguageData(std::string language) {

@@ -2,9 +2,11 @@
 // A World stepped by hand, with its own asset folder, preferences file and captured log.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -37,12 +39,21 @@ protected:
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << text;
     }
-    /// Steps until the predicate holds (file reads finish on a worker thread); false after `limit`.
+    /// Steps frames until the predicate holds. File reads finish on a worker thread, which a
+    /// headless frame can outrun by far: the frames take no game time, so timings measured around
+    /// the wait stay exact, and the bound is wall time (false after ten seconds).
     template <class Pred>
-    bool StepUntil(Pred pred, int limit = 20000) {
-        for (int i = 0; i < limit && !pred(); ++i)
-            world.Step(kFrame);
+    static bool StepUntil(Engine::World& w, Pred pred) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!pred() && std::chrono::steady_clock::now() < end) {
+            w.Step(0.f);
+            std::this_thread::yield();
+        }
         return pred();
+    }
+    template <class Pred>
+    bool StepUntil(Pred pred) {
+        return StepUntil(world, pred);
     }
     std::string SavedFile() {
         std::ifstream in(dir / "prefs.json");

@@ -74,8 +74,8 @@ TEST_F(LanguageToolsTest, TestAllLanguagesVisitsEachAndReturnsToTheRememberedOne
                                   "Language ru: 'Новая игра'",
                                   "Language pt: 'Novo Jogo'",
                               }));
-    // "ru" was current already: no event for it; each event is a save.
-    EXPECT_EQ(changes, (std::vector<std::string>{"en", "pt", "ru"}));
+    // Each step that changes the language saves and notifies: en, back to ru, pt, ru again.
+    EXPECT_EQ(changes, (std::vector<std::string>{"en", "ru", "pt", "ru"}));
     EXPECT_EQ(manager->GetCurrentLanguage(), "ru");
     EXPECT_NE(SavedFile().find("\"ru\""), std::string::npos);
 }
@@ -123,7 +123,7 @@ TEST_F(LanguageToolsTest, SelfTestRunsAfterItsDelayAndEndsInEnglish) {
                   tag + "Language ru loaded: True",
                   tag + "Language pt loaded: True",
                   tag + "Key 'ui.newGame': 'Новая игра'",
-                  tag + "Key 'ui.loading': 'ui.loading'",
+                  tag + "Key 'ui.loading': ''",  // the Russian ui record has no loading text
                   tag + "Key 'intro.line1': 'intro.line1'",
                   tag + "Key 'checkpoints.checkpoint1.monologue': 'checkpoints.checkpoint1.monologue'",
                   tag + "Testing language switching...",

@@ -179,9 +179,7 @@ TEST_F(ManagerTest, BadFilesGiveTheParseLineAndTheOtherLanguagesStillLoad) {
         auto* m = o.AddComponent<LocalizationManager>();
         m->supportedLanguages = {"xx", "en"};
         o.SetActive(true);
-        for (int i = 0; i < 20000 && !m->HasLanguageData("en"); ++i)
-            caseWorld.Step(kFrame);
-        ASSERT_TRUE(m->HasLanguageData("en"));
+        ASSERT_TRUE(StepUntil(caseWorld, [&] { return m->HasLanguageData("en"); }));
         EXPECT_FALSE(m->HasLanguageData("xx"));
         auto errors = log.Messages(Engine::LogLevel::Error);
         ASSERT_EQ(errors.size(), 1u);
