@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
 #include "engine/app/HeadlessRunner.h"
 #include "engine/io/AssetFolder.h"
@@ -38,6 +39,5 @@ int main(int argc, char** argv) {
     }
     if (options.headless) return Engine::HeadlessRunner(options).Run();
 
-    std::fprintf(stderr, "brevmoor: window mode is not part of this build yet; run with --headless\n");
-    return 1;
+    return Engine::RunWindowed(options);
 }

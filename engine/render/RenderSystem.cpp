@@ -44,13 +44,15 @@ void RenderSystem::Gather() {
 }
 
 void RenderSystem::RenderCamera(const Camera& camera) {
-    if (frames_ == 0 && items_.empty()) Gather();
+    // Called from game code mid-frame, the scene is read afresh so the picture is of this moment.
+    if (!inFrame_) Gather();
     renderer_.RenderView(camera.View(), items_, lights_, look_, Screen::width(), Screen::height());
 }
 
 void RenderSystem::RenderFrame() {
     const int w = Screen::width(), h = Screen::height();
     Gather();
+    inFrame_ = true;
     std::vector<Camera*> cameras;
     for (Camera* c : world_.FindAll<Camera>())
         if (c->isActiveAndEnabled()) cameras.push_back(c);
@@ -65,6 +67,7 @@ void RenderSystem::RenderFrame() {
         RenderCamera(*c);
         screenDrawn = screenDrawn || c->targetTexture == nullptr;
     }
+    inFrame_ = false;
     if (!screenDrawn) renderer_.ClearScreen({0, 0, 0, 1}, w, h);
 
     std::stable_sort(drawers_.begin(), drawers_.end(),

@@ -53,6 +53,7 @@ private:
     std::vector<LightItem> lights_;
     SceneLook look_;
     long long frames_ = 0;
+    bool inFrame_ = false;
     RenderSystem* previous_ = nullptr;
     UiPainter ui_;
 };
