@@ -5,6 +5,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Screen.h"
+#include "engine/ui/ComponentKind.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiCamera.h"
 #include "engine/ui/UiRect.h"
@@ -82,7 +83,7 @@ Component* Canvas::worldCamera() const {
 
 bool Canvas::isRootCanvas() const {
     for (Transform* p = transform().parent(); p; p = p->parent())
-        if (p->object().GetComponent<Canvas>()) return false;
+        if (UiKind::First<Canvas>(p->object(), UiKind::kCanvas)) return false;
     return true;
 }
 

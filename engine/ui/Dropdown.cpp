@@ -65,16 +65,32 @@ bool Dropdown::IsInteractable() const {
     return interactable && isActiveAndEnabled() && FadeGroup::GroupsAllowInteraction(object());
 }
 
+namespace {
+ComponentRef<Dropdown>& OpenList() {
+    static ComponentRef<Dropdown> open;
+    return open;
+}
+}  // namespace
+
+Dropdown* Dropdown::CurrentlyOpen() {
+    Dropdown* d = OpenList().get();
+    return d && d->expanded_ && d->isActiveAndEnabled() ? d : nullptr;
+}
+
 void Dropdown::Show() {
-    if (IsInteractable() && !options.empty()) expanded_ = true;
+    if (!IsInteractable() || options.empty()) return;
+    if (Dropdown* other = CurrentlyOpen(); other && other != this) other->Hide();
+    expanded_ = true;
+    OpenList() = this;
 }
 
 void Dropdown::Hide() {
     expanded_ = false;
+    if (OpenList().get() == this) OpenList().Reset();
 }
 
 void Dropdown::onDisabled() {
-    expanded_ = false;
+    Hide();
 }
 
 bool Dropdown::GetOptionWorldCorners(int index, Vec3 out[4]) const {

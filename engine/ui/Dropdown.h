@@ -47,9 +47,12 @@ public:
     Event<int>& valueChangedEvent() { return changed_; }
 
     bool IsExpanded() const { return expanded_; }
+    /// Opens the list (closing any other open one).
     void Show();
     void Hide();
     bool IsInteractable() const;
+    /// The dropdown whose list is open, if any.
+    static Dropdown* CurrentlyOpen();
 
     /// World corners (bottom-left, top-left, top-right, bottom-right) of option i's row in the
     /// open list; false when there is no rect or no such option.

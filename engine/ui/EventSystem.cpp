@@ -1,10 +1,12 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ComponentKind.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/Graphic.h"
@@ -18,27 +20,6 @@ namespace {
 std::vector<std::unique_ptr<EventSystem>>& Systems() {
     static std::vector<std::unique_ptr<EventSystem>> s;
     return s;
-}
-
-bool HandlesPointers(const Component& c) {
-    return dynamic_cast<const PointerPressHandler*>(&c) || dynamic_cast<const PointerDragHandler*>(&c) ||
-           dynamic_cast<const PointerReleaseHandler*>(&c) || dynamic_cast<const PointerClickHandler*>(&c);
-}
-
-bool IsRaycastTarget(const SceneObject& o) {
-    bool hasGraphic = false;
-    for (auto& c : o.components()) {
-        if (c->destroyed() || !c->enabled()) continue;
-        if (auto* g = dynamic_cast<const Graphic*>(c.get())) {
-            if (g->raycastTarget) return true;
-            hasGraphic = true;
-        }
-    }
-    if (hasGraphic) return false;
-    // An element without a graphic still takes pointers when it asks for them.
-    for (auto& c : o.components())
-        if (!c->destroyed() && c->enabled() && HandlesPointers(*c)) return true;
-    return false;
 }
 
 /// The first enabled component implementing H on the object or above it.
@@ -64,7 +45,6 @@ EventSystem::EventSystem(World& world) : world_(world) {
         FrameStage::PointerDispatch,
         [this] {
             ++dispatching_;
-            UpdateLayout();
             auto events = Input::pointerEvents();  // a handler may feed more input
             for (auto& e : events) {
                 if (dying_) break;
@@ -123,40 +103,67 @@ void EventSystem::CanvasDisabled(Canvas& canvas) {
     s.erase(std::remove_if(s.begin(), s.end(), [es](auto& p) { return p.get() == es; }), s.end());
 }
 
+std::vector<Canvas*> EventSystem::RootCanvases() const {
+    std::vector<Canvas*> roots;
+    for (auto& ref : canvases_)
+        if (Canvas* c = ref.get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
+    return roots;
+}
+
 void EventSystem::UpdateLayout() {
-    for (Canvas* c : world_.FindAll<Canvas>()) {
-        if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+    for (Canvas* c : RootCanvases()) {
         c->UpdatePlacement();
         Transform& t = c->transform();
-        if (auto* r = c->object().GetComponent<UiRect>()) {
+        if (auto* r = UiKind::First<UiRect>(c->object(), UiKind::kRect)) {
             r->ApplyLayoutTree();
             continue;
         }
-        for (int i = 0; i < t.childCount(); ++i)
-            if (auto* r = t.GetChild(i)->object().GetComponent<UiRect>()) r->ApplyLayoutTree();
+        for (int i = 0, n = t.childCount(); i < n; ++i)
+            if (auto* r = UiKind::First<UiRect>(t.GetChild(i)->object(), UiKind::kRect)) r->ApplyLayoutTree();
     }
 }
+
+namespace {
+Mat4 LocalMatrix(const Transform& t) {
+    return glm::translate(Mat4(1.f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+           glm::scale(Mat4(1.f), t.localScale());
+}
+}  // namespace
 
 void EventSystem::CollectEntries(Canvas& canvas, std::vector<Entry>& out) {
     const Component* camera =
         canvas.renderMode == CanvasRenderMode::World ? canvas.camera.get() : canvas.worldCamera();
     bool affine = canvas.renderMode != CanvasRenderMode::World;
-    // Pre-order: parents before children, earlier siblings first (drawn first, so below).
-    auto visit = [&](auto& self, SceneObject& o) -> void {
+    // Pre-order: parents before children, earlier siblings first (drawn first, so below). World
+    // matrices build up on the way down; the areas are the layout pass's.
+    auto visit = [&](auto& self, SceneObject& o, const Mat4& world) -> void {
         if (!o.activeSelf() || o.destroyed()) return;
-        for (auto& c : o.components())
-            if (auto* g = dynamic_cast<FadeGroup*>(c.get());
-                g && !g->destroyed() && g->enabled() && !g->blocksInput)
-                return;  // the group and everything below it let pointers through
-        UiRect* r = o.GetComponent<UiRect>();
-        if (r && r->enabled() && IsRaycastTarget(o)) {
+        bool hasGraphic = false, graphicTarget = false, handler = false;
+        UiRect* r = nullptr;
+        for (auto& c : o.components()) {
+            Component* comp = c.get();
+            if (comp->destroyed() || !comp->enabled()) continue;
+            uint8_t kind = UiKind::Of(*comp);
+            if (kind & UiKind::kFadeGroup) {
+                // The group and everything below it let pointers through.
+                if (!static_cast<FadeGroup*>(comp)->blocksInput) return;
+            } else if (kind & UiKind::kGraphic) {
+                hasGraphic = true;
+                graphicTarget = graphicTarget || static_cast<Graphic*>(comp)->raycastTarget;
+            } else if (kind & UiKind::kRect) {
+                if (!r) r = static_cast<UiRect*>(comp);
+            }
+            handler = handler || (kind & UiKind::kPointerHandler);
+        }
+        // An element without a graphic still takes pointers when it asks for them.
+        if (r && (graphicTarget || (!hasGraphic && handler))) {
             Entry e{r, &canvas, affine, {}, {}, {}, camera};
             if (affine) {
-                Vec3 w[4];
-                r->GetWorldCorners(w);
-                Vec2 s0 = Vec2(WorldToScreen(camera, w[0]));
-                Vec2 ex = Vec2(WorldToScreen(camera, w[3])) - s0;
-                Vec2 ey = Vec2(WorldToScreen(camera, w[1])) - s0;
+                const UiRectArea& a = r->laidOutArea();
+                Vec2 lo = a.min, hi = a.max();
+                Vec2 s0 = Vec2(WorldToScreen(camera, Vec3(world * Vec4(lo.x, lo.y, 0.f, 1.f))));
+                Vec2 ex = Vec2(WorldToScreen(camera, Vec3(world * Vec4(hi.x, lo.y, 0.f, 1.f)))) - s0;
+                Vec2 ey = Vec2(WorldToScreen(camera, Vec3(world * Vec4(lo.x, hi.y, 0.f, 1.f)))) - s0;
                 float det = ex.x * ey.y - ex.y * ey.x;
                 if (det != 0.f) {
                     e.origin = s0;
@@ -169,16 +176,17 @@ void EventSystem::CollectEntries(Canvas& canvas, std::vector<Entry>& out) {
             }
         }
         Transform& t = o.transform();
-        for (int i = 0; i < t.childCount(); ++i)
-            self(self, t.GetChild(i)->object());
+        for (int i = 0, n = t.childCount(); i < n; ++i) {
+            Transform* child = t.GetChild(i);
+            self(self, child->object(), world * LocalMatrix(*child));
+        }
     };
-    visit(visit, canvas.object());
+    visit(visit, canvas.object(), canvas.transform().localToWorld());
 }
 
 void EventSystem::RebuildHitList() {
-    std::vector<Canvas*> roots;
-    for (Canvas* c : world_.FindAll<Canvas>())
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
+    UpdateLayout();
+    std::vector<Canvas*> roots = RootCanvases();
     // Later canvases draw over earlier ones of the same sort order.
     std::reverse(roots.begin(), roots.end());
     std::stable_sort(roots.begin(), roots.end(),
@@ -206,7 +214,6 @@ UiHit EventSystem::RaycastCached(Vec2 screen) const {
 }
 
 std::vector<UiHit> EventSystem::RaycastAll(Vec2 screen) {
-    UpdateLayout();
     RebuildHitList();
     std::vector<UiHit> hits;
     for (const Entry& e : entries_)
@@ -215,7 +222,6 @@ std::vector<UiHit> EventSystem::RaycastAll(Vec2 screen) {
 }
 
 UiHit EventSystem::Raycast(Vec2 screen) {
-    UpdateLayout();
     RebuildHitList();
     return RaycastCached(screen);
 }
@@ -227,9 +233,8 @@ EventSystem::Capture* EventSystem::FindCapture(int id) {
 }
 
 Dropdown* EventSystem::OpenDropdown() const {
-    for (Dropdown* d : world_.FindAll<Dropdown>())
-        if (d->IsExpanded() && d->isActiveAndEnabled()) return d;
-    return nullptr;
+    Dropdown* d = Dropdown::CurrentlyOpen();
+    return d && &d->world() == &world_ ? d : nullptr;
 }
 
 bool EventSystem::IsPointerOverUi(int pointerId) const {

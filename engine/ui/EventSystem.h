@@ -76,6 +76,7 @@ private:
         Vec2 pressPosition, lastPosition;
         bool overUi;
     };
+    std::vector<Canvas*> RootCanvases() const;
     void CollectEntries(Canvas& canvas, std::vector<Entry>& out);
     bool HitEntry(const Entry& e, Vec2 screen) const;
     void Press(const PointerEvent& e);

@@ -3,6 +3,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ComponentKind.h"
 #include "engine/ui/UiCamera.h"
 
 namespace Engine {
@@ -18,7 +19,7 @@ void UiRect::Describe(ClassBuilder<UiRect>& c) {
 namespace {
 // A canvas that places itself (overlay or camera) drives the rect on its own object.
 Canvas* DrivingCanvas(const SceneObject& o) {
-    Canvas* c = o.GetComponent<Canvas>();
+    Canvas* c = UiKind::First<Canvas>(o, UiKind::kCanvas);
     return c && c->renderMode != CanvasRenderMode::World && c->isRootCanvas() ? c : nullptr;
 }
 SceneObject* ParentObject(const SceneObject& o) {
@@ -40,11 +41,11 @@ UiRectArea UiRect::ParentArea(bool& hasParent) const {
     hasParent = false;
     SceneObject* p = ParentObject(object());
     if (!p) return {};
-    if (auto* r = p->GetComponent<UiRect>()) {
+    if (auto* r = UiKind::First<UiRect>(*p, UiKind::kRect)) {
         hasParent = true;
         return r->rect();
     }
-    if (auto* c = p->GetComponent<Canvas>()) {
+    if (auto* c = UiKind::First<Canvas>(*p, UiKind::kCanvas)) {
         hasParent = true;
         Vec2 s = c->size();
         return {-0.5f * s, s};
@@ -52,27 +53,51 @@ UiRectArea UiRect::ParentArea(bool& hasParent) const {
     return {};
 }
 
-UiRectArea UiRect::rect() {
-    Vec2 size;
-    if (Canvas* c = DrivingCanvas(object())) {
-        size = c->size();
-    } else {
-        bool hasParent;
-        UiRectArea parent = ParentArea(hasParent);
-        size = hasParent ? parent.size * (anchorMax - anchorMin) + sizeDelta : sizeDelta;
-    }
+UiRectArea UiRect::AreaIn(const UiRectArea* parent) const {
+    Vec2 size = parent ? parent->size * (anchorMax - anchorMin) + sizeDelta : sizeDelta;
     return {-pivot * size, size};
 }
 
-void UiRect::ApplyLayout() {
+UiRectArea UiRect::rect() {
     if (Canvas* c = DrivingCanvas(object())) {
-        c->UpdatePlacement();
-        return;
+        Vec2 size = c->size();
+        return {-pivot * size, size};
     }
-    if (auto* c = object().GetComponent<Canvas>(); c && c->isRootCanvas())
-        return;  // world canvas: placed by hand
     bool hasParent;
     UiRectArea parent = ParentArea(hasParent);
+    return AreaIn(hasParent ? &parent : nullptr);
+}
+
+void UiRect::LayoutTreeIn(const UiRectArea* parent) {
+    if (auto* c = UiKind::First<Canvas>(object(), UiKind::kCanvas); c && c->isRootCanvas()) {
+        // A root canvas places itself; a world canvas is placed by hand.
+        c->UpdatePlacement();
+        laidOut_ = rect();
+    } else {
+        Vec2 pos = anchoredPosition;
+        if (parent) {
+            Vec2 lo = parent->min + anchorMin * parent->size;
+            Vec2 hi = parent->min + anchorMax * parent->size;
+            pos += lo + (hi - lo) * pivot;
+        }
+        Vec3 local = transform().localPosition();
+        transform().SetLocalPosition({pos.x, pos.y, local.z});
+        laidOut_ = AreaIn(parent);
+    }
+    Transform& t = transform();
+    for (int i = 0, n = t.childCount(); i < n; ++i)
+        if (auto* r = UiKind::First<UiRect>(t.GetChild(i)->object(), UiKind::kRect))
+            r->LayoutTreeIn(&laidOut_);
+}
+
+void UiRect::ApplyLayout() {
+    bool hasParent;
+    UiRectArea parent = ParentArea(hasParent);
+    if (auto* c = UiKind::First<Canvas>(object(), UiKind::kCanvas); c && c->isRootCanvas()) {
+        c->UpdatePlacement();
+        laidOut_ = rect();
+        return;
+    }
     Vec2 pos = anchoredPosition;
     if (hasParent) {
         Vec2 lo = parent.min + anchorMin * parent.size;
@@ -81,6 +106,7 @@ void UiRect::ApplyLayout() {
     }
     Vec3 local = transform().localPosition();
     transform().SetLocalPosition({pos.x, pos.y, local.z});
+    laidOut_ = AreaIn(hasParent ? &parent : nullptr);
 }
 
 void UiRect::ApplyLayoutChain() {
@@ -97,11 +123,9 @@ void UiRect::ApplyLayoutChain() {
 }
 
 void UiRect::ApplyLayoutTree() {
-    ApplyLayout();
-    for (int i = 0; i < transform().childCount(); ++i) {
-        SceneObject& child = transform().GetChild(i)->object();
-        if (auto* r = child.GetComponent<UiRect>()) r->ApplyLayoutTree();
-    }
+    bool hasParent;
+    UiRectArea parent = ParentArea(hasParent);
+    LayoutTreeIn(hasParent ? &parent : nullptr);
 }
 
 Vec3 UiRect::position() {
@@ -129,11 +153,11 @@ void UiRect::GetWorldCorners(Vec3 out[4]) {
     ApplyLayoutChain();
     UiRectArea a = rect();
     Vec2 lo = a.min, hi = a.max();
-    const Transform& t = transform();
-    out[0] = t.TransformPoint({lo.x, lo.y, 0.f});
-    out[1] = t.TransformPoint({lo.x, hi.y, 0.f});
-    out[2] = t.TransformPoint({hi.x, hi.y, 0.f});
-    out[3] = t.TransformPoint({hi.x, lo.y, 0.f});
+    Mat4 m = transform().localToWorld();
+    out[0] = Vec3(m * Vec4(lo.x, lo.y, 0.f, 1.f));
+    out[1] = Vec3(m * Vec4(lo.x, hi.y, 0.f, 1.f));
+    out[2] = Vec3(m * Vec4(hi.x, hi.y, 0.f, 1.f));
+    out[3] = Vec3(m * Vec4(hi.x, lo.y, 0.f, 1.f));
 }
 
 bool ScreenPointToWorldPointInRectangle(UiRect& rect, Vec2 screen, const Component* camera, Vec3& world) {

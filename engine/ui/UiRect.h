@@ -56,12 +56,18 @@ public:
     void ApplyLayout();
     /// Lays out the whole subtree below this rect, parents first.
     void ApplyLayoutTree();
+    /// The rectangle as the last layout pass left it (rect() lays out afresh).
+    const UiRectArea& laidOutArea() const { return laidOut_; }
 
     static void Describe(ClassBuilder<UiRect>& c);
 
 private:
     UiRectArea ParentArea(bool& hasParent) const;
     void ApplyLayoutChain();
+    /// Own rectangle and pivot position given the parent's rectangle (nullptr: none).
+    UiRectArea AreaIn(const UiRectArea* parent) const;
+    void LayoutTreeIn(const UiRectArea* parent);
+    UiRectArea laidOut_;
 };
 
 // ---- conversions (camera nullptr = overlay) ----
