@@ -1,1 +1,113 @@
 #include <gtest/gtest.h>
+
+#include "engine/app/CommandLine.h"
+#include "engine/app/HeadlessRunner.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/io/SceneManager.h"
+#include "tests/engine/io/TempAssets.h"
+#include "tests/engine/io/TestComponents.h"
+
+using namespace Engine;
+
+TEST(CommandLine, ParsesEveryOption) {
+    auto c = CommandLine::Parse({"--headless", "--scene", "Game",     "--seconds", "2.5",     "--frames",
+                                 "10",         "--input", "play.txt", "--window",  "800x600", "--assets",
+                                 "a",          "--prefs", "p.json",   "--log",     "l.txt",   "--lang",
+                                 "ru",         "--seed",  "42",       "--mute",    "--touch", "--ads",
+                                 "off",        "--gles"});
+    ASSERT_TRUE(c.ok()) << c.error;
+    EXPECT_EQ(c.mode, CommandLine::Mode::Play);
+    EXPECT_TRUE(c.headless && c.mute && c.touch && c.gles);
+    EXPECT_EQ(c.scene, "Game");
+    EXPECT_DOUBLE_EQ(*c.seconds, 2.5);
+    EXPECT_EQ(*c.frames, 10);
+    EXPECT_EQ(c.inputFile, "play.txt");
+    EXPECT_EQ(c.width, 800);
+    EXPECT_EQ(c.height, 600);
+    EXPECT_EQ(c.assets + c.prefs + c.log + c.lang, "ap.jsonl.txtru");
+    EXPECT_EQ(*c.seed, 42u);
+    EXPECT_EQ(c.ads, "off");
+
+    auto v = CommandLine::Parse({"validate", "a.json", "b.json"});
+    EXPECT_EQ(v.mode, CommandLine::Mode::Validate);
+    EXPECT_EQ(v.validateFiles, (std::vector<std::string>{"a.json", "b.json"}));
+    EXPECT_EQ(CommandLine::Parse({"--version"}).mode, CommandLine::Mode::Version);
+    EXPECT_EQ(CommandLine::Parse({"--help"}).mode, CommandLine::Mode::Help);
+}
+
+TEST(CommandLine, BadOptionsAreErrors) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--seconds"}, "--seconds needs a value"},
+        {{"--seconds", "soon"}, "--seconds expects a number of seconds, got 'soon'"},
+        {{"--seconds", "-1"}, "--seconds expects a number of seconds, got '-1'"},
+        {{"--frames", "1.5"}, "--frames expects a whole number, got '1.5'"},
+        {{"--window", "800"}, "--window expects WxH (e.g. 1280x720), got '800'"},
+        {{"--window", "0x600"}, "--window expects WxH (e.g. 1280x720), got '0x600'"},
+        {{"--ads", "always"}, "--ads expects sandbox, off or fail, got 'always'"},
+        {{"--scene", ""}, "--scene needs a value"},
+        {{"--fly"}, "unknown option '--fly'"},
+        {{"stray"}, "unknown option 'stray'"},
+    };
+    for (auto& [args, error] : cases)
+        EXPECT_EQ(CommandLine::Parse(args).error, error) << args[0];
+}
+
+namespace {
+class HeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetEchoToStderr(false);
+        assets.Write("scenes.json", R"(["scenes/Boot.json", "scenes/Other.json"])");
+        assets.Write("scenes/Boot.json",
+                     R"({"objects": [{"id": "boot", "components": [{"type": "Recorder"}]}]})");
+        assets.Write("scenes/Other.json", R"({"objects": [{"id": "other"}]})");
+    }
+    void TearDown() override { Log::SetEchoToStderr(true); }
+    CommandLine Options(std::vector<std::string> args) {
+        args.insert(args.begin(), "--headless");
+        auto c = CommandLine::Parse(args);
+        EXPECT_TRUE(c.ok()) << c.error;
+        return c;
+    }
+    IoTest::TempAssets assets;
+    LogCapture log;
+};
+}  // namespace
+
+TEST_F(HeadlessTest, RunsFromTheBootSceneForTheGivenFramesOrSeconds) {
+    HeadlessRunner frames(Options({"--frames", "7"}));
+    EXPECT_EQ(frames.Run(), 0);
+    EXPECT_EQ(frames.world().frameCount(), 7);
+    EXPECT_EQ(frames.world().activeScene().name(), "Boot");
+
+    HeadlessRunner seconds(Options({"--scene", "Other", "--seconds", "0.5"}));
+    EXPECT_EQ(seconds.Run(), 0);
+    EXPECT_NEAR(seconds.world().time(), 0.5, 1e-6);
+    EXPECT_EQ(seconds.world().activeScene().name(), "Other");
+}
+
+TEST_F(HeadlessTest, ReplaysAnInputScriptUntilItQuits) {
+    assets.Write("play.txt", "0.1 call Recorder Hit\n0.2 dump boot\n0.25 quit\n");
+    HeadlessRunner runner(Options({"--input", assets.root() + "/play.txt", "--seconds", "100"}));
+    EXPECT_EQ(runner.Run(), 0);
+    EXPECT_LT(runner.world().time(), 0.3);
+    EXPECT_EQ(runner.world().FindFirst<IoTest::Recorder>()->hits, 1);
+    EXPECT_EQ(log.Count("[Dump] boot {"), 1);
+}
+
+TEST_F(HeadlessTest, BadStartsEndWithAnErrorNotACrash) {
+    assets.Write("bad.txt", "0.1 call Recorder Hit\nlater quit\n");
+    HeadlessRunner badScript(Options({"--input", assets.root() + "/bad.txt"}));
+    EXPECT_EQ(badScript.Run(), 1);
+    EXPECT_TRUE(log.Contains("[Input] " + assets.root() + "/bad.txt:2: expected a game time"));
+
+    HeadlessRunner badScene(Options({"--scene", "Nowhere", "--frames", "1"}));
+    EXPECT_EQ(badScene.Run(), 1);
+    EXPECT_TRUE(log.Contains("[SceneManager] Scene 'Nowhere' is not in the scene list"));
+
+    assets.Write("scenes/Boot.json", "{\"objects\": [");
+    HeadlessRunner brokenBoot(Options({"--frames", "1"}));
+    EXPECT_EQ(brokenBoot.Run(), 1);
+    EXPECT_TRUE(log.Contains("scenes/Boot.json: line 1, column 14: malformed JSON"));
+}
