@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <sstream>
 
@@ -91,7 +92,28 @@ std::vector<std::string> DefaultLanguageFiles(const std::string& assetsDir) {
 }
 
 std::string DefaultFontFile(const std::string& assetsDir) {
-    return assetsDir + "/fonts/DejaVuSans.ttf";
+    // The build copies the system font into its asset folder; the source tree has no copy.
+    std::string copy = assetsDir + "/fonts/DejaVuSans.ttf";
+    std::error_code ec;
+    if (std::filesystem::exists(copy, ec)) return copy;
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
+int ValidateLanguageFiles(const std::vector<std::string>& files, const std::string& assetsDir,
+                          std::ostream& out) {
+    std::vector<std::string> languageFiles;
+    if (files.empty())
+        languageFiles = DefaultLanguageFiles(assetsDir);
+    else
+        for (const auto& f : files)
+            if (IsLanguageFilePath(f)) languageFiles.push_back(f);
+    if (languageFiles.empty()) return 0;
+    int errors = 0;
+    for (const auto& p : CheckLanguageFiles(languageFiles, DefaultFontFile(assetsDir))) {
+        out << p.ToString() << "\n";
+        errors += p.isError;
+    }
+    return errors;
 }
 
 bool IsLanguageFilePath(const std::string& path) {

@@ -2,6 +2,7 @@
 // The language-file checks of `brevmoor validate`: every file parses, every key of any file is in
 // all of them, and the game's font can draw every character. Empty texts are only warnings: an
 // author may leave a line empty on purpose.
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ struct LanguageFileProblem {
 
 /// The shipped files: <assetsDir>/Localization/en.json, ru.json and pt.json.
 std::vector<std::string> DefaultLanguageFiles(const std::string& assetsDir);
-/// The font the game draws its text with, inside the asset folder.
+/// The font the game draws its text with: the asset folder's copy, else the system file it is
+/// copied from.
 std::string DefaultFontFile(const std::string& assetsDir);
 
 /// Checks a set of language files against each other and against the font. A file's language is
@@ -27,6 +29,12 @@ std::string DefaultFontFile(const std::string& assetsDir);
 /// present in one file is required in all of them.
 std::vector<LanguageFileProblem> CheckLanguageFiles(const std::vector<std::string>& files,
                                                     const std::string& fontFile);
+
+/// The validate command's entry: with no files, the shipped language files of the asset folder;
+/// otherwise the given files that are language files. Prints every problem as a line on `out` and
+/// returns the number of errors (warnings are printed, not counted).
+int ValidateLanguageFiles(const std::vector<std::string>& files, const std::string& assetsDir,
+                          std::ostream& out);
 
 /// True for a path the validator should treat as a language file (a .json inside a folder
 /// named "Localization").

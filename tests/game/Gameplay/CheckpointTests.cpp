@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Reflect.h"
+#include "engine/io/SceneFile.h"
 #include "game/Gameplay/CheckpointManager.h"
 #include "game/Localization/LocalizationManager.h"
 #include "tests/game/Gameplay/StoryScene.h"
@@ -253,6 +254,50 @@ TEST_F(CheckpointTest, RegisteredForScenesWithItsState) {
     EXPECT_EQ(dump["state"]["completed"], true);  // no displays: done at once
     auto made = Engine::Registry::Create("CheckpointManager");
     EXPECT_NE(dynamic_cast<CheckpointManager*>(made.get()), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CheckpointTest, ChainBuiltFromASceneFile) {
+    const char* scene = R"({"objects": [
+      {"name": "Tasks", "id": "tasks", "components": [
+        {"type": "FadeGroup"}, {"type": "RichTextLabel"},
+        {"type": "TaskSystem", "taskText": {"ref": "tasks"}}]},
+      {"name": "Monologue", "id": "mono", "components": [
+        {"type": "FadeGroup"}, {"type": "RichTextLabel"},
+        {"type": "MonologueUI", "textField": {"ref": "mono"}, "holdDuration": 2}]},
+      {"name": "Door", "id": "door", "active": false},
+      {"name": "Hall", "id": "cp1", "components": [
+        {"type": "BoxCollider", "isTrigger": true},
+        {"type": "Checkpoint", "checkpointId": "checkpoint1", "monologueText": "Thunder again.",
+         "hasTask": true, "taskText": "Find the flashlight", "objectToActivate": {"ref": "door"},
+         "nextCheckpoint": {"ref": "cp2"}}]},
+      {"name": "Stairs", "id": "cp2", "components": [
+        {"type": "BoxCollider", "isTrigger": true},
+        {"type": "Checkpoint", "checkpointId": "checkpoint2", "showMonologueOnTriggerOnly": true}]},
+      {"name": "Chain", "id": "chain", "components": [
+        {"type": "CheckpointManager", "checkpoints": [{"ref": "cp1"}, {"ref": "cp2"}]}]}
+    ]})";
+    auto result = Engine::BuildSceneFromText(world, scene, "Story.json", "Story", 0);
+    ASSERT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors[0].ToString());
+    world.SetActiveScene(*result.scene);
+    world.ActivateScene(*result.scene);
+    world.Step(kFrame);
+    auto* chain = world.FindFirst<CheckpointManager>();
+    ASSERT_NE(chain, nullptr);
+    ASSERT_TRUE(Engine::Registry::Call(*chain, "ActivateCheckpoint", 0LL));
+    EXPECT_TRUE(world.FindByIdOrPath("door")->activeSelf());
+    EXPECT_EQ(world.FindByIdOrPath("mono")->GetComponent<Engine::RichTextLabel>()->GetText(),
+              "Thunder again.");
+    world.StepSeconds(Checkpoint::kMonologueWaitSeconds + 0.05, kFrame);
+    EXPECT_EQ(world.FindByIdOrPath("tasks")->GetComponent<Engine::RichTextLabel>()->GetText(),
+              "Find the flashlight");
+    EXPECT_EQ(log.Count(kActivating), 2);
+    auto dump = Engine::Registry::Dump(*world.FindByIdOrPath("cp2")->GetComponent<Checkpoint>());
+    EXPECT_EQ(dump["state"]["used"], true);
+    EXPECT_EQ(dump["state"]["triggerEnabled"], true);
 }
 
 }  // namespace

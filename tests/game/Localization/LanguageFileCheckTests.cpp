@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ TEST_F(LanguageFileCheckTest, ShippedFilesHaveNoError) {
     auto problems = CheckLanguageFiles(DefaultLanguageFiles(std::string(source) + "/assets"), kFont);
     for (const auto& p : problems)
         EXPECT_FALSE(p.isError) << p.ToString();
+    std::ostringstream out;
+    EXPECT_EQ(ValidateLanguageFiles({}, std::string(source) + "/assets", out), 0) << out.str();
+    EXPECT_EQ(out.str(), "");
 }
 
 TEST_F(LanguageFileCheckTest, MissingKeysUndrawableCharactersAndEmptyTexts) {
