@@ -51,6 +51,8 @@ TTF_Font* FontFor(const TextStyle& style) {
             return nullptr;
         }
         f.ttfReady = true;
+        static bool closeAtExit = (std::atexit([] { TextMeasure::Shutdown(); }), true);
+        (void)closeAtExit;
     }
     int px = PixelSize(style);
     int styleBits = (style.bold ? TTF_STYLE_BOLD : 0) | (style.italic ? TTF_STYLE_ITALIC : 0);
