@@ -291,8 +291,15 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
         meshes_.at(item.mesh)->Draw();
         ++drawCalls_;
     };
+    // Opaque meshes nearest first: the depth test then rejects hidden pixels before they are
+    // shaded, which is most of a frame's cost on a software rasteriser.
+    const glm::mat4 viewMatrix = ViewMatrix(view);
+    opaque_.clear();
     for (const DrawItem& item : items)
-        if (item.color.a >= 1.f) draw(item);
+        if (item.color.a >= 1.f) opaque_.emplace_back((viewMatrix * item.model[3]).z, &item);
+    std::sort(opaque_.begin(), opaque_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [depth, item] : opaque_)
+        draw(*item);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);

@@ -123,6 +123,7 @@ private:
     int uiW_ = 1, uiH_ = 1;
     int drawCalls_ = 0;
     std::vector<std::string> errors_;
+    std::vector<std::pair<float, const DrawItem*>> opaque_;
 };
 
 }  // namespace Engine
