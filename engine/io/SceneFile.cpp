@@ -126,7 +126,11 @@ public:
             }
             const FieldInfo* f = info->FindField(key);
             if (!f || !f->read) {
-                Fail(at, "unknown field '" + key + "' of " + name);
+                std::string known;
+                for (auto& field : info->fields)
+                    known += (known.empty() ? "" : ", ") + field.name;
+                Fail(at, "unknown field '" + key + "' of " + name +
+                             (known.empty() ? " (it has none)" : " (fields: " + known + ")"));
                 continue;
             }
             if (auto [it, fresh] = seen.emplace(f, key); !fresh)

@@ -52,13 +52,22 @@ struct Checker {
         if (!ParseJsonText(text, doc, why)) return Error(file + ": " + why);
         if (!doc.is_object()) return Error(file + ": a language file is a JSON object of texts");
         std::set<std::string> keys;
-        for (auto& [k, v] : doc.items()) {
-            if (!v.is_string())
-                Error(file + ": " + k + ": expected a text, got " + v.type_name());
-            else
-                keys.insert(k);
-        }
+        Texts(file, doc, "", keys);
         languageKeys[file] = std::move(keys);
+    }
+
+    // Texts may be grouped in objects; a text's key is its dotted path ("ui.loading").
+    void Texts(const std::string& file, const nlohmann::json& node, const std::string& prefix,
+               std::set<std::string>& keys) {
+        for (auto& [k, v] : node.items()) {
+            std::string key = prefix.empty() ? k : prefix + "." + k;
+            if (v.is_object())
+                Texts(file, v, key, keys);
+            else if (!v.is_string())
+                Error(file + ": " + key + ": expected a text, got " + v.type_name());
+            else
+                keys.insert(key);
+        }
     }
 
     // Returns the asset paths of the list's scenes.

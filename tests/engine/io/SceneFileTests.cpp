@@ -116,7 +116,8 @@ TEST(SceneFile, EveryErrorOfABadFileIsReportedWithFileAndPath) {
          {"bad.json: objects[0].components[0]: a component needs \"type\""}},
         {"unknown field",
          R"({"objects": [{"components": [{"type": "Recorder", "sped": 1}]}]})",
-         {"bad.json: objects[0].components[0].sped: unknown field 'sped' of Recorder"}},
+         {"bad.json: objects[0].components[0].sped: unknown field 'sped' of Recorder (fields: label, speed, count, "
+          "offset, partner, anyPartner, target, targets, onHit)"}},
         {"field and former name together",
          R"({"objects": [{"components": [{"type": "Recorder", "label": "a", "oldLabel": "b"}]}]})",
          {"bad.json: objects[0].components[0].oldLabel: 'oldLabel' and 'label' set the same field of "
