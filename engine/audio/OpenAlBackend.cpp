@@ -1,0 +1,252 @@
+#include "engine/audio/OpenAlBackend.h"
+
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+namespace Engine {
+
+OpenAlBackend::OpenAlBackend(ALCdevice* device, ALCcontext* context, bool loopback, int channels)
+    : device_(device), context_(context), loopback_(loopback), channels_(channels) {
+    MakeCurrent();
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    // Engine axes are left-handed with z forward; AL's listener looks down -z by default, and
+    // positions are converted on the way in.
+    ALfloat orientation[6] = {0.f, 0.f, -1.f, 0.f, 1.f, 0.f};
+    alListenerfv(AL_ORIENTATION, orientation);
+    alListener3f(AL_POSITION, 0.f, 0.f, 0.f);
+}
+
+std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenDevice(std::string* error) {
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (!device) {
+        if (error) *error = "no audio output device opens";
+        return nullptr;
+    }
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    if (!context) {
+        alcCloseDevice(device);
+        if (error) *error = "the audio device refuses a context";
+        return nullptr;
+    }
+    alcMakeContextCurrent(context);
+    return std::unique_ptr<OpenAlBackend>(new OpenAlBackend(device, context, false, 2));
+}
+
+std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenLoopback(int sampleRate, int channels, std::string* error) {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+        if (error) *error = "OpenAL has no loopback device";
+        return nullptr;
+    }
+    ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
+    if (!device) {
+        if (error) *error = "the loopback device does not open";
+        return nullptr;
+    }
+    ALCint layout = channels == 1 ? ALC_MONO_SOFT : ALC_STEREO_SOFT;
+    if (!alcIsRenderFormatSupportedSOFT(device, sampleRate, layout, ALC_FLOAT_SOFT)) {
+        alcCloseDevice(device);
+        if (error) *error = "the loopback device cannot render this format";
+        return nullptr;
+    }
+    ALCint attrs[] = {ALC_FREQUENCY,
+                      sampleRate,
+                      ALC_FORMAT_CHANNELS_SOFT,
+                      layout,
+                      ALC_FORMAT_TYPE_SOFT,
+                      ALC_FLOAT_SOFT,
+                      ALC_HRTF_SOFT,
+                      ALC_FALSE,
+                      0};
+    ALCcontext* context = alcCreateContext(device, attrs);
+    if (!context) {
+        alcCloseDevice(device);
+        if (error) *error = "the loopback device refuses a context";
+        return nullptr;
+    }
+    alcMakeContextCurrent(context);
+    return std::unique_ptr<OpenAlBackend>(new OpenAlBackend(device, context, true, channels == 1 ? 1 : 2));
+}
+
+OpenAlBackend::~OpenAlBackend() {
+    MakeCurrent();
+    for (Voice& v : voices_)
+        if (v.used) {
+            alSourceStop(v.source);
+            alDeleteSources(1, &v.source);
+        }
+    for (auto& [clip, b] : buffers_)
+        alDeleteBuffers(1, &b.buffer);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context_);
+    alcCloseDevice(device_);
+}
+
+void OpenAlBackend::MakeCurrent() const {
+    if (alcGetCurrentContext() != context_) alcMakeContextCurrent(context_);
+}
+
+const OpenAlBackend::Voice* OpenAlBackend::Find(VoiceId id) const {
+    if (id < 0 || id >= static_cast<int>(voices_.size()) || !voices_[id].used) return nullptr;
+    return &voices_[id];
+}
+
+VoiceId OpenAlBackend::CreateVoice() {
+    MakeCurrent();
+    alGetError();
+    ALuint source = 0;
+    alGenSources(1, &source);
+    if (alGetError() != AL_NO_ERROR) return kNoVoice;
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSourcef(source, AL_REFERENCE_DISTANCE, 1.f);
+    alSourcef(source, AL_MAX_DISTANCE, 500.f);
+    alSourcef(source, AL_ROLLOFF_FACTOR, 1.f);
+    alSource3f(source, AL_POSITION, 0.f, 0.f, 0.f);
+    Voice voice{source, true, false, nullptr};
+    for (size_t i = 0; i < voices_.size(); ++i)
+        if (!voices_[i].used) {
+            voices_[i] = voice;
+            return static_cast<VoiceId>(i);
+        }
+    voices_.push_back(voice);
+    return static_cast<VoiceId>(voices_.size() - 1);
+}
+
+void OpenAlBackend::DestroyVoice(VoiceId id) {
+    Voice* v = Find(id);
+    if (!v) return;
+    MakeCurrent();
+    alSourceStop(v->source);
+    alSourcei(v->source, AL_BUFFER, 0);
+    alDeleteSources(1, &v->source);
+    *v = Voice{};
+}
+
+unsigned OpenAlBackend::BufferFor(const AudioClipPtr& clip) {
+    auto it = buffers_.find(clip.get());
+    if (it != buffers_.end() && !it->second.clip.expired()) return it->second.buffer;
+    if (it != buffers_.end()) {  // an old clip's address reused
+        alDeleteBuffers(1, &it->second.buffer);
+        buffers_.erase(it);
+    }
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    ALenum format = clip->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    alBufferData(buffer, format, clip->samples().data(),
+                 static_cast<ALsizei>(clip->samples().size() * sizeof(int16_t)), clip->sampleRate());
+    buffers_[clip.get()] = Buffer{clip, buffer};
+    return buffer;
+}
+
+void OpenAlBackend::Start(VoiceId id, const AudioClipPtr& clip, bool loop) {
+    Voice* v = Find(id);
+    if (!v) return;
+    MakeCurrent();
+    alSourceStop(v->source);
+    alSourcei(v->source, AL_BUFFER, 0);
+    v->clip = clip;
+    v->held = false;
+    if (!clip || clip->frameCount() == 0) return;
+    alSourcei(v->source, AL_BUFFER, static_cast<ALint>(BufferFor(clip)));
+    alSourcei(v->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    alSourcePlay(v->source);
+    if (paused_) {
+        alSourcePause(v->source);
+        v->held = true;
+    }
+}
+
+void OpenAlBackend::Stop(VoiceId id) {
+    Voice* v = Find(id);
+    if (!v) return;
+    MakeCurrent();
+    alSourceStop(v->source);
+    alSourcei(v->source, AL_BUFFER, 0);
+    v->clip = nullptr;
+    v->held = false;
+}
+
+bool OpenAlBackend::IsPlaying(VoiceId id) const {
+    const Voice* v = Find(id);
+    if (!v || !v->clip) return false;
+    MakeCurrent();
+    ALint state = AL_STOPPED;
+    alGetSourcei(v->source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING || (state == AL_PAUSED && v->held);
+}
+
+double OpenAlBackend::Position(VoiceId id) const {
+    const Voice* v = Find(id);
+    if (!v) return 0.0;
+    MakeCurrent();
+    ALfloat seconds = 0.f;
+    alGetSourcef(v->source, AL_SEC_OFFSET, &seconds);
+    return seconds;
+}
+
+void OpenAlBackend::SetLoop(VoiceId id, bool loop) {
+    if (Voice* v = Find(id)) {
+        MakeCurrent();
+        alSourcei(v->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    }
+}
+
+void OpenAlBackend::SetGain(VoiceId id, float gain) {
+    if (Voice* v = Find(id)) {
+        MakeCurrent();
+        alSourcef(v->source, AL_GAIN, gain < 0.f ? 0.f : gain);
+    }
+}
+
+void OpenAlBackend::SetRelativePosition(VoiceId id, const Vec3& p) {
+    if (Voice* v = Find(id)) {
+        MakeCurrent();
+        alSource3f(v->source, AL_POSITION, p.x, p.y, -p.z);
+    }
+}
+
+void OpenAlBackend::SetMasterGain(float gain) {
+    MakeCurrent();
+    alListenerf(AL_GAIN, gain);
+}
+
+void OpenAlBackend::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    MakeCurrent();
+    for (Voice& v : voices_) {
+        if (!v.used || !v.clip) continue;
+        ALint state = AL_STOPPED;
+        alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+        if (paused && state == AL_PLAYING) {
+            alSourcePause(v.source);
+            v.held = true;
+        } else if (!paused && v.held) {
+            alSourcePlay(v.source);
+            v.held = false;
+        }
+    }
+}
+
+void OpenAlBackend::Update(float) {
+    MakeCurrent();
+    for (auto it = buffers_.begin(); it != buffers_.end();) {
+        if (it->second.clip.expired()) {
+            alDeleteBuffers(1, &it->second.buffer);
+            it = buffers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+std::vector<float> OpenAlBackend::Render(int frames) {
+    std::vector<float> out(size_t(frames) * size_t(channels_));
+    if (!loopback_ || frames <= 0) return out;
+    MakeCurrent();
+    alcRenderSamplesSOFT(device_, out.data(), frames);
+    return out;
+}
+
+}  // namespace Engine
