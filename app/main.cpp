@@ -9,6 +9,7 @@
 #include "engine/app/HeadlessRunner.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/io/Validate.h"
+#include "game/Localization/LanguageFileCheck.h"
 
 int main(int argc, char** argv) {
     using Engine::CommandLine;
@@ -34,6 +35,9 @@ int main(int argc, char** argv) {
 
     if (options.mode == CommandLine::Mode::Validate) {
         int errors = Engine::ValidateFiles(options.validateFiles, std::cout);
+        // The game's own checks of its language files: the full key set and the font's glyphs.
+        errors += Brevmoor::Localization::ValidateLanguageFiles(options.validateFiles,
+                                                                Engine::AssetFolder::Root(), std::cout);
         std::cout << "validate: " << errors << (errors == 1 ? " error" : " errors") << "\n";
         return errors == 0 ? 0 : 1;
     }
