@@ -256,7 +256,11 @@ void EventSystem::Dispatch(const PointerEvent& e) {
             Release(e);
             break;
     }
-    --dispatching_;
+    if (--dispatching_ == 0 && dying_) {
+        // The last canvas went away inside a handler; nothing of this object is touched after.
+        auto& s = Systems();
+        s.erase(std::remove_if(s.begin(), s.end(), [this](auto& p) { return p.get() == this; }), s.end());
+    }
 }
 
 void EventSystem::Press(const PointerEvent& e) {

@@ -153,5 +153,32 @@ TEST_F(EventSystemTest, AHandlerMayDestroyItsObjectOrTheCanvasMidDispatch) {
     Frame();  // nothing left to dispatch to, and nothing dangling
 }
 
+struct CanvasDestroyer : Component, PointerPressHandler {
+    void onPointerPress(const PointerEventData&) override {
+        world().Destroy(transform().parent()->parent()->object());
+    }
+};
+
+// An event sent by hand, outside the frame, that destroys the last canvas must not leave an
+// event system behind that outlives its World.
+TEST(EventSystemLifetimeTest, LastCanvasDestroyedByADirectDispatch) {
+    Screen::SetSize(1280, 720);
+    {
+        World world;
+        SceneObject& root = world.CreateObject("Canvas");
+        root.AddComponent<Canvas>();
+        SceneObject& panel = world.CreateObject("panel", &root.transform());
+        panel.AddComponent<UiRect>();
+        SceneObject& button = world.CreateObject("button", &panel.transform());
+        button.AddComponent<UiRect>()->SetSizeDelta({2000, 2000});
+        button.AddComponent<Image>();
+        button.AddComponent<CanvasDestroyer>();
+        EventSystem::For(world)->Dispatch({0, PointerPhase::Down, {640, 360}});
+        EXPECT_EQ(EventSystem::For(world), nullptr);
+    }
+    World next;  // often at the same address: must not find the old one
+    EXPECT_EQ(EventSystem::For(next), nullptr);
+}
+
 }  // namespace
 }  // namespace UiTest
