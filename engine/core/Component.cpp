@@ -41,7 +41,8 @@ const ClassInfo* Component::classInfo() const {
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
-    if (!activeAndEnabled_) {
+    // onCreated may start Routines: the component is enabled and about to receive onEnabled.
+    if (destroyed_ || !enabled_ || !object_->activeInHierarchy()) {
         Log::Warning("Routine not started: " + std::string(ClassName()) + " on '" + object_->name() +
                      "' is inactive");
         return {};

@@ -44,7 +44,8 @@ public:
     const ClassInfo* classInfo() const;
 
     // Routines: the first step runs inside StartRoutine. All stop when this component is
-    // disabled or destroyed. Starting one on an inactive component logs a warning and does nothing.
+    // disabled or destroyed. Starting one on a disabled component or an inactive object logs a
+    // warning and does nothing; onCreated of an enabled component may start them.
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(const RoutineHandle& handle);
     void StopAllRoutines();

@@ -366,7 +366,10 @@ void World::EnableComponent(Component& c) {
 }
 
 void World::DisableComponent(Component& c) {
-    if (!c.activeAndEnabled_) return;
+    if (!c.activeAndEnabled_) {
+        c.StopAllRoutines();  // Routines started in onCreated, before onEnabled
+        return;
+    }
     c.activeAndEnabled_ = false;
     if (c.activeIndex_ >= 0) {
         activeComponents_[c.activeIndex_] = nullptr;

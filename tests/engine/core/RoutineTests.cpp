@@ -180,3 +180,31 @@ TEST(Routine, StartingOnAnInactiveComponentDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+class StartsEarly : public Engine::Component {
+public:
+    int steps = 0;
+    Engine::Routine Count() {
+        for (;;) {
+            ++steps;
+            co_await Engine::NextFrame{};
+        }
+    }
+    void onCreated() override { StartRoutine(Count()); }
+};
+
+TEST(Routine, OnCreatedMayStartRoutinesThatStopWithTheObject) {
+    Engine::World world;
+    auto& o = world.CreateObject("o");
+    auto* s = o.AddComponent<StartsEarly>();
+    EXPECT_EQ(s->steps, 1);
+    world.StepFrames(2);
+    EXPECT_EQ(s->steps, 3);
+    o.SetActive(false);
+    world.StepFrames(2);
+    EXPECT_EQ(s->steps, 3);
+}
+
+}  // namespace
