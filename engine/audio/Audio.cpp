@@ -156,7 +156,7 @@ void Attach(World& world) {
     if (s.attached == &world) return;
     if (s.attached) s.attached->RemoveStageHook(s.hook);
     s.attached = &world;
-    auto guard = std::make_shared<AttachmentGuard>(AttachmentGuard{&world});
+    auto guard = std::make_shared<AttachmentGuard>(&world);
     World* w = &world;
     // Runs while paused too, so a paused World pauses the sound.
     s.hook = world.AddStageHook(

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/audio/AudioClipCodec.h"
+#include "engine/io/AssetFolder.h"
+#include "tests/engine/audio/AudioTestKit.h"
+
+using namespace Engine;
+using AudioTest::Wav;
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> b) {
+    std::string s;
+    for (int v : b)
+        s.push_back(char(v));
+    return s;
+}
+
+struct DecodeCase {
+    const char* what;
+    std::string file;
+    int channels, rate;
+    std::vector<int16_t> samples;
+};
+
+TEST(AudioClipDecode, PcmFormatsBecomeSixteenBit) {
+    float half = 0.5f, minusOne = -1.f;
+    std::string floats(8, '\0');
+    std::memcpy(floats.data(), &half, 4);
+    std::memcpy(floats.data() + 4, &minusOne, 4);
+    const DecodeCase cases[] = {
+        {"16-bit mono", Wav(1, 1, 22050, 16, Bytes({0x34, 0x12, 0x00, 0x80})), 1, 22050, {0x1234, -32768}},
+        {"8-bit is unsigned", Wav(1, 1, 8000, 8, Bytes({0x80, 0xFF, 0x00})), 1, 8000, {0, 127 << 8, -32768}},
+        {"24-bit keeps the top bytes", Wav(1, 1, 48000, 24, Bytes({0x00, 0x34, 0x12})), 1, 48000, {0x1234}},
+        {"32-bit float", Wav(3, 1, 44100, 32, floats), 1, 44100, {16384, -32767}},
+        {"stereo, odd sample dropped", Wav(1, 2, 44100, 16, Bytes({1, 0, 2, 0, 3, 0})), 2, 44100, {1, 2}},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        AudioClipPtr clip = AudioClip::Decode(c.file, "x", &error);
+        ASSERT_TRUE(clip) << c.what << ": " << error;
+        EXPECT_EQ(clip->channels(), c.channels) << c.what;
+        EXPECT_EQ(clip->sampleRate(), c.rate) << c.what;
+        EXPECT_EQ(clip->samples(), c.samples) << c.what;
+    }
+}
+
+TEST(AudioClipDecode, BadFilesSayWhatIsWrong) {
+    std::string good = Wav(1, 1, 22050, 16, Bytes({0, 0}));
+    std::string noData = good.substr(0, good.find("data"));
+    std::string shortFmt = good;
+    shortFmt[16] = 10;  // fmt size 10
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "not a RIFF WAVE file"},
+        {"RIFF\x04\0\0\0AVI ", "not a RIFF WAVE file"},
+        {noData, "no data chunk"},
+        {shortFmt, "fmt chunk too short (10 bytes)"},
+        {Wav(1, 3, 22050, 16, Bytes({0, 0, 0, 0, 0, 0})), "unsupported channel count 3 (1 or 2 are read)"},
+        {Wav(2, 1, 22050, 4, Bytes({0})), "unsupported sample format (code 2, 4 bits)"},
+        {Wav(1, 1, 0, 16, Bytes({0, 0})), "unsupported sample rate 0"},
+        {"OggS" + std::string(60, 'x'), "not a readable Ogg Vorbis file"},
+    };
+    for (const auto& [bytes, expected] : cases) {
+        std::string error;
+        EXPECT_EQ(AudioClip::Decode(bytes, "bad", &error), nullptr) << expected;
+        EXPECT_EQ(error.substr(0, expected.size()), expected);
+    }
+}
+
+TEST(AudioClipDecode, TruncatedDataChunkKeepsWhatIsThere) {
+    std::string wav = Wav(1, 1, 22050, 16, Bytes({1, 0, 2, 0, 3, 0}));
+    wav.resize(wav.size() - 3);  // a recording cut off mid-sample
+    std::string error;
+    AudioClipPtr clip = AudioClip::Decode(wav, "cut", &error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->samples(), (std::vector<int16_t>{1}));
+}
+
+class AssetDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "brevmoor-audio-XXXXXX").string();
+        root_ = mkdtemp(tmpl.data());
+        previous_ = AssetFolder::Root();
+        AssetFolder::SetRoot(root_);
+        std::filesystem::create_directories(root_ + "/sounds");
+        std::ofstream(root_ + "/sounds/click.wav", std::ios::binary)
+            << Wav(1, 1, 22050, 16, Bytes({1, 0, 2, 0}));
+        std::ofstream(root_ + "/sounds/broken.wav", std::ios::binary) << "RIFF";
+    }
+    void TearDown() override {
+        AudioClip::ClearCache(true);
+        AssetFolder::SetRoot(previous_);
+        std::filesystem::remove_all(root_);
+    }
+    std::string root_, previous_;
+};
+
+TEST_F(AssetDir, LoadSharesOneClipPerPathAndReportsTheFile) {
+    AudioClipPtr a = AudioClip::Load("sounds/click.wav");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a, AudioClip::Load("sounds/click.wav"));
+    EXPECT_EQ(a->name(), "click");
+    EXPECT_EQ(a->path(), "sounds/click.wav");
+
+    LogCapture log;
+    EXPECT_EQ(AudioClip::Load("sounds/broken.wav"), nullptr);
+    ASSERT_EQ(log.Messages(LogLevel::Error).size(), 1u);
+    EXPECT_EQ(log.Messages(LogLevel::Error)[0],
+              "[Audio] Cannot load clip 'sounds/broken.wav': not a RIFF WAVE file");
+    std::string error;
+    EXPECT_EQ(AudioClip::Load("../outside.wav", &error), nullptr);
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(AssetDir, SceneFieldReadsPathsAndNamesBadOnes) {
+    for (bool loadAssets : {true, false}) {
+        ReadContext ctx;
+        ctx.loadAssets = loadAssets;
+        AudioClipPtr clip, missing, wrongType, none = AudioTest::Tone(0.1);
+        Codec<AudioClipPtr>::Read(Json("sounds/click.wav"), clip, ctx, "objects[0].components[0].clip");
+        Codec<AudioClipPtr>::Read(Json("sounds/nope.wav"), missing, ctx, "objects[1].components[0].clip");
+        Codec<AudioClipPtr>::Read(Json(3), wrongType, ctx, "objects[2].components[0].clip");
+        Codec<AudioClipPtr>::Read(Json(nullptr), none, ctx, "objects[3].components[0].clip");
+        EXPECT_EQ(static_cast<bool>(clip), loadAssets);
+        EXPECT_EQ(none, nullptr);
+        ASSERT_EQ(ctx.errors.size(), 2u) << "loadAssets " << loadAssets;
+        EXPECT_EQ(ctx.errors[0].path, "objects[1].components[0].clip");
+        EXPECT_NE(ctx.errors[0].message.find("sounds/nope.wav"), std::string::npos) << ctx.errors[0].message;
+        EXPECT_EQ(ctx.errors[1].message, "expected an audio clip path, got a number");
+        if (loadAssets) {
+            EXPECT_EQ(Codec<AudioClipPtr>::Write(clip), Json("sounds/click.wav"));
+        }
+    }
+}
+
+}  // namespace
