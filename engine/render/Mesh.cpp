@@ -45,8 +45,8 @@ struct Builder {
             for (int s = 0; s < segments; ++s) {
                 uint32_t a = base + static_cast<uint32_t>(r) * stride + static_cast<uint32_t>(s);
                 uint32_t b = a + stride;
-                Tri(a, b, a + 1);
-                Tri(a + 1, b, b + 1);
+                Tri(a, a + 1, b);
+                Tri(a + 1, b + 1, b);
             }
     }
     void Disc(float y, float radius, float ny, int segments) {
@@ -59,7 +59,10 @@ struct Builder {
         }
         for (int s = 0; s < segments; ++s) {
             uint32_t a = first + static_cast<uint32_t>(s);
-            Tri(centre, a, a + 1);
+            if (ny > 0.f)
+                Tri(centre, a, a + 1);
+            else
+                Tri(centre, a + 1, a);
         }
     }
 };

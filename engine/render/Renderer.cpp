@@ -41,6 +41,7 @@ in vec2 vUv;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform float uUnlit;
+uniform bool uTextured;
 uniform sampler2D uTexture;
 uniform vec3 uCameraPos;
 uniform vec3 uAmbient;
@@ -55,7 +56,8 @@ uniform float uLightRange[MAX_LIGHTS];
 uniform vec2 uLightCone[MAX_LIGHTS];
 out vec4 fragColor;
 void main() {
-    vec4 tex = texture(uTexture, vUv);
+    // Sampling is dear on software rasterisers; plain-colour meshes skip it.
+    vec4 tex = uTextured ? texture(uTexture, vUv) : vec4(1.0);
     vec3 base = uColor.rgb * tex.rgb;
     vec3 n = normalize(vNormal);
     vec3 toEye = uCameraPos - vWorld;
@@ -82,7 +84,15 @@ void main() {
         }
         float ndl = max(dot(n, l), 0.0);
         diffuse += uLightColor[i] * ndl * att;
-        if (ndl > 0.0) specular += uLightColor[i] * pow(max(dot(n, normalize(l + v)), 0.0), 32.0) * 0.15 * att;
+        if (ndl > 0.0) {
+            float s = max(dot(n, normalize(l + v)), 0.0);
+            s *= s;  // s^32 by squaring: pow() costs far more on a software rasteriser
+            s *= s;
+            s *= s;
+            s *= s;
+            s *= s;
+            specular += uLightColor[i] * s * 0.15 * att;
+        }
     }
     vec3 color = mix(base * diffuse + specular, base, uUnlit) + uEmission;
     if (uFogRange.y > uFogRange.x) {
@@ -116,6 +126,8 @@ void main() { fragColor = texture(uTexture, vUv) * vColor; }
 )";
 
 constexpr int kUiFloatsPerVertex = 8;
+// The primitives wind their outside faces this way once projected (left-handed view).
+constexpr GLenum kFrontFace = GL_CCW;
 
 }  // namespace
 
@@ -274,7 +286,16 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
     }
 
     glActiveTexture(GL_TEXTURE0);
+    glFrontFace(kFrontFace);
+    glCullFace(GL_BACK);
+    bool culling = false;
     auto draw = [&](const DrawItem& item) {
+        // Closed shapes never show their inside; flat ones are seen from both sides.
+        const bool closed = item.mesh != MeshKind::Plane && item.mesh != MeshKind::Quad;
+        if (closed != culling) {
+            culling = closed;
+            culling ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+        }
         glUniformMatrix4fv(lit_.Location("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
         glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
         glUniformMatrix3fv(lit_.Location("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
@@ -287,6 +308,7 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
             tex = usable ? item.renderTexture->colorTexture() : black_.id();
         }
         glUniform1f(lit_.Location("uUnlit"), item.renderTexture ? 1.f : 0.f);
+        glUniform1i(lit_.Location("uTextured"), tex != white_.id() ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, tex);
         meshes_.at(item.mesh)->Draw();
         ++drawCalls_;
@@ -307,6 +329,7 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
         if (item.color.a < 1.f) draw(item);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
     if (view.target) {
         view.target->MarkRendered();

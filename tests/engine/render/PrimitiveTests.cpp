@@ -43,7 +43,7 @@ TEST(Primitives, EachHasItsSizeUnitNormalsAndValidTriangles) {
 TEST(Primitives, NormalsPointAwayFromTheCentre) {
     // A lit face whose normal points inwards renders dark from outside; catch it for every shape.
     for (MeshKind k : {MeshKind::Box, MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Capsule}) {
-        SCOPED_TRACE(MeshKindName(k));
+        SCOPED_TRACE(std::string(MeshKindName(k)));
         for (const Vertex& v : BuildPrimitive(k).vertices) {
             if (glm::length(v.position) > 1e-3f) {
                 ASSERT_GE(glm::dot(v.normal, v.position), 0.f);
@@ -52,6 +52,22 @@ TEST(Primitives, NormalsPointAwayFromTheCentre) {
     }
     EXPECT_EQ(BuildPrimitive(MeshKind::Plane).vertices[0].normal, glm::vec3(0, 1, 0));
     EXPECT_EQ(BuildPrimitive(MeshKind::Quad).vertices[0].normal, glm::vec3(0, 0, -1));
+}
+
+TEST(Primitives, EveryTriangleWindsTheSameWayRoundItsNormal) {
+    // Back-face culling drops a triangle wound the other way: a hole in the shape.
+    for (MeshKind k : {MeshKind::Box, MeshKind::Plane, MeshKind::Quad, MeshKind::Sphere, MeshKind::Cylinder,
+                       MeshKind::Capsule}) {
+        SCOPED_TRACE(std::string(MeshKindName(k)));
+        MeshData m = BuildPrimitive(k);
+        for (size_t i = 0; i < m.indices.size(); i += 3) {
+            const Vertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]],
+                         &c = m.vertices[m.indices[i + 2]];
+            glm::vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+            if (glm::length(face) < 1e-7f) continue;  // a sliver at a pole
+            ASSERT_LT(glm::dot(face, a.normal + b.normal + c.normal), 0.f) << "triangle " << i / 3;
+        }
+    }
 }
 
 }  // namespace
