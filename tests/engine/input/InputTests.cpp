@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
+#include "engine/io/InputScriptPlayer.h"
 
 using namespace Engine;
 
@@ -235,6 +236,29 @@ TEST_F(InputTest, SdlKeysIgnoreRepeatsAndReturnIsSubmit) {
     Input::ProcessSdlEvent(down);
     Frame();
     EXPECT_FALSE(Input::GetKeyDown("Enter"));
+}
+
+TEST_F(InputTest, ScriptLinesTakeTheSamePathAsPlatformEvents) {
+    InputScript script = InputScript::Parse(
+        "0.0 key W down\n"
+        "0.0 touch 1 down 200 500\n"
+        "0.0 mouse move 10 0\n"
+        "0.05 touch 1 up 260 500\n"
+        "0.05 click 960 900\n");
+    ASSERT_TRUE(script.ok());
+    InputScriptPlayer player(world, std::move(script));
+    auto ev = Frame();
+    EXPECT_TRUE(Input::GetKeyDown("W"));
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 1.f);
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].id, 1);
+    EXPECT_EQ(ev[0].position, Vec2(200, 500));
+    while (player.finished() == false)
+        ev = Frame();
+    ASSERT_EQ(ev.size(), 3u);
+    EXPECT_EQ(ev[0].phase, PointerPhase::Up);
+    EXPECT_EQ(ev[1].id, kMousePointerId);
+    EXPECT_EQ(ev[2].position, Vec2(960, 900));
 }
 
 }  // namespace
