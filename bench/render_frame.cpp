@@ -33,6 +33,8 @@ struct WindowedDemo {
     std::unique_ptr<RenderSystem> render;
 
     bool Open(std::string& error) {
+        const std::string font = AssetFolder::Resolve("fonts/DejaVuSans.ttf").value_or("");
+        Renderer::PrepareFont(font);
         ChooseVideoDriver();
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return (error = SDL_GetError(), false);
         GlContextOptions o;
@@ -44,7 +46,7 @@ struct WindowedDemo {
         Screen::SetSize(w, h);
         renderer = Renderer::Create(false, error);
         if (!renderer) return false;
-        renderer->SetFontPath(AssetFolder::Resolve("fonts/DejaVuSans.ttf").value_or(""));
+        renderer->SetFontPath(font);
         world = std::make_unique<World>();
         scenes = std::make_unique<SceneManager>(*world);
         scenes->SetSceneList({"scenes/Demo.json"});

@@ -27,6 +27,9 @@ App::~App() {
 
 bool App::Init(World& world, std::string& error) {
     world_ = &world;
+    std::string font = options_.fontPath;
+    if (font.empty()) font = AssetFolder::Resolve("fonts/DejaVuSans.ttf").value_or("");
+    Renderer::PrepareFont(font);  // glyphs render on a worker while the window opens
     Input::ConfigureSdlHints();
     ChooseVideoDriver();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
@@ -49,8 +52,6 @@ bool App::Init(World& world, std::string& error) {
     if (!window_) return false;
     renderer_ = Renderer::Create(options_.gles, error);
     if (!renderer_) return false;
-    std::string font = options_.fontPath;
-    if (font.empty()) font = AssetFolder::Resolve("fonts/DejaVuSans.ttf").value_or("");
     renderer_->SetFontPath(font);
     renderSystem_ = std::make_unique<RenderSystem>(world, *renderer_);
     input_ = Input::Attach(world);

@@ -78,17 +78,21 @@ Bitmap ReadFramebuffer(int x, int y, int width, int height) {
     return img;
 }
 
-GlTexture::GlTexture(const Bitmap& image, bool smooth) : width_(image.width), height_(image.height) {
+GlTexture::GlTexture(const Bitmap& image, bool smooth, bool mipmaps)
+    : width_(image.width), height_(image.height) {
     glGenTextures(1, &id_);
     glBindTexture(GL_TEXTURE_2D, id_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.rgba.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    !smooth   ? GL_NEAREST
+                    : mipmaps ? GL_LINEAR_MIPMAP_LINEAR
+                              : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    if (smooth) glGenerateMipmap(GL_TEXTURE_2D);
+    if (smooth && mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
 }
 
 GlTexture::~GlTexture() {

@@ -36,7 +36,8 @@ Bitmap ReadFramebuffer(int x, int y, int width, int height);
 class GlTexture {
 public:
     GlTexture() = default;
-    explicit GlTexture(const Bitmap& image, bool smooth = true);
+    /// `smooth`: linear filtering; `mipmaps`: for images seen small (not text drawn near its size).
+    explicit GlTexture(const Bitmap& image, bool smooth = true, bool mipmaps = true);
     ~GlTexture();
     GlTexture(GlTexture&& o) noexcept : id_(o.id_), width_(o.width_), height_(o.height_) { o.id_ = 0; }
     GlTexture& operator=(GlTexture&& o) noexcept;

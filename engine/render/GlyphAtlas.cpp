@@ -98,11 +98,7 @@ std::unique_ptr<GlyphAtlas> GlyphAtlas::Build(const std::string& fontPath, int b
             continue;
         SDL_Surface* s = nullptr;
         if (c != U' ' && c != 0xA0) {
-            SDL_Surface* raw = TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(c), white);
-            if (raw) {
-                s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);  // bytes R,G,B,A
-                SDL_FreeSurface(raw);
-            }
+            s = TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(c), white);  // ARGB8888
         }
         cells.push_back({c, s, advance});
     }
@@ -142,10 +138,13 @@ std::unique_ptr<GlyphAtlas> GlyphAtlas::Build(const std::string& fontPath, int b
             g.y = atlasH - places[i].y - s->h;
             SDL_LockSurface(s);
             for (int r = 0; r < s->h; ++r) {
-                const auto* src = static_cast<const uint8_t*>(s->pixels) + r * s->pitch;
+                const auto* src =
+                    reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) + r * s->pitch);
                 for (int col = 0; col < s->w; ++col) {
                     // Keep the colour white so tinting is a multiply; coverage lives in alpha.
-                    img.Set(g.x + col, g.y + (s->h - 1 - r), {255, 255, 255, src[col * 4 + 3]});
+                    const auto alpha =
+                        static_cast<uint8_t>((src[col] & s->format->Amask) >> s->format->Ashift);
+                    img.Set(g.x + col, g.y + (s->h - 1 - r), {255, 255, 255, alpha});
                 }
             }
             SDL_UnlockSurface(s);

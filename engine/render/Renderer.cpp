@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <mutex>
+#include <tuple>
 #include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -126,6 +129,17 @@ void main() { fragColor = texture(uTexture, vUv) * vColor; }
 )";
 
 constexpr int kUiFloatsPerVertex = 8;
+constexpr int kFontBaseSize = 40;
+
+struct PreparedFont {
+    std::mutex mutex;
+    std::string path;
+    std::future<std::pair<std::unique_ptr<GlyphAtlas>, std::string>> atlas;
+};
+PreparedFont& Prepared() {
+    static PreparedFont p;
+    return p;
+}
 // The primitives wind their outside faces this way once projected (left-handed view).
 constexpr GLenum kFrontFace = GL_CCW;
 
@@ -184,16 +198,33 @@ Renderer::~Renderer() {
     if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
 }
 
+void Renderer::PrepareFont(const std::string& fontPath) {
+    PreparedFont& p = Prepared();
+    std::lock_guard lock(p.mutex);
+    if (p.atlas.valid()) return;
+    p.path = fontPath;
+    p.atlas = std::async(std::launch::async, [fontPath] {
+        std::string error;
+        auto atlas = GlyphAtlas::Build(fontPath, kFontBaseSize, error);
+        return std::pair(std::move(atlas), error);
+    });
+}
+
 const GlyphAtlas* Renderer::Font() {
     if (!font_ && !fontFailed_) {
         std::string error;
-        font_ = GlyphAtlas::Build(fontPath_, 40, error);
+        {
+            PreparedFont& p = Prepared();
+            std::lock_guard lock(p.mutex);
+            if (p.atlas.valid() && p.path == fontPath_) std::tie(font_, error) = p.atlas.get();
+        }
+        if (!font_ && error.empty()) font_ = GlyphAtlas::Build(fontPath_, kFontBaseSize, error);
         if (!font_) {
             fontFailed_ = true;
             errors_.push_back("cannot load the UI font " + error);
             return nullptr;
         }
-        fontTexture_ = GlTexture(font_->image(), true);
+        fontTexture_ = GlTexture(font_->image(), true, false);  // mipmapping the atlas costs ~100 ms
     }
     return font_.get();
 }

@@ -73,6 +73,9 @@ public:
 
     /// The glyph atlas used for text; built on first use from `fontPath`.
     void SetFontPath(std::string fontPath) { fontPath_ = std::move(fontPath); }
+    /// Starts building the atlas for `fontPath` on a worker thread, so start-up does it while the
+    /// window and the scene are being made. Font() then takes it instead of building its own.
+    static void PrepareFont(const std::string& fontPath);
     const GlyphAtlas* Font();
 
     /// Renders one view: clears its target with the view's colour, draws the opaque items, then the
