@@ -13,6 +13,7 @@ namespace Engine::Ads {
 namespace {
 std::mutex gMutex;
 std::shared_ptr<MediationSdk> gCurrent;
+std::function<void(bool)> gPauseListener;  // main thread only
 
 // Headless runs need an ad that closes by itself; an ad with its own setting keeps it.
 constexpr double kHeadlessAutoCloseSeconds = 2.0;
@@ -36,6 +37,14 @@ void Install(std::shared_ptr<MediationSdk> sdk) {
         gCurrent = std::move(sdk);
     }
     // `old` goes here, outside the lock: a sandbox joins its thread.
+}
+
+void SetPauseListener(std::function<void(bool paused)> listener) {
+    gPauseListener = std::move(listener);
+}
+
+void NotifyPauseListener(bool paused) {
+    if (gPauseListener) gPauseListener(paused);
 }
 
 std::optional<SdkMode> ParseSdkMode(const std::string& text) {

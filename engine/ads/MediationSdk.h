@@ -112,6 +112,11 @@ std::shared_ptr<MediationSdk> Current();
 /// Replaces the process-wide SDK (tests install a ScriptedSdk; the app installs the --ads mode).
 void Install(std::shared_ptr<MediationSdk> sdk);
 
+/// Told on the main thread when an ad takes the screen (true) and gives it back (false), so a
+/// system the SDK does not know (audio) can pause with the game. One listener; empty removes it.
+void SetPauseListener(std::function<void(bool paused)> listener);
+void NotifyPauseListener(bool paused);
+
 enum class SdkMode { Sandbox, Off, Fail };
 /// "sandbox", "off" or "fail"; nullopt for anything else.
 std::optional<SdkMode> ParseSdkMode(const std::string& text);

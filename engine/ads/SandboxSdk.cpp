@@ -29,6 +29,9 @@ SandboxSdk::SandboxSdk(SandboxConfig config)
 }
 
 SandboxSdk::~SandboxSdk() {
+    bool showing = overlay().showing;
+    if (view_.isOpen()) view_.Close(WorldAlive(view_.world()));
+    if (showing) NotifyPauseListener(false);
     if (attachment_ && attachment_->alive) attachment_->world->RemoveStageHook(attachment_->hook);
     SetWorldPaused(false);
     {
@@ -58,6 +61,10 @@ void SandboxSdk::EnsureAttached() {
         },
         -100, true);
     attachment_ = std::move(attachment);
+}
+
+bool SandboxSdk::WorldAlive(const World* world) const {
+    return world && attachment_ && attachment_->alive && attachment_->world == world;
 }
 
 double SandboxSdk::Now() const {
@@ -149,6 +156,11 @@ bool SandboxSdk::Show(AdType) {
         Schedule(now, Scheduled(Kind::Shown, id));
     }
     SetWorldPaused(true);
+    NotifyPauseListener(true);
+    if (World* world = World::Current(); world && world->IsMainThread()) {
+        view_.Open(*world);
+        view_.SetCloseButtonVisible(config_.closeButtonDelaySeconds <= 0);
+    }
     return true;
 }
 
@@ -158,15 +170,17 @@ SandboxSdk::Overlay SandboxSdk::overlay() const {
 }
 
 void SandboxSdk::AdvanceOverlay(double seconds) {
-    bool close = false;
+    bool close = false, buttonVisible = false;
     {
         std::lock_guard lock(mutex_);
         if (!overlay_.showing) return;
         overlay_.secondsShown += std::max(0.0, seconds);
         if (overlay_.secondsShown + 1e-9 >= config_.closeButtonDelaySeconds)
             overlay_.closeButtonVisible = true;
+        buttonVisible = overlay_.closeButtonVisible;
         close = autoClose_ && overlay_.secondsShown + 1e-9 >= *autoClose_;
     }
+    view_.SetCloseButtonVisible(buttonVisible);
     if (close) CloseOverlay();
 }
 
@@ -192,7 +206,9 @@ void SandboxSdk::CloseOverlay() {
         overlay_ = Overlay{};
         Schedule(now, Scheduled(Kind::Closed));
     }
+    view_.Close(WorldAlive(view_.world()));
     SetWorldPaused(false);
+    NotifyPauseListener(false);
 }
 
 void SandboxSdk::SetWorldPaused(bool paused) {

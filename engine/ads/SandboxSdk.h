@@ -6,8 +6,9 @@
 //
 // Implements: initialisation delay and errors, fill rate, load latency, precache ads, expiry,
 // show failures, one interstitial on screen at a time with its own clock, a close button after
-// closeButtonDelaySeconds, autoCloseSeconds, and the world paused while the ad shows.
-// Does not: draw (SandboxOverlay does), talk to a network, or keep more than one ad.
+// closeButtonDelaySeconds, autoCloseSeconds, the world paused while the ad shows (and the pause
+// listener told, for audio), and its overlay drawn through SandboxOverlay.
+// Does not: talk to a network, or keep more than one ad.
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -19,6 +20,7 @@
 
 #include "engine/ads/MediationSdk.h"
 #include "engine/ads/SandboxConfig.h"
+#include "engine/ads/SandboxOverlay.h"
 
 namespace Engine {
 class World;
@@ -57,6 +59,8 @@ public:
     bool TapClose();
     void SetAutoCloseSeconds(std::optional<double> seconds);
     const SandboxConfig& config() const { return config_; }
+    /// The overlay's objects while an ad shows (main thread).
+    const SandboxOverlay& view() const { return view_; }
 
     /// Game time for stamping events: the current World's time, else the last delivery time.
     double Now() const;
@@ -82,6 +86,7 @@ private:
     void Raise(const Scheduled& event);
     void CloseOverlay();  // main thread, lock not held
     void SetWorldPaused(bool paused);
+    bool WorldAlive(const World* world) const;  // main thread
 
     SandboxConfig config_;
     mutable std::mutex mutex_;
@@ -110,6 +115,7 @@ private:
 
     std::shared_ptr<Attachment> attachment_;  // main thread only
     World* pausedWorld_ = nullptr;
+    SandboxOverlay view_{[this] { TapClose(); }};  // main thread only
 
     std::thread worker_;
 };

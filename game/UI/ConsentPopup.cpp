@@ -1,9 +1,6 @@
 #include "game/UI/ConsentPopup.h"
 
-#include <SDL.h>
-
-#include <cctype>
-
+#include "engine/app/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
@@ -15,8 +12,7 @@
 namespace Meta::Ads {
 
 std::function<void(const std::string&)> ConsentPopup::openUrl = [](const std::string& url) {
-    if (SDL_OpenURL(url.c_str()) != 0)
-        Engine::Log::Warning(std::string("[ConsentPopup] Cannot open the browser: ") + SDL_GetError());
+    Engine::App::OpenUrl(url);
 };
 
 void ConsentPopup::Describe(Engine::ClassBuilder<ConsentPopup>& c) {
@@ -35,18 +31,7 @@ void ConsentPopup::Describe(Engine::ClassBuilder<ConsentPopup>& c) {
 }
 
 bool ConsentPopup::IsWebAddress(const std::string& url) {
-    auto startsWith = [&](const char* scheme) {
-        size_t n = std::char_traits<char>::length(scheme);
-        if (url.size() <= n) return false;
-        for (size_t i = 0; i < n; ++i)
-            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
-        return true;
-    };
-    if (!startsWith("http://") && !startsWith("https://")) return false;
-    // No spaces or control characters: the address goes to the system as it stands.
-    for (unsigned char ch : url)
-        if (ch <= ' ' || ch == 0x7f) return false;
-    return true;
+    return Engine::App::IsOpenableUrl(url);
 }
 
 void ConsentPopup::onCreated() {

@@ -19,6 +19,7 @@ void LoadingScreen::Describe(Engine::ClassBuilder<LoadingScreen>& c) {
     c.Field("dotBlinkSpeed", &LoadingScreen::dotBlinkSpeed);
     c.State("sceneToLoad", &LoadingScreen::sceneToLoad);
     c.State("isLoading", &LoadingScreen::isLoading);
+    c.StateFn("loadProgress", [](const LoadingScreen& s) { return s.loadProgress(); });
     c.Method("LoadScene", &LoadingScreen::LoadScene);
 }
 
@@ -62,6 +63,7 @@ Engine::Task<void> LoadingScreen::LoadFlowAsync() {
     }
     Engine::AsyncLoad load = Engine::SceneManager::LoadSceneAsync(sceneToLoad);
     load.SetAllowActivation(false);
+    load_ = load;
     Engine::Task<void> ad;
     if (auto* controller = Meta::Ads::Services::AdsController()) {
         ad = controller->ShowInterstitialAsync();

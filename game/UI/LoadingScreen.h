@@ -5,6 +5,7 @@
 #include "engine/async/Task.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/io/SceneManager.h"
 
 namespace Engine {
 template <class T>
@@ -26,6 +27,8 @@ public:
     void onFirstFrame() override;
     /// Starts a load unless one runs (a second request is dropped).
     void LoadScene(std::string sceneName);
+    /// The current (or last) load's progress, 0..1; -1 before the first load.
+    float loadProgress() const { return load_.valid() ? load_.progress() : -1.f; }
 
     static void Describe(Engine::ClassBuilder<LoadingScreen>& c);
 
@@ -43,6 +46,7 @@ private:
 
     std::string sceneToLoad;
     bool isLoading = false;
+    Engine::AsyncLoad load_;
 };
 
 }  // namespace Brevmoor::UI

@@ -8,6 +8,12 @@
 #include "engine/ads/OffSdk.h"
 #include "engine/ads/SandboxSdk.h"
 #include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UiRect.h"
 
 using namespace Engine::Ads;
 
@@ -115,6 +121,16 @@ TEST(SandboxSdk, ShowPausesTheWorldUntilTheCloseButtonOrAutoClose) {
     for (bool autoClose : {false, true}) {
         SCOPED_TRACE(autoClose ? "auto close" : "close button");
         Engine::World world;
+        std::vector<bool> pauses;
+        SetPauseListener([&](bool paused) { pauses.push_back(paused); });
+        // A game canvas with a full-screen button, which the ad must cover.
+        Engine::SceneObject& game = world.CreateObject("GameCanvas");
+        game.AddComponent<Engine::Canvas>()->sortOrder = 100;
+        Engine::SceneObject& gameButton = world.CreateObject("GameButton", &game.transform());
+        gameButton.AddComponent<Engine::UiRect>()->SetAnchors({0, 0}, {1, 1});
+        gameButton.AddComponent<Engine::Image>();
+        gameButton.AddComponent<Engine::Button>();
+
         SandboxConfig c = Quiet();
         if (autoClose) c.autoCloseSeconds = 5;
         SandboxSdk sdk(c);
@@ -124,28 +140,56 @@ TEST(SandboxSdk, ShowPausesTheWorldUntilTheCloseButtonOrAutoClose) {
         sdk.Cache(AdType::Interstitial);
         world.StepSeconds(2.5);
         ASSERT_TRUE(sdk.IsLoaded(AdType::Interstitial));
+        EXPECT_EQ(sdk.view().root(), nullptr);
         EXPECT_FALSE(sdk.Show(AdType::Interstitial) == false);
         EXPECT_TRUE(world.paused());
+        EXPECT_EQ(pauses, std::vector<bool>{true});
         EXPECT_FALSE(sdk.IsLoaded(AdType::Interstitial));
         EXPECT_FALSE(sdk.CanShow(AdType::Interstitial, "default"));
+
+        // The overlay: in the persistent scene, labelled, on top of every canvas and every tap.
+        Engine::SceneObject* root = sdk.view().root();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(&root->scene(), &world.persistentScene());
+        EXPECT_EQ(root->GetComponent<Engine::Canvas>()->sortOrder, SandboxOverlay::kSortOrder);
+        bool labelled = false;
+        for (auto* label : root->GetComponentsInChildren<Engine::TextLabel>(true))
+            labelled = labelled || label->GetText() == SandboxOverlay::kLabel;
+        EXPECT_TRUE(labelled);
+        Engine::UiHit hit = Engine::EventSystem::For(world)->Raycast({640.f, 360.f});
+        EXPECT_EQ(hit.canvas, root->GetComponent<Engine::Canvas>());
+        Engine::Button* close = nullptr;
+        for (auto* b : root->GetComponentsInChildren<Engine::Button>(true))
+            close = b;
+        ASSERT_NE(close, nullptr);
+        EXPECT_FALSE(close->object().activeInHierarchy());
+
         double pausedAt = world.time();
         world.StepFrames(60);  // one overlay second: no close button yet
         EXPECT_FALSE(sdk.overlay().closeButtonVisible);
+        EXPECT_FALSE(close->object().activeInHierarchy());
         EXPECT_FALSE(sdk.TapClose());
         world.StepFrames(150);  // 3.5 s on the overlay clock
         EXPECT_TRUE(sdk.overlay().closeButtonVisible);
+        EXPECT_TRUE(close->object().activeInHierarchy());
         EXPECT_EQ(world.time(), pausedAt);  // game time stood still
         if (!autoClose) {
-            EXPECT_TRUE(sdk.TapClose());
+            close->Click();  // the player's tap
         } else {
             EXPECT_TRUE(sdk.overlay().showing);
             world.StepFrames(91);  // past 5 s of overlay time
         }
         EXPECT_FALSE(sdk.overlay().showing);
         EXPECT_FALSE(world.paused());
+        EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
+        EXPECT_EQ(sdk.view().root(), nullptr);
+        EXPECT_EQ(world.FindObject(SandboxOverlay::kRootName, Engine::Include::Inactive), nullptr);
         world.StepFrames(1);
+        EXPECT_EQ(Engine::EventSystem::For(world)->Raycast({640.f, 360.f}).rect,
+                  gameButton.GetComponent<Engine::UiRect>());
         std::lock_guard lock(rec.mutex);
         EXPECT_EQ(rec.pending, (std::vector<std::string>{"init", "loaded", "shown", "closed"}));
+        SetPauseListener(nullptr);
     }
 }
 

@@ -48,10 +48,12 @@ struct RunnerTest : ::testing::Test {
     }
     void TearDown() override { Services::SetAdsController(nullptr); }
 
+    // Built in the current World: table rows run in a World of their own.
     void MakeRunner(float interval, int countdown, bool waitFirst) {
-        panel = &world.CreateObject("Panel");
-        label = world.CreateObject("Text", &panel->transform()).AddComponent<Engine::TextLabel>();
-        auto& o = world.CreateObject("Runner");
+        Engine::World& w = *Engine::World::Current();
+        panel = &w.CreateObject("Panel");
+        label = w.CreateObject("Text", &panel->transform()).AddComponent<Engine::TextLabel>();
+        auto& o = w.CreateObject("Runner");
         o.SetActive(false);
         runner = o.AddComponent<AdsRunner>();
         runner->_interstitialIntervalSec = interval;

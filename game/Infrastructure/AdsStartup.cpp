@@ -1,0 +1,37 @@
+// Installs the ad SDK the command line chose (--ads), once per run, after the World exists and
+// before the boot scene registers the ad service. Window mode shares the runner's start-up hooks.
+#include <optional>
+
+#include "engine/ads/MediationSdk.h"
+#include "engine/app/CommandLine.h"
+#include "engine/app/HeadlessRunner.h"
+#include "engine/core/Log.h"
+#include "engine/io/AssetFolder.h"
+
+namespace Infrastructure {
+
+namespace {
+
+void InstallChosenSdk(Engine::World&, const Engine::CommandLine& options) {
+    std::optional<Engine::Ads::SdkMode> mode = Engine::Ads::ParseSdkMode(options.ads);
+    if (!mode) {
+        // The command line refuses other modes; a programmatic caller gets the default.
+        Engine::Log::Warning("[Ads] Unknown ad mode '" + options.ads + "'; using the sandbox.");
+        mode = Engine::Ads::SdkMode::Sandbox;
+    }
+    Engine::Ads::SdkOptions sdk;
+    sdk.mode = *mode;
+    sdk.assetDir = Engine::AssetFolder::Root();
+    sdk.headless = options.headless;
+    if (options.seed) sdk.seed = static_cast<unsigned>(*options.seed);
+    Engine::Ads::Install(Engine::Ads::CreateSdk(sdk));
+}
+
+[[maybe_unused]] const bool kRegistered = [] {
+    Engine::HeadlessRunner::AddStartupHook(InstallChosenSdk);
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace Infrastructure
