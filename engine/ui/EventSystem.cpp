@@ -113,13 +113,11 @@ std::vector<Canvas*> EventSystem::RootCanvases() const {
 void EventSystem::UpdateLayout() {
     for (Canvas* c : RootCanvases()) {
         c->UpdatePlacement();
-        Transform& t = c->transform();
         if (auto* r = UiKind::First<UiRect>(c->object(), UiKind::kRect)) {
             r->ApplyLayoutTree();
             continue;
         }
-        for (int i = 0, n = t.childCount(); i < n; ++i)
-            if (auto* r = UiKind::First<UiRect>(t.GetChild(i)->object(), UiKind::kRect)) r->ApplyLayoutTree();
+        UiRect::LayoutChildrenOf(c->object());
     }
 }
 

@@ -37,20 +37,33 @@ Canvas* UiRect::canvas() const {
     return Canvas::FindFor(object());
 }
 
-UiRectArea UiRect::ParentArea(bool& hasParent) const {
+UiRectArea UiRect::ParentArea(bool& hasParent, SceneObject** from) const {
     hasParent = false;
-    SceneObject* p = ParentObject(object());
-    if (!p) return {};
-    if (auto* r = UiKind::First<UiRect>(*p, UiKind::kRect)) {
-        hasParent = true;
-        return r->rect();
-    }
-    if (auto* c = UiKind::First<Canvas>(*p, UiKind::kCanvas)) {
-        hasParent = true;
-        Vec2 s = c->size();
-        return {-0.5f * s, s};
+    // Objects without a rect in between (a script's holder object) pass their parent's area on.
+    for (SceneObject* p = ParentObject(object()); p; p = ParentObject(*p)) {
+        if (from) *from = p;
+        if (auto* r = UiKind::First<UiRect>(*p, UiKind::kRect)) {
+            hasParent = true;
+            return r->rect();
+        }
+        if (auto* c = UiKind::First<Canvas>(*p, UiKind::kCanvas)) {
+            hasParent = true;
+            Vec2 s = c->size();
+            return {-0.5f * s, s};
+        }
     }
     return {};
+}
+
+void UiRect::LayoutChildrenOf(SceneObject& o) {
+    Transform& t = o.transform();
+    for (int i = 0, n = t.childCount(); i < n; ++i) {
+        SceneObject& child = t.GetChild(i)->object();
+        if (auto* r = UiKind::First<UiRect>(child, UiKind::kRect))
+            r->ApplyLayoutTree();
+        else
+            LayoutChildrenOf(child);
+    }
 }
 
 UiRectArea UiRect::AreaIn(const UiRectArea* parent) const {
@@ -84,15 +97,24 @@ void UiRect::LayoutTreeIn(const UiRectArea* parent) {
         transform().SetLocalPosition({pos.x, pos.y, local.z});
         laidOut_ = AreaIn(parent);
     }
+    LayoutChildren();
+}
+
+void UiRect::LayoutChildren() {
     Transform& t = transform();
-    for (int i = 0, n = t.childCount(); i < n; ++i)
-        if (auto* r = UiKind::First<UiRect>(t.GetChild(i)->object(), UiKind::kRect))
+    for (int i = 0, n = t.childCount(); i < n; ++i) {
+        SceneObject& child = t.GetChild(i)->object();
+        if (auto* r = UiKind::First<UiRect>(child, UiKind::kRect))
             r->LayoutTreeIn(&laidOut_);
+        else
+            LayoutChildrenOf(child);
+    }
 }
 
 void UiRect::ApplyLayout() {
     bool hasParent;
-    UiRectArea parent = ParentArea(hasParent);
+    SceneObject* from = nullptr;
+    UiRectArea parent = ParentArea(hasParent, &from);
     if (auto* c = UiKind::First<Canvas>(object(), UiKind::kCanvas); c && c->isRootCanvas()) {
         c->UpdatePlacement();
         laidOut_ = rect();
@@ -105,6 +127,11 @@ void UiRect::ApplyLayout() {
         pos += lo + (hi - lo) * pivot;
     }
     Vec3 local = transform().localPosition();
+    if (Transform* direct = transform().parent(); hasParent && &direct->object() != from) {
+        // Placed in the area's space, then expressed in the direct parent's.
+        Vec3 p = direct->InverseTransformPoint(from->transform().TransformPoint({pos.x, pos.y, 0.f}));
+        pos = Vec2{p};
+    }
     transform().SetLocalPosition({pos.x, pos.y, local.z});
     laidOut_ = AreaIn(hasParent ? &parent : nullptr);
 }
@@ -123,9 +150,8 @@ void UiRect::ApplyLayoutChain() {
 }
 
 void UiRect::ApplyLayoutTree() {
-    bool hasParent;
-    UiRectArea parent = ParentArea(hasParent);
-    LayoutTreeIn(hasParent ? &parent : nullptr);
+    ApplyLayout();
+    LayoutChildren();
 }
 
 Vec3 UiRect::position() {

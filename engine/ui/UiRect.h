@@ -29,7 +29,7 @@ public:
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchoredPosition{0.f};
-    Vec2 sizeDelta{100.f, 100.f};
+    Vec2 sizeDelta{0.f, 0.f};  // a rect stretched between its anchors fills them
 
     void SetAnchoredPosition(Vec2 p) { anchoredPosition = p; }
     void SetSizeDelta(Vec2 s) { sizeDelta = s; }
@@ -56,17 +56,20 @@ public:
     void ApplyLayout();
     /// Lays out the whole subtree below this rect, parents first.
     void ApplyLayoutTree();
+    /// Lays out every rect below an object, looking through objects that have none.
+    static void LayoutChildrenOf(SceneObject& object);
     /// The rectangle as the last layout pass left it (rect() lays out afresh).
     const UiRectArea& laidOutArea() const { return laidOut_; }
 
     static void Describe(ClassBuilder<UiRect>& c);
 
 private:
-    UiRectArea ParentArea(bool& hasParent) const;
+    UiRectArea ParentArea(bool& hasParent, SceneObject** from = nullptr) const;
     void ApplyLayoutChain();
     /// Own rectangle and pivot position given the parent's rectangle (nullptr: none).
     UiRectArea AreaIn(const UiRectArea* parent) const;
     void LayoutTreeIn(const UiRectArea* parent);
+    void LayoutChildren();
     UiRectArea laidOut_;
 };
 

@@ -123,5 +123,25 @@ TEST_F(LayoutTest, ResizingTheScreenMovesAnchoredRectsAtTheNextQuery) {
     ExpectNear(Vec2(corner->position()), {1920, 0});
 }
 
+// A full-screen panel under an object that holds a script and no rect, as a loading screen is
+// built: the panel still stretches over the canvas, and the hit test finds it.
+TEST_F(LayoutTest, RectsLookThroughHolderObjectsWithoutARect) {
+    SceneObject& holder = world.CreateObject("LoadingScreen", &canvasObject->transform());
+    holder.transform().SetLocalPosition({10, 20, 0});
+    auto* panel = world.CreateObject("Panel", &holder.transform()).AddComponent<UiRect>();
+    panel->SetAnchors({0, 0}, {1, 1});  // no size delta: fills its anchors
+    panel->object().AddComponent<Image>();
+    auto* word = world.CreateObject("Word", &panel->transform()).AddComponent<UiRect>();
+    word->SetSizeDelta({300, 150});
+    auto c = panel->GetWorldCorners();
+    ExpectNear(Vec2(c[0]), {0, 0}, 1e-2f);
+    ExpectNear(Vec2(c[2]), {1280, 720}, 1e-2f);
+    ExpectNear(Vec2(word->position()), {640, 360}, 1e-2f);
+    EventSystem* es = EventSystem::For(world);
+    EXPECT_EQ(es->Raycast({5, 5}).rect, panel);
+    es->UpdateLayout();  // the stage-7 pass agrees with the query path
+    ExpectNear(Vec2(word->transform().position()), {640, 360}, 1e-2f);
+}
+
 }  // namespace
 }  // namespace UiTest
