@@ -91,27 +91,9 @@ void Setup() {
     (void)done;
 }
 
-void BM_StartupToFirstPresentedFrame(benchmark::State& state) {
-    Setup();
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        WindowedDemo demo;
-        std::string error;
-        if (!demo.Open(error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        demo.Frame();
-        glFinish();  // the frame is on screen, not only queued
-        auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        demo.Close();
-    }
-}
-BENCHMARK(BM_StartupToFirstPresentedFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-
 void BM_WindowedFrame1280x720(benchmark::State& state) {
     Setup();
+    // Registered first, so the process peak is one run's window, renderer and demo scene.
     WindowedDemo demo;
     std::string error;
     if (!demo.Open(error)) {
@@ -130,6 +112,25 @@ void BM_WindowedFrame1280x720(benchmark::State& state) {
     demo.Close();
 }
 BENCHMARK(BM_WindowedFrame1280x720)->Unit(benchmark::kMillisecond);
+
+void BM_StartupToFirstPresentedFrame(benchmark::State& state) {
+    Setup();
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        WindowedDemo demo;
+        std::string error;
+        if (!demo.Open(error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        demo.Frame();
+        glFinish();  // the frame is on screen, not only queued
+        auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        demo.Close();
+    }
+}
+BENCHMARK(BM_StartupToFirstPresentedFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_HeadlessFrameDemo(benchmark::State& state) {
     Setup();
