@@ -38,6 +38,7 @@ struct State {
     Vec2 leftStick{0.f}, rightStick{0.f};
     bool mouseButtonDown = false;
     bool cursorLocked = false, cursorVisible = true, touchMode = false;
+    unsigned long long serial = 0;
     // SDL finger ids -> our small ids (lowest free first).
     std::map<long long, int> fingers;
 
@@ -170,6 +171,10 @@ std::vector<int> Input::heldPointers() {
         ids.push_back(id);
     return ids;
 }
+unsigned long long Input::frameSerial() {
+    return S().serial;
+}
+
 bool Input::IsPointerHeld(int id) {
     return S().frameHeld.count(id) != 0;
 }
@@ -353,12 +358,15 @@ void Input::BeginFrame() {
     s.frameEvents.swap(s.pointerQueue);
     s.pointerQueue.clear();
     s.frameHeld = s.queuedHeld;
+    ++s.serial;
 }
 
 void Input::Reset() {
     auto attachments = std::move(S().attachments);
+    unsigned long long serial = S().serial;  // readers compare serials: never go back
     S() = State{};
     S().attachments = std::move(attachments);
+    S().serial = serial;
 }
 
 Subscription Input::Attach(World& world) {

@@ -62,6 +62,8 @@ public:
     /// Ids of the pointers held down after this frame's events.
     static std::vector<int> heldPointers();
     static bool IsPointerHeld(int id);
+    /// Counts BeginFrame calls, so a reader can tell whether it has seen this frame's events.
+    static unsigned long long frameSerial();
 
     // --- Feeding: input scripts and the SDL pump use the same calls ---
     static void InjectKey(std::string_view name, bool down);

@@ -42,27 +42,36 @@ H* Live(const ComponentRef<Component>& ref) {
 EventSystem::EventSystem(World& world) : world_(world) {
     input_ = Input::Attach(world);
     pointerHook_ = world.AddStageHook(
-        FrameStage::PointerDispatch,
+        FrameStage::PointerDispatch, [this] { DispatchFrame(); }, 0, true);
+    // A paused World skips stage 3, but an overlay shown during the pause (an interstitial's close
+    // button) still needs its taps: dispatch later in the same frame then.
+    pausedHook_ = world.AddStageHook(
+        FrameStage::BeforeMainQueue,
         [this] {
-            ++dispatching_;
-            auto events = Input::pointerEvents();  // a handler may feed more input
-            for (auto& e : events) {
-                if (dying_) break;
-                Dispatch(e);
-            }
-            --dispatching_;
-            if (dying_ && dispatching_ == 0) {
-                auto& s = Systems();
-                s.erase(std::remove_if(s.begin(), s.end(), [this](auto& p) { return p.get() == this; }),
-                        s.end());
-            }
+            if (world_.paused()) DispatchFrame();
         },
-        0, true);
+        -1000, true);
     layoutHook_ = world.AddStageHook(
         FrameStage::Late, [this] { UpdateLayout(); }, -100, true);
 }
 
+void EventSystem::DispatchFrame() {
+    if (dispatchedSerial_ == Input::frameSerial()) return;
+    dispatchedSerial_ = Input::frameSerial();
+    ++dispatching_;
+    auto events = Input::pointerEvents();  // a handler may feed more input
+    for (auto& e : events) {
+        if (dying_) break;
+        Dispatch(e);
+    }
+    if (--dispatching_ == 0 && dying_) {
+        auto& s = Systems();
+        s.erase(std::remove_if(s.begin(), s.end(), [this](auto& p) { return p.get() == this; }), s.end());
+    }
+}
+
 EventSystem::~EventSystem() {
+    world_.RemoveStageHook(pausedHook_);
     world_.RemoveStageHook(pointerHook_);
     world_.RemoveStageHook(layoutHook_);
 }

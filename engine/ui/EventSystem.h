@@ -89,7 +89,9 @@ private:
     std::vector<ComponentRef<Canvas>> canvases_;
     std::vector<Entry> entries_;
     std::vector<Capture> captures_;
-    int pointerHook_ = 0, layoutHook_ = 0;
+    void DispatchFrame();
+    int pointerHook_ = 0, pausedHook_ = 0, layoutHook_ = 0;
+    unsigned long long dispatchedSerial_ = 0;
     Subscription input_;
     int dispatching_ = 0;
     bool dying_ = false;

@@ -104,6 +104,22 @@ TEST_F(WidgetTest, InteractableOffOnTheButtonOrAGroupAboveStopsClicks) {
     EXPECT_EQ(clicks, 1);
 }
 
+// While an interstitial pauses the World, its close button must still take taps.
+TEST_F(WidgetTest, ButtonsTakeTapsWhileTheWorldIsPaused) {
+    Button* b = MakeButton(MakeRect("close", {0, 0}, {0, 0}, {0.5f, 0.5f}, {300, 300}, {200, 100}));
+    int clicks = 0;
+    b->AddListener([&] { ++clicks; });
+    world.SetPaused(true);
+    Input::InjectClick(Screen({300, 300}));
+    Frame();
+    EXPECT_EQ(clicks, 1);
+    world.SetPaused(false);
+    Input::InjectClick(Screen({300, 300}));
+    Frame();
+    Frame();
+    EXPECT_EQ(clicks, 2);  // once per tap, paused or not
+}
+
 class DropdownTest : public UiFixture {
 protected:
     void SetUp() override {
