@@ -17,6 +17,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/ui/UiCamera.h"
 #include "engine/ui/UiRect.h"
+#include "tests/engine/render/TestAssets.h"
 
 namespace Engine {
 namespace {
@@ -43,7 +44,7 @@ int BrightPixels(const Bitmap& img, glm::vec2 lo, glm::vec2 hi) {
 class DemoWindow : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        if (const char* assets = std::getenv("BREVMOOR_ASSETS")) AssetFolder::SetRoot(assets);
+        AssetFolder::SetRoot(TestAssets::Dir());
         ASSERT_TRUE(AssetFolder::Exists("scenes/Demo.json")) << "no demo scene in " << AssetFolder::Root();
         AppOptions o;
         o.width = 1280;

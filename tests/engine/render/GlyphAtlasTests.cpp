@@ -4,15 +4,13 @@
 #include <filesystem>
 
 #include "engine/render/GlyphAtlas.h"
+#include "tests/engine/render/TestAssets.h"
 
 namespace Engine {
 namespace {
 
 std::string FontPath() {
-    const char* assets = std::getenv("BREVMOOR_ASSETS");
-    std::string p = assets ? std::string(assets) + "/fonts/DejaVuSans.ttf" : "";
-    if (p.empty() || !std::filesystem::exists(p)) p = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    return p;
+    return TestAssets::FontPath();
 }
 
 const GlyphAtlas& Atlas() {

@@ -10,6 +10,7 @@
 #include "engine/render/GlContext.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "tests/engine/render/TestAssets.h"
 
 namespace Engine {
 namespace {
@@ -17,10 +18,7 @@ namespace {
 constexpr int kW = 320, kH = 240;
 
 std::string FontPath() {
-    const char* assets = std::getenv("BREVMOOR_ASSETS");
-    std::string p = assets ? std::string(assets) + "/fonts/DejaVuSans.ttf" : "";
-    if (p.empty() || !std::filesystem::exists(p)) p = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    return p;
+    return TestAssets::FontPath();
 }
 
 class RendererGl : public ::testing::TestWithParam<bool> {
