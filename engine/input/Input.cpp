@@ -141,7 +141,9 @@ Vec2 Input::mousePosition() {
 }
 
 void Input::LockCursor(bool locked) {
+    // A locked cursor is a hidden one: the mouse only turns the view then.
     S().cursorLocked = locked;
+    S().cursorVisible = !locked;
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
 }
 bool Input::cursorLocked() {

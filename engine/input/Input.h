@@ -48,6 +48,7 @@ public:
     /// Last known mouse position in screen pixels (y up).
     static Vec2 mousePosition();
 
+    /// Locks the cursor to the window and hides it (false: frees and shows it).
     static void LockCursor(bool locked);
     static bool cursorLocked();
     static void SetCursorVisible(bool visible);

@@ -5,6 +5,17 @@
 #include "engine/ui/TextMeasure.h"
 
 namespace UiTest {
+
+class CameraStandIn : public Component {
+public:
+    static void Describe(ClassBuilder<CameraStandIn>&) {}
+};
+
+}  // namespace UiTest
+
+BREVMOOR_COMPONENT(UiTest::CameraStandIn);
+
+namespace UiTest {
 namespace {
 
 TEST(TextMeasureTest, MeasuresWithTheFontAcrossScripts) {
@@ -136,6 +147,20 @@ TEST(UiFieldsTest, SceneFieldsReadByNameAndBadValuesNameTheirPath) {
          {"UiRect", "FadeGroup", "Image", "RawImage", "TextLabel", "RichTextLabel", "Button", "Dropdown"})
         EXPECT_NE(Registry::Find(type), nullptr) << type;
     EXPECT_NE(Registry::Find("RichTextLabel")->FindField("text"), nullptr);
+
+    // The camera reference resolves once the file's objects exist; a missing object is an error.
+    auto* target = world.CreateObject("cam").AddComponent<CameraStandIn>();
+    ReadContext refs;
+    refs.findObject = [&](const std::string& id) { return id == "cam" ? &target->object() : nullptr; };
+    info->FindField("camera")->read(*canvas, Json::parse(R"({"ref": "cam", "type": "CameraStandIn"})"), refs,
+                                    "cam");
+    info->FindField("camera")->read(*canvas, Json::parse(R"({"ref": "nobody"})"), refs, "objects[2].camera");
+    for (auto& fn : refs.deferred)
+        fn();
+    EXPECT_EQ(canvas->camera.get(), target);
+    ASSERT_EQ(refs.errors.size(), 1u);
+    EXPECT_EQ(refs.errors[0].path, "objects[2].camera");
+    EXPECT_NE(refs.errors[0].message.find("dangling reference"), std::string::npos);
     EXPECT_NE(Registry::Find("TextLabel")->FindField("alignment"), nullptr);
 }
 
