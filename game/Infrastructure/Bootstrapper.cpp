@@ -15,6 +15,8 @@ void Bootstrapper::Describe(Engine::ClassBuilder<Bootstrapper>& c) {
     c.Field("_mediationAdsService", &Bootstrapper::_mediationAdsService);
     c.Field("_sceneBuildIndexToLoad", &Bootstrapper::_sceneBuildIndexToLoad);
     c.StateFn("_bootstrapped", [](const Bootstrapper&) { return _bootstrapped; });
+    c.StateFn("firstSceneProgress",
+              [](const Bootstrapper& b) { return b.load_.valid() ? b.load_.progress() : -1.f; });
 }
 
 void Bootstrapper::onCreated() {
@@ -45,6 +47,7 @@ Engine::Task<void> Bootstrapper::BootstrapAsync() {
     if (!self) co_return;
     Engine::AsyncLoad load = Engine::SceneManager::LoadSceneAsync(_sceneBuildIndexToLoad);
     load.SetAllowActivation(true);
+    load_ = load;
     while (load.valid() && !load.isDone() && !load.failed())
         co_await Engine::NextFrame{};
 }

@@ -2,6 +2,7 @@
 #include "engine/async/Task.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/io/SceneManager.h"
 
 namespace Engine {
 template <class T>
@@ -24,6 +25,8 @@ public:
     static void Describe(Engine::ClassBuilder<Bootstrapper>& c);
     /// Forgets that a boot happened, as at process start (tests only).
     static void ResetProcessStateForTests() { _bootstrapped = false; }
+    /// The load of the first scene once boot has asked for it (invalid before).
+    const Engine::AsyncLoad& firstSceneLoad() const { return load_; }
 
     Engine::ComponentRef<Meta::Ads::MediationAdsService> _mediationAdsService;
     int _sceneBuildIndexToLoad = 1;
@@ -31,6 +34,7 @@ public:
 private:
     Engine::Task<void> BootstrapAsync();
     static bool _bootstrapped;
+    Engine::AsyncLoad load_;
 };
 
 }  // namespace Infrastructure

@@ -27,7 +27,8 @@ public:
     void onFirstFrame() override;
     /// Starts a load unless one runs (a second request is dropped).
     void LoadScene(std::string sceneName);
-    /// The current (or last) load's progress, 0..1; -1 before the first load.
+    /// The current (or last) load (invalid before the first); its progress is in `dump` too.
+    const Engine::AsyncLoad& currentLoad() const { return load_; }
     float loadProgress() const { return load_.valid() ? load_.progress() : -1.f; }
 
     static void Describe(Engine::ClassBuilder<LoadingScreen>& c);

@@ -1,0 +1,91 @@
+#include "game/Infrastructure/Bootstrapper.h"
+
+#include "engine/core/SceneObject.h"
+#include "game/Meta/Ads/MediationAdsService.h"
+#include "tests/game/SceneFlow/SceneFlowFixture.h"
+
+using Infrastructure::Bootstrapper;
+using Meta::Ads::MediationAdsService;
+using Meta::Ads::Services;
+
+namespace {
+
+struct BootTest : SceneFlowTest::Fixture {
+    // Opens the boot scene, lets the SDK report success and waits for the first scene.
+    Bootstrapper* BootToMenu() {
+        if (!scenes.LoadNow("Boot")) return nullptr;
+        auto* boot = world.FindFirst<Bootstrapper>();
+        world.StepFrames(120);  // boot sets no limit of its own: it waits for the SDK
+        EXPECT_EQ(sdk->Count("Initialize"), 1);
+        EXPECT_EQ(sdk->lastAppKey(), SceneFlowTest::kKey);
+        EXPECT_FALSE(boot->firstSceneLoad().valid());
+        EXPECT_EQ(Active(), "Boot");
+        sdk->FireInitialized();
+        world.Step(SceneFlowTest::kFrame);
+        EXPECT_TRUE(boot->firstSceneLoad().valid());
+        if (!boot->firstSceneLoad().valid()) return nullptr;
+        boot->firstSceneLoad().WaitUntilParsed();
+        EXPECT_TRUE(StepUntil([&] { return Active() == "Menu"; }));
+        return boot;
+    }
+};
+
+}  // namespace
+
+TEST_F(BootTest, RegistersTheServiceInitialisesAndOpensIndexOne) {
+    Bootstrapper* boot = BootToMenu();
+    ASSERT_NE(boot, nullptr);
+    auto* service = world.FindFirst<MediationAdsService>();
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(Services::AdsService(), service);
+    ASSERT_NE(Services::AdsController(), nullptr);
+    EXPECT_EQ(Services::AdsController()->adsService(), service);
+    // Both outlive the boot scene, as idle persistent objects.
+    EXPECT_EQ(&boot->object().scene(), &world.persistentScene());
+    EXPECT_EQ(&service->object().scene(), &world.persistentScene());
+    EXPECT_EQ(world.activeScene().buildIndex(), 1);
+    EXPECT_EQ(log.Count("[SceneManager] Scene activated: Menu"), 1);
+    EXPECT_TRUE(log.Messages(Engine::LogLevel::Error).empty());
+}
+
+TEST_F(BootTest, ASecondBootSceneRemovesItsOwnObjectsAndChangesNothing) {
+    ASSERT_NE(BootToMenu(), nullptr);
+    Engine::ComponentRef<Bootstrapper> firstBoot(world.FindFirst<Bootstrapper>());
+    Engine::ComponentRef<MediationAdsService> firstService(world.FindFirst<MediationAdsService>());
+    ASSERT_TRUE(scenes.LoadNow("Boot"));
+    EXPECT_EQ(world.FindAll<Bootstrapper>(Engine::Include::Inactive),
+              std::vector<Bootstrapper*>{firstBoot.get()});
+    EXPECT_EQ(world.FindAll<MediationAdsService>(Engine::Include::Inactive),
+              std::vector<MediationAdsService*>{firstService.get()});
+    world.StepFrames(120);
+    EXPECT_EQ(Services::AdsService(), firstService.get());
+    EXPECT_EQ(sdk->Count("Initialize"), 1);
+    EXPECT_EQ(Active(), "Boot");  // no second first-scene load
+    EXPECT_EQ(log.Count("[SceneManager] Scene activated: Menu"), 1);
+}
+
+TEST_F(BootTest, WithoutAnAdServiceOneErrorAndTheAppStaysOnBoot) {
+    ASSERT_TRUE(scenes.LoadNow("BootNoService"));
+    auto* boot = world.FindFirst<Bootstrapper>();
+    world.StepFrames(300);
+    EXPECT_EQ(log.Messages(Engine::LogLevel::Error),
+              std::vector<std::string>{"[Bootstrapper] MediationAdsService is not assigned."});
+    EXPECT_EQ(Services::AdsService(), nullptr);
+    EXPECT_EQ(Services::AdsController(), nullptr);
+    EXPECT_FALSE(boot->firstSceneLoad().valid());
+    EXPECT_EQ(Active(), "BootNoService");
+    EXPECT_TRUE(sdk->Calls().empty());
+}
+
+TEST_F(BootTest, WithAnEmptyKeyTheFirstSceneLoadStartsInTheFirstFrame) {
+    ASSERT_TRUE(scenes.LoadNow("BootNoKey"));
+    auto* boot = world.FindFirst<Bootstrapper>();
+    world.Step(SceneFlowTest::kFrame);  // onFirstFrame: initialisation fails at once
+    ASSERT_TRUE(boot->firstSceneLoad().valid());
+    EXPECT_EQ(log.Messages(Engine::LogLevel::Error),
+              std::vector<std::string>{
+                  "[Ads] Android app key is empty. Assign it in the MediationAdsService configuration."});
+    EXPECT_TRUE(sdk->Calls().empty());
+    boot->firstSceneLoad().WaitUntilParsed();
+    EXPECT_TRUE(StepUntil([&] { return Active() == "Menu"; }));
+}
