@@ -78,7 +78,8 @@ void SilentBackend::Update(float dt) {
         if (!v.used || !v.playing) continue;
         double length = v.clip->length();
         v.position += dt;
-        if (v.position < length) continue;
+        // Summed float frame times land a hair short of the end; a device would have finished.
+        if (v.position < length - 1e-5) continue;
         if (v.loop) {
             v.position = std::fmod(v.position, length);
         } else {
