@@ -6,6 +6,7 @@
 #include "engine/ads/OffSdk.h"
 #include "engine/ads/SandboxConfig.h"
 #include "engine/ads/SandboxSdk.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 
 namespace Engine::Ads {
@@ -44,6 +45,8 @@ void SetPauseListener(std::function<void(bool paused)> listener) {
 }
 
 void NotifyPauseListener(bool paused) {
+    // As on a phone, the game is not heard behind an ad.
+    Audio::SetPaused(paused);
     if (gPauseListener) gPauseListener(paused);
 }
 

@@ -112,8 +112,8 @@ std::shared_ptr<MediationSdk> Current();
 /// Replaces the process-wide SDK (tests install a ScriptedSdk; the app installs the --ads mode).
 void Install(std::shared_ptr<MediationSdk> sdk);
 
-/// Told on the main thread when an ad takes the screen (true) and gives it back (false), so a
-/// system the SDK does not know (audio) can pause with the game. One listener; empty removes it.
+/// Called on the main thread when an ad takes the screen (true) and gives it back (false): pauses
+/// audio (Audio::SetPaused), then tells the one listener, if any (empty removes it).
 void SetPauseListener(std::function<void(bool paused)> listener);
 void NotifyPauseListener(bool paused);
 

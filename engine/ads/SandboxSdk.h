@@ -6,8 +6,8 @@
 //
 // Implements: initialisation delay and errors, fill rate, load latency, precache ads, expiry,
 // show failures, one interstitial on screen at a time with its own clock, a close button after
-// closeButtonDelaySeconds, autoCloseSeconds, the world paused while the ad shows (and the pause
-// listener told, for audio), and its overlay drawn through SandboxOverlay.
+// closeButtonDelaySeconds, autoCloseSeconds, the world and audio paused while the ad shows, and
+// its overlay drawn through SandboxOverlay.
 // Does not: talk to a network, or keep more than one ad.
 #include <condition_variable>
 #include <functional>

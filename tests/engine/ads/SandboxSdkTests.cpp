@@ -7,6 +7,7 @@
 
 #include "engine/ads/OffSdk.h"
 #include "engine/ads/SandboxSdk.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -144,6 +145,7 @@ TEST(SandboxSdk, ShowPausesTheWorldUntilTheCloseButtonOrAutoClose) {
         EXPECT_FALSE(sdk.Show(AdType::Interstitial) == false);
         EXPECT_TRUE(world.paused());
         EXPECT_EQ(pauses, std::vector<bool>{true});
+        EXPECT_TRUE(Engine::Audio::IsPaused());
         EXPECT_FALSE(sdk.IsLoaded(AdType::Interstitial));
         EXPECT_FALSE(sdk.CanShow(AdType::Interstitial, "default"));
 
@@ -182,6 +184,7 @@ TEST(SandboxSdk, ShowPausesTheWorldUntilTheCloseButtonOrAutoClose) {
         EXPECT_FALSE(sdk.overlay().showing);
         EXPECT_FALSE(world.paused());
         EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
+        EXPECT_FALSE(Engine::Audio::IsPaused());
         EXPECT_EQ(sdk.view().root(), nullptr);
         EXPECT_EQ(world.FindObject(SandboxOverlay::kRootName, Engine::Include::Inactive), nullptr);
         world.StepFrames(1);
