@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include "engine/app/App.h"
+#include "engine/app/Window.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Screen.h"
 
 namespace Engine {
 namespace {
@@ -41,6 +46,54 @@ TEST(App, ParsesWindowSizes) {
     for (const char* bad : {"1280", "x720", "1280x", "0x720", "1280x-1", "12a0x720", "1280x720 ", "99999x10"})
         EXPECT_FALSE(App::ParseSize(bad, w, h)) << bad;
     EXPECT_EQ(w, 1280);  // a refused size leaves the old one
+}
+
+TEST(App, WindowFollowsF11AndCloseAndTheFrameLimitEndsTheLoop) {
+    World world;
+    AppOptions o;
+    o.width = 640;
+    o.height = 360;
+    o.vsync = false;
+    o.frames = 3;
+    App app(o);
+    std::string error;
+    ASSERT_TRUE(app.Init(world, error)) << error;
+    EXPECT_EQ(Screen::width(), 640);
+    EXPECT_EQ(Screen::height(), 360);
+
+    SDL_Event f11{};
+    f11.type = SDL_KEYDOWN;
+    f11.key.keysym.sym = SDLK_F11;
+    EXPECT_FALSE(app.window()->ProcessEvent(f11));
+    EXPECT_TRUE(app.window()->fullscreen());
+    EXPECT_FALSE(app.window()->ProcessEvent(f11));
+    EXPECT_FALSE(app.window()->fullscreen());
+
+    EXPECT_TRUE(app.Frame());
+    EXPECT_TRUE(app.Frame());
+    EXPECT_FALSE(app.Frame());  // the third frame was the last
+    EXPECT_EQ(world.frameCount(), 3);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    EXPECT_TRUE(app.window()->ProcessEvent(quit));
+}
+
+TEST(App, ClosingTheWindowEndsTheLoopAfterThatFrame) {
+    World world;
+    AppOptions o;
+    o.width = 320;
+    o.height = 200;
+    o.vsync = false;
+    App app(o);
+    std::string error;
+    ASSERT_TRUE(app.Init(world, error)) << error;
+    EXPECT_TRUE(app.Frame());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(app.Frame());
+    EXPECT_FALSE(app.Frame());
 }
 
 }  // namespace
