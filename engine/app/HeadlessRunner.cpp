@@ -4,10 +4,12 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/io/AssetFolder.h"
+#include "engine/io/FileRequest.h"
 #include "engine/io/InputScriptPlayer.h"
 #include "engine/io/Preferences.h"
 #include "engine/io/SceneManager.h"
@@ -30,6 +32,7 @@ bool ApplyCommonOptions(const CommandLine& o) {
     if (!o.assets.empty()) AssetFolder::SetRoot(o.assets);
     if (!o.prefs.empty()) Preferences::SetFile(o.prefs);
     if (o.seed) Random::Seed(*o.seed);
+    Audio::SetMuted(o.mute);
     return true;
 }
 
@@ -46,7 +49,11 @@ HeadlessRunner::~HeadlessRunner() {
 }
 
 bool HeadlessRunner::Start() {
+    Audio::UseSilentBackend();  // no device, and the same timing as a real one
     world_ = std::make_unique<World>();
+    // Frames here take no wall time: file reads finish within the frame, so runs are reproducible.
+    world_->AddStageHook(
+        FrameStage::BeforeMainQueue, [] { FileRequest::WaitForWorkers(); }, -100, true);
     scenes_ = std::make_unique<SceneManager>(*world_);
     if (!scenes_->LoadSceneList()) return false;
     if (!options_.inputFile.empty()) {

@@ -56,7 +56,7 @@ std::optional<DateTime> DateTime::Parse(std::string_view text) {
            (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
         text.remove_suffix(1);
     size_t p = 0;
-    int y, mo, d, h = 0, mi = 0, s = 0, ms = 0;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
     if (!ReadDigits(text, p, 4, y) || p >= text.size() || text[p++] != '-' || !ReadDigits(text, p, 2, mo) ||
         p >= text.size() || text[p++] != '-' || !ReadDigits(text, p, 2, d))
         return std::nullopt;
@@ -85,7 +85,7 @@ std::optional<DateTime> DateTime::Parse(std::string_view text) {
                 ++p;
             } else if (text[p] == '+' || text[p] == '-') {
                 ++p;
-                int zh, zm = 0;
+                int zh = 0, zm = 0;
                 if (!ReadDigits(text, p, 2, zh)) return std::nullopt;
                 if (p < text.size() && text[p] == ':') ++p;
                 if (p < text.size() && !ReadDigits(text, p, 2, zm)) return std::nullopt;

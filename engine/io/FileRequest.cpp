@@ -27,7 +27,23 @@ struct FileRequest::State {
 
 namespace {
 const std::string kEmpty;
+
+struct Workers {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int running = 0;
+};
+Workers& TheWorkers() {
+    static auto* w = new Workers;  // detached workers may still finish during exit
+    return *w;
+}
 }  // namespace
+
+void FileRequest::WaitForWorkers() {
+    auto& w = TheWorkers();
+    std::unique_lock lock(w.mutex);
+    w.idle.wait(lock, [&] { return w.running == 0; });
+}
 
 const char* FileErrorName(FileError e) {
     switch (e) {
@@ -47,6 +63,10 @@ FileRequest FileRequest::Read(std::string relativePath) {
     FileRequest r;
     r.state_ = std::make_shared<State>();
     r.state_->path = relativePath;
+    {
+        std::lock_guard lock(TheWorkers().mutex);
+        ++TheWorkers().running;
+    }
     // The worker keeps the state alive; the main-thread side only holds a weak link through the queue.
     std::thread([state = r.state_] {
         FileError error = FileError::None;
@@ -76,6 +96,12 @@ FileRequest FileRequest::Read(std::string relativePath) {
         MainThreadQueue::Post([weak] {
             if (auto s = weak.lock()) s->Publish();
         });
+        auto& w = TheWorkers();
+        {
+            std::lock_guard lock(w.mutex);
+            --w.running;
+        }
+        w.idle.notify_all();
     }).detach();
     return r;
 }

@@ -3,7 +3,9 @@
 #include "engine/app/CommandLine.h"
 #include "engine/app/HeadlessRunner.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/World.h"
+#include "engine/io/FileRequest.h"
 #include "engine/io/SceneManager.h"
 #include "tests/engine/io/TempAssets.h"
 #include "tests/engine/io/TestComponents.h"
@@ -54,6 +56,22 @@ TEST(CommandLine, BadOptionsAreErrors) {
 }
 
 namespace {
+// Reads a file when it starts and notes the frames of the start and of the completion.
+class Reader : public Component {
+public:
+    FileRequest request;
+    long long started = -1, done = -1;
+    void onFirstFrame() override {
+        started = Time::frameCount();
+        request = FileRequest::Read("scenes/Other.json");
+    }
+    void onFrame() override {
+        if (done < 0 && request.isDone()) done = Time::frameCount();
+    }
+    static void Describe(ClassBuilder<Reader>&) {}
+};
+BREVMOOR_COMPONENT(Reader);
+
 class HeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -85,6 +103,18 @@ TEST_F(HeadlessTest, RunsFromTheBootSceneForTheGivenFramesOrSeconds) {
     EXPECT_EQ(seconds.Run(), 0);
     EXPECT_NEAR(seconds.world().time(), 0.5, 1e-6);
     EXPECT_EQ(seconds.world().activeScene().name(), "Other");
+}
+
+TEST_F(HeadlessTest, FileReadsCompleteInTheFrameAfterTheyStartHoweverFastFramesRun) {
+    assets.Write("scenes/Boot.json", R"({"objects": [{"id": "boot", "components": [{"type": "Reader"}]}]})");
+    for (int run = 0; run < 20; ++run) {
+        HeadlessRunner runner(Options({"--frames", "5"}));
+        ASSERT_EQ(runner.Run(), 0);
+        auto* reader = runner.world().FindFirst<Reader>();
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->done, reader->started + 1) << "run " << run;
+        EXPECT_TRUE(reader->request.succeeded());
+    }
 }
 
 TEST_F(HeadlessTest, ReplaysAnInputScriptUntilItQuits) {
