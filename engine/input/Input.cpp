@@ -64,8 +64,19 @@ int MousePointerId() {
     return S().touchMode ? 0 : kMousePointerId;
 }
 
-Vec2 SdlToScreen(float x, float y) {
-    return {x, static_cast<float>(Screen::height()) - y};
+// Window coordinates (y down) to screen pixels (y up). The screen is the drawable, which a
+// high-density display makes larger than the window.
+Vec2 SdlToScreen(Uint32 windowId, float x, float y) {
+    float sx = 1.f, sy = 1.f;
+    if (SDL_Window* w = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetWindowFromID(windowId) : nullptr) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(w, &ww, &wh);
+        if (ww > 0 && wh > 0) {
+            sx = static_cast<float>(Screen::width()) / static_cast<float>(ww);
+            sy = static_cast<float>(Screen::height()) / static_cast<float>(wh);
+        }
+    }
+    return {x * sx, static_cast<float>(Screen::height()) - y * sy};
 }
 
 int FingerIdFor(long long sdlFinger, bool create) {
@@ -261,15 +272,16 @@ void Input::ProcessSdlEvent(const SDL_Event& ev) {
             if (ev.motion.which == SDL_TOUCH_MOUSEID) break;  // synthetic, from a finger
             s.motionQueue += Vec2{static_cast<float>(ev.motion.xrel), static_cast<float>(-ev.motion.yrel)};
             if (!s.cursorLocked) {
-                s.mousePosition =
-                    SdlToScreen(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y));
+                s.mousePosition = SdlToScreen(ev.motion.windowID, static_cast<float>(ev.motion.x),
+                                              static_cast<float>(ev.motion.y));
                 if (s.mouseButtonDown) InjectPointer(MousePointerId(), PointerPhase::Move, s.mousePosition);
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
-            Vec2 pos = SdlToScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+            Vec2 pos = SdlToScreen(ev.button.windowID, static_cast<float>(ev.button.x),
+                                   static_cast<float>(ev.button.y));
             s.mousePosition = pos;
             bool down = ev.type == SDL_MOUSEBUTTONDOWN;
             s.mouseButtonDown = down;
@@ -295,6 +307,11 @@ void Input::ProcessSdlEvent(const SDL_Event& ev) {
         }
         case SDL_CONTROLLERDEVICEADDED:
             SDL_GameControllerOpen(ev.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            // An unplugged pad leaves nothing pushed.
+            s.leftStick = s.rightStick = Vec2{0.f};
+            InjectKey("submit", false);
             break;
         case SDL_CONTROLLERAXISMOTION: {
             float v = static_cast<float>(ev.caxis.value) / 32767.f;
@@ -324,8 +341,6 @@ void Input::ProcessSdlEvent(const SDL_Event& ev) {
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
                 InjectFocusLost();
-            else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                Screen::SetSize(ev.window.data1, ev.window.data2);
             break;
         case SDL_APP_WILLENTERBACKGROUND:
         case SDL_APP_DIDENTERBACKGROUND:
