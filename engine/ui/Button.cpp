@@ -19,11 +19,9 @@ bool Button::IsInteractable() const {
 
 void Button::Click() {
     if (!IsInteractable()) return;
-    ComponentRef<Button> self(this);
     SceneCallList calls = onClick;  // a listener may destroy this button
     clicked_.Invoke();
     InvokeSceneCalls(calls);
-    (void)self;
 }
 
 void Button::onPointerPress(const PointerEventData& e) {
