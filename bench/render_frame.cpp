@@ -11,10 +11,11 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/World.h"
 #include "engine/input/Screen.h"
 #include "engine/io/AssetFolder.h"
-#include "engine/io/SceneManager.h"
+#include "engine/io/SceneFile.h"
 #include "engine/render/GlContext.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
@@ -23,13 +24,33 @@ namespace {
 
 using namespace Engine;
 
+// This program links the render module and what it needs, not the audio module: the demo's
+// sound objects are left out, everything drawn is kept.
+bool LoadDemo(World& world) {
+    auto text = AssetFolder::ReadText("scenes/Demo.json");
+    if (!text) return false;
+    Json doc = Json::parse(*text);
+    Json kept = Json::array();
+    for (const Json& o : doc["objects"]) {
+        bool known = true;
+        for (const Json& c : o.value("components", Json::array()))
+            known = known && Registry::Find(c.value("type", "")) != nullptr;
+        if (known) kept.push_back(o);
+    }
+    doc["objects"] = kept;
+    SceneLoadResult r = BuildSceneFromText(world, doc.dump(), "scenes/Demo.json", "Demo", 0);
+    if (!r.ok()) return false;
+    world.ActivateScene(*r.scene);
+    world.SetActiveScene(*r.scene);
+    return true;
+}
+
 // The steps App::Init and the first App::Frame take: SDL, window and context, renderer, scene,
 // one world step (which draws) and the swap.
 struct WindowedDemo {
     std::unique_ptr<GlContext> context;
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<World> world;
-    std::unique_ptr<SceneManager> scenes;
     std::unique_ptr<RenderSystem> render;
 
     bool Open(std::string& error) {
@@ -48,10 +69,8 @@ struct WindowedDemo {
         if (!renderer) return false;
         renderer->SetFontPath(font);
         world = std::make_unique<World>();
-        scenes = std::make_unique<SceneManager>(*world);
-        scenes->SetSceneList({"scenes/Demo.json"});
         render = std::make_unique<RenderSystem>(*world, *renderer);
-        if (!scenes->LoadNow(0)) return (error = "the demo scene did not load", false);
+        if (!LoadDemo(*world)) return (error = "the demo scene did not load", false);
         return true;
     }
     void Frame() {
@@ -60,7 +79,6 @@ struct WindowedDemo {
     }
     void Close() {
         render.reset();
-        scenes.reset();
         world.reset();
         renderer.reset();
         context.reset();
@@ -135,9 +153,7 @@ BENCHMARK(BM_StartupToFirstPresentedFrame)->UseManualTime()->Iterations(5)->Unit
 void BM_HeadlessFrameDemo(benchmark::State& state) {
     Setup();
     World world;
-    SceneManager scenes(world);
-    scenes.SetSceneList({"scenes/Demo.json"});
-    if (!scenes.LoadNow(0)) {
+    if (!LoadDemo(world)) {
         state.SkipWithError("the demo scene did not load");
         return;
     }
