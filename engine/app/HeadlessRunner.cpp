@@ -55,6 +55,7 @@ bool HeadlessRunner::Start() {
     world_->AddStageHook(
         FrameStage::BeforeMainQueue, [] { FileRequest::WaitForWorkers(); }, -100, true);
     scenes_ = std::make_unique<SceneManager>(*world_);
+    scenes_->SetReproducible(true);
     if (!scenes_->LoadSceneList()) return false;
     if (!options_.inputFile.empty()) {
         InputScript script = InputScript::Load(options_.inputFile);

@@ -307,7 +307,8 @@ void SceneManager::AdvanceAsync() {
     for (size_t i = 0; i < async_.size(); ++i) {
         auto& s = *async_[i];
         if (s.phase == Phase::Reading) {
-            std::lock_guard lock(s.mutex);
+            std::unique_lock lock(s.mutex);
+            if (reproducible_) s.parsedSignal.wait(lock, [&s] { return s.parsed; });
             if (!s.parsed) continue;
             if (!s.doc) {
                 s.failed = true;
@@ -325,7 +326,7 @@ void SceneManager::AdvanceAsync() {
         // One load builds at a time, in request order; the slice budget is per frame.
         if (s.phase == Phase::Building && !builtThisFrame) {
             builtThisFrame = true;
-            if (s.builder->Step(sliceBudget_)) {
+            if (s.builder->Step(reproducible_ ? 1e30 : sliceBudget_)) {
                 if (!s.builder->errors().empty()) {
                     for (auto& e : s.builder->errors())
                         Log::Error(e.ToString());

@@ -89,6 +89,9 @@ public:
 
     /// Main-thread budget of a background load per frame, in seconds.
     void SetSliceBudget(double seconds) { sliceBudget_ = seconds; }
+    /// Headless runs: a background load waits for its file to be parsed and builds in a fixed
+    /// number of objects a frame, so it takes the same frames on any machine.
+    void SetReproducible(bool on) { reproducible_ = on; }
 
 private:
     struct Pending;
@@ -104,6 +107,7 @@ private:
     int requested_ = -1;
     std::vector<std::shared_ptr<AsyncLoad::State>> async_;
     double sliceBudget_ = 0.002;
+    bool reproducible_ = false;
     SceneManager* previous_ = nullptr;
 };
 

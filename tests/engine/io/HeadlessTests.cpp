@@ -56,6 +56,27 @@ TEST(CommandLine, BadOptionsAreErrors) {
 }
 
 namespace {
+// Starts a background load when it starts and notes the frame it began in.
+class AsyncStarter : public Component {
+public:
+    long long started = -1;
+    void onFirstFrame() override {
+        started = Time::frameCount();
+        SceneManager::LoadSceneAsync("Other");
+    }
+    static void Describe(ClassBuilder<AsyncStarter>&) {}
+};
+BREVMOOR_COMPONENT(AsyncStarter);
+
+// Notes the frame its scene became active in.
+class Arrival : public Component {
+public:
+    long long frame = -1;
+    void onCreated() override { frame = Time::frameCount(); }
+    static void Describe(ClassBuilder<Arrival>&) {}
+};
+BREVMOOR_COMPONENT(Arrival);
+
 // Reads a file when it starts and notes the frames of the start and of the completion.
 class Reader : public Component {
 public:
@@ -114,6 +135,21 @@ TEST_F(HeadlessTest, FileReadsCompleteInTheFrameAfterTheyStartHoweverFastFramesR
         ASSERT_NE(reader, nullptr);
         EXPECT_EQ(reader->done, reader->started + 1) << "run " << run;
         EXPECT_TRUE(reader->request.succeeded());
+    }
+}
+
+TEST_F(HeadlessTest, BackgroundLoadsTakeTheSameFramesOnEveryRun) {
+    assets.Write("scenes/Boot.json",
+                 R"({"objects": [{"id": "boot", "components": [{"type": "AsyncStarter"}]}]})");
+    assets.Write("scenes/Other.json",
+                 R"({"objects": [{"id": "other", "components": [{"type": "Arrival"}]}]})");
+    for (int run = 0; run < 20; ++run) {
+        HeadlessRunner runner(Options({"--frames", "3"}));
+        ASSERT_EQ(runner.Run(), 0);
+        auto* arrival = runner.world().FindFirst<Arrival>();
+        ASSERT_NE(arrival, nullptr) << "run " << run;
+        // Requested in frame 1's onFirstFrame, parsed and built by that frame's scene stage.
+        EXPECT_EQ(arrival->frame, 1) << "run " << run;
     }
 }
 
