@@ -18,9 +18,12 @@ build: configure
 run: build
 	$(BIN)/brevmoor $(ARGS)
 
-# Every test of the default build, then the engine's sanitizer runs.
+# Window tests need a display: without one, the whole run gets a virtual X server.
+XVFB = $(shell [ -z "$$DISPLAY" ] && command -v xvfb-run >/dev/null && echo "xvfb-run -a")
+
+# Every test of the default build, then the sanitizer runs of the tests labelled `sanitize`.
 test: build
-	ctest --preset $(PRESET) -j $(JOBS) --timeout 300
+	$(XVFB) ctest --preset $(PRESET) -j $(JOBS) --timeout 300
 	@$(MAKE) --no-print-directory test-sanitizers
 
 test-sanitizers: deps

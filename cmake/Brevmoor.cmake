@@ -65,7 +65,8 @@ function(brevmoor_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   brevmoor_link(${name} ${ARG_LIBS})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  # The test environment (source and asset folders, no sound device) comes from the CTest
+  # presets: gtest_discover_tests in CMake 3.25 splits a list-valued ENVIRONMENT.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "BREVMOOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};BREVMOOR_ASSETS=${CMAKE_BINARY_DIR}/assets;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy"
     LABELS "${ARG_LABELS}")
 endfunction()
