@@ -326,10 +326,14 @@ bool SceneBuilder::Step(double budgetSeconds) {
             if (std::chrono::duration<double>(Clock::now() - start).count() >= budgetSeconds) return false;
         }
     }
-    // Every object exists: resolve references, then report.
-    for (size_t i = 0; i < ctx.deferred.size(); ++i) {
-        auto fn = std::move(ctx.deferred[i]);
+    // Every object exists: resolve references (sliced too), then report.
+    while (nextDeferred_ < ctx.deferred.size()) {
+        auto fn = std::move(ctx.deferred[nextDeferred_++]);
         fn();
+        if (++sinceCheck >= 64) {
+            sinceCheck = 0;
+            if (std::chrono::duration<double>(Clock::now() - start).count() >= budgetSeconds) return false;
+        }
     }
     ctx.deferred.clear();
     for (auto& e : ctx.errors)

@@ -111,6 +111,7 @@ private:
     std::shared_ptr<const SceneDocument> doc_;
     std::vector<SceneError> errors_;
     size_t next_ = 0;
+    size_t nextDeferred_ = 0;
     bool done_ = false;
 };
 

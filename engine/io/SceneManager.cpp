@@ -351,6 +351,8 @@ void SceneManager::AdvanceAsync() {
         } else if (s.phase == Phase::Building) {
             continue;
         }
+        // Activation gets a frame of its own: it runs every onCreated and onEnabled of the scene.
+        if (s.phase == Phase::Waiting && builtThisFrame && !reproducible_) continue;
         if (s.phase == Phase::Waiting) {
             // Activation keeps request order: a closed gate holds the loads behind it.
             bool earlierPending = false;
