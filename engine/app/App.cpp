@@ -9,6 +9,7 @@
 #include "engine/app/CommandLine.h"
 #include "engine/app/HeadlessRunner.h"
 #include "engine/app/Window.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -68,11 +69,20 @@ bool App::Frame() {
     while (SDL_PollEvent(&e)) {
         if (window_->ProcessEvent(e)) quit_ = true;
         Input::ProcessSdlEvent(e);
+        // A phone app in the background neither plays nor advances.
+        if (e.type == SDL_APP_WILLENTERBACKGROUND || e.type == SDL_APP_DIDENTERFOREGROUND) {
+            backgrounded_ = e.type == SDL_APP_WILLENTERBACKGROUND;
+            Audio::SetPaused(backgrounded_);
+        }
     }
     const unsigned long long now = SDL_GetPerformanceCounter();
     const double dt =
         static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
     lastCounter_ = now;
+    if (backgrounded_) {
+        SDL_Delay(50);
+        return !quit_;
+    }
     world_->Step(static_cast<float>(dt));  // the World clamps long frames (a drag of the window)
     window_->Present();
     ++framesRun_;

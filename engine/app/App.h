@@ -69,6 +69,7 @@ private:
     unsigned long long lastCounter_ = 0;
     long long framesRun_ = 0;
     bool sdlStarted_ = false;
+    bool backgrounded_ = false;
     bool quit_ = false;
 };
 

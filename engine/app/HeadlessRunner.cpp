@@ -49,13 +49,17 @@ HeadlessRunner::~HeadlessRunner() {
 }
 
 bool HeadlessRunner::Start() {
-    Audio::UseSilentBackend();  // no device, and the same timing as a real one
+    // The window mode starts through here too; only a headless run is silent and reproducible.
+    if (options_.headless) Audio::UseSilentBackend();  // no device, the same timing as a real one
     world_ = std::make_unique<World>();
-    // Frames here take no wall time: file reads finish within the frame, so runs are reproducible.
-    world_->AddStageHook(
-        FrameStage::BeforeMainQueue, [] { FileRequest::WaitForWorkers(); }, -100, true);
     scenes_ = std::make_unique<SceneManager>(*world_);
-    scenes_->SetReproducible(true);
+    if (options_.headless) {
+        // Frames take no wall time here: file reads and scene parses finish within the frame
+        // that waits for them, so every run takes the same frames.
+        world_->AddStageHook(
+            FrameStage::BeforeMainQueue, [] { FileRequest::WaitForWorkers(); }, -100, true);
+        scenes_->SetReproducible(true);
+    }
     if (!scenes_->LoadSceneList()) return false;
     if (!options_.inputFile.empty()) {
         InputScript script = InputScript::Load(options_.inputFile);
