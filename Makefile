@@ -23,13 +23,13 @@ XVFB = $(shell [ -z "$$DISPLAY" ] && command -v xvfb-run >/dev/null && echo "xvf
 
 # Every test of the default build, then the sanitizer runs of the tests labelled `sanitize`.
 test: build
-	$(XVFB) ctest --preset $(PRESET) -j $(JOBS) --timeout 300
+	$(XVFB) ctest --preset $(PRESET) -j $(JOBS) --timeout 300 --no-tests=error
 	@$(MAKE) --no-print-directory test-sanitizers
 
 test-sanitizers: deps
 	@for p in asan tsan; do \
 	  cmake --preset $$p >/dev/null && cmake --build --preset $$p -j $(JOBS) && \
-	  ctest --preset $$p -j $(JOBS) --timeout 600 -L sanitize || exit 1; \
+	  ctest --preset $$p -j $(JOBS) --timeout 600 --no-tests=error -L sanitize || exit 1; \
 	done
 
 bench: deps

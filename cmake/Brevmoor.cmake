@@ -68,5 +68,5 @@ function(brevmoor_test name)
   # The test environment (source and asset folders, no sound device) comes from the CTest
   # presets: gtest_discover_tests in CMake 3.25 splits a list-valued ENVIRONMENT.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    LABELS "${ARG_LABELS}")
+    PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()

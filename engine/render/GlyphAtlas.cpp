@@ -211,16 +211,9 @@ std::vector<std::u32string> GlyphAtlas::Lines(std::u32string_view text, float fo
     return lines;
 }
 
-std::vector<GlyphQuad> GlyphAtlas::LayoutRun(std::string_view text, float fontSize,
-                                             glm::vec2 baseline) const {
-    std::vector<GlyphQuad> quads;
-    if (fontSize <= 0.f) return quads;
-    const float scale = fontSize / static_cast<float>(baseSize_);
-    const glm::vec2 texel{1.f / static_cast<float>(image_.width), 1.f / static_cast<float>(image_.height)};
-    // A glyph's cell spans the font's full height with its top at the ascent line.
-    const float top = baseline.y + static_cast<float>(ascent_) * scale;
-    float x = baseline.x;
-    for (char32_t c : DecodeUtf8(text)) {
+void GlyphAtlas::AppendRun(std::u32string_view run, float x, float top, float scale, glm::vec2 texel,
+                           std::vector<GlyphQuad>& quads) const {
+    for (char32_t c : run) {
         const Glyph& g = Find(c);
         if (g.w > 0) {
             GlyphQuad q;
@@ -232,6 +225,17 @@ std::vector<GlyphQuad> GlyphAtlas::LayoutRun(std::string_view text, float fontSi
         }
         x += g.advance * scale;
     }
+}
+
+std::vector<GlyphQuad> GlyphAtlas::LayoutRun(std::string_view text, float fontSize,
+                                             glm::vec2 baseline) const {
+    std::vector<GlyphQuad> quads;
+    if (fontSize <= 0.f) return quads;
+    const float scale = fontSize / static_cast<float>(baseSize_);
+    const glm::vec2 texel{1.f / static_cast<float>(image_.width), 1.f / static_cast<float>(image_.height)};
+    // A glyph's cell spans the font's full height with its top at the ascent line.
+    const float top = baseline.y + static_cast<float>(ascent_) * scale;
+    AppendRun(DecodeUtf8(text), baseline.x, top, scale, texel, quads);
     return quads;
 }
 
@@ -253,18 +257,7 @@ std::vector<GlyphQuad> GlyphAtlas::Layout(std::string_view text, float fontSize,
         float x = boxMin.x;
         if (align == TextAlign::Center) x = boxMin.x + (boxSize.x - w) * 0.5f;
         if (align == TextAlign::Right) x = boxMin.x + boxSize.x - w;
-        for (char32_t c : line) {
-            const Glyph& g = Find(c);
-            if (g.w > 0) {
-                GlyphQuad q;
-                q.min = {x, top - static_cast<float>(g.h) * scale};
-                q.max = {x + static_cast<float>(g.w) * scale, top};
-                q.uvMin = glm::vec2(g.x, g.y) * texel;
-                q.uvMax = glm::vec2(g.x + g.w, g.y + g.h) * texel;
-                quads.push_back(q);
-            }
-            x += g.advance * scale;
-        }
+        AppendRun(line, x, top, scale, texel, quads);
         top -= lineH;
     }
     return quads;

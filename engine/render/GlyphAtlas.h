@@ -48,6 +48,9 @@ public:
                                   TextAlign align, TextVAlign valign, bool wrap) const;
 
 private:
+    /// Quads of one line of glyphs whose cells hang from `top`, starting at `x`.
+    void AppendRun(std::u32string_view run, float x, float top, float scale, glm::vec2 texel,
+                   std::vector<GlyphQuad>& quads) const;
     struct Glyph {
         int x, y, w, h;  // cell in the atlas, bottom-left origin
         float advance;

@@ -20,30 +20,31 @@ inline void StepPhysics(World& w, int steps) {
         w.Step(kStep);
 }
 
-inline SceneObject& Box(World& w, const std::string& name, Vec3 pos, Vec3 size, bool trigger = false,
-                        Transform* parent = nullptr) {
+/// An object at `pos` (local when it has a parent) carrying one collider of type C.
+template <class C>
+C& Shape(World& w, const std::string& name, Vec3 pos, bool trigger, Transform* parent) {
     auto& o = w.CreateObject(name, parent);
     if (parent)
         o.transform().SetLocalPosition(pos);
     else
         o.transform().SetPosition(pos);
-    auto* c = o.AddComponent<BoxCollider>();
-    c->SetSize(size);
+    auto* c = o.AddComponent<C>();
     c->SetIsTrigger(trigger);
-    return o;
+    return *c;
+}
+
+inline SceneObject& Box(World& w, const std::string& name, Vec3 pos, Vec3 size, bool trigger = false,
+                        Transform* parent = nullptr) {
+    auto& c = Shape<BoxCollider>(w, name, pos, trigger, parent);
+    c.SetSize(size);
+    return c.object();
 }
 
 inline SceneObject& Ball(World& w, const std::string& name, Vec3 pos, float radius, bool trigger = false,
                          Transform* parent = nullptr) {
-    auto& o = w.CreateObject(name, parent);
-    if (parent)
-        o.transform().SetLocalPosition(pos);
-    else
-        o.transform().SetPosition(pos);
-    auto* c = o.AddComponent<SphereCollider>();
-    c->SetRadius(radius);
-    c->SetIsTrigger(trigger);
-    return o;
+    auto& c = Shape<SphereCollider>(w, name, pos, trigger, parent);
+    c.SetRadius(radius);
+    return c.object();
 }
 
 inline Rigidbody* AddBody(SceneObject& o, bool kinematic = false, bool gravity = true) {
