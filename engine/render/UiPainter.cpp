@@ -10,6 +10,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
@@ -36,6 +37,7 @@ void UiPainter::Draw(World& world, Renderer& renderer, int /*screenW*/, int /*sc
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
 
+    Dropdown* openList = nullptr;
     for (Canvas* canvas : canvases) {
         const Component* camera = nullptr;
         if (canvas->renderMode == CanvasRenderMode::Camera) camera = canvas->worldCamera();
@@ -82,6 +84,12 @@ void UiPainter::Draw(World& world, Renderer& renderer, int /*screenW*/, int /*sc
                     renderer.DrawQuad(lo, hi, c);
                 }
             }
+            for (Dropdown* dropdown : o.GetComponents<Dropdown>()) {
+                if (!dropdown->isActiveAndEnabled()) continue;
+                Color c{0.92f, 0.9f, 0.85f, groupAlpha};
+                DrawRowText(renderer, dropdown->captionText(), lo, hi, c);
+                if (dropdown->IsExpanded()) openList = dropdown;
+            }
             for (TextLabel* label : o.GetComponents<TextLabel>()) {
                 if (!label->isActiveAndEnabled() || label->text.empty()) continue;
                 for (const TextLine& line : label->Lines()) {
@@ -100,7 +108,32 @@ void UiPainter::Draw(World& world, Renderer& renderer, int /*screenW*/, int /*sc
             }
             return true;
         });
+        // An open list lies over everything else of its canvas.
+        if (openList) {
+            const float alpha = FadeGroup::EffectiveAlpha(openList->object());
+            for (int i = 0; i < openList->optionCount(); ++i) {
+                Vec3 corners[4];
+                if (!openList->GetOptionWorldCorners(i, corners)) break;
+                Vec2 lo = toScreen(corners[0]), hi = lo;
+                for (int k = 1; k < 4; ++k) {
+                    lo = glm::min(lo, toScreen(corners[k]));
+                    hi = glm::max(hi, toScreen(corners[k]));
+                }
+                const bool selected = i == openList->GetValue();
+                renderer.DrawQuad(
+                    lo, hi, selected ? Color{0.25f, 0.25f, 0.32f, alpha} : Color{0.1f, 0.1f, 0.13f, alpha});
+                DrawRowText(renderer, openList->options[i], lo, hi, {0.92f, 0.9f, 0.85f, alpha});
+            }
+            openList = nullptr;
+        }
     }
+}
+
+void UiPainter::DrawRowText(Renderer& renderer, const std::string& text, Vec2 lo, Vec2 hi, Color color) {
+    if (text.empty()) return;
+    const float rowHeight = hi.y - lo.y;
+    const float size = rowHeight * 0.5f;
+    renderer.DrawTextRun(text, size, {lo.x + rowHeight * 0.3f, lo.y + rowHeight * 0.32f}, color, false);
 }
 
 }  // namespace Engine

@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "engine/core/Math.h"
+
 namespace Engine {
 
 class World;
@@ -19,6 +21,8 @@ public:
 
 private:
     unsigned TextureForAsset(Renderer& renderer, const std::string& assetPath);
+    /// One line of text left-aligned in a row (a dropdown's caption or option), sized to the row.
+    static void DrawRowText(Renderer& renderer, const std::string& text, Vec2 lo, Vec2 hi, Color color);
     std::map<std::string, std::string> resolved_;
 };
 

@@ -1,0 +1,87 @@
+// UI drawing in a real window: a dropdown shows its caption, and its open list lies over the
+// rest of the canvas.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/app/App.h"
+#include "engine/core/World.h"
+#include "engine/input/Screen.h"
+#include "engine/io/AssetFolder.h"
+#include "engine/io/SceneFile.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/UiRect.h"
+#include "tests/engine/render/TestAssets.h"
+
+namespace Engine {
+namespace {
+
+constexpr const char* kMenu = R"({ "objects": [
+  { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+    { "name": "Languages", "id": "languages", "components": [
+      { "type": "UiRect", "anchorMin": [0.5, 0.8], "anchorMax": [0.5, 0.8], "sizeDelta": [600, 100] },
+      { "type": "Image", "color": [0.1, 0.1, 0.15, 1] },
+      { "type": "Dropdown", "options": ["English", "Русский", "Português"] } ] },
+    { "name": "Below", "components": [
+      { "type": "UiRect", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [800, 400] },
+      { "type": "Image", "color": [0.3, 0, 0, 1] } ] } ] } ] })";
+
+int BrightPixels(const Bitmap& img, Vec2 lo, Vec2 hi) {
+    int n = 0;
+    for (int y = static_cast<int>(lo.y); y < static_cast<int>(hi.y); ++y)
+        for (int x = static_cast<int>(lo.x); x < static_cast<int>(hi.x); ++x)
+            if (img.At(x, y).r > 170 && img.At(x, y).g > 170) ++n;
+    return n;
+}
+
+TEST(UiPainter, DropdownShowsItsCaptionAndItsOpenListOnTop) {
+    AssetFolder::SetRoot(TestAssets::Dir());
+    World world;
+    AppOptions o;
+    o.vsync = false;
+    App app(o);
+    std::string error;
+    ASSERT_TRUE(app.Init(world, error)) << error;
+    auto built = BuildSceneFromText(world, kMenu, "menu.json", "Menu", 0);
+    ASSERT_TRUE(built.ok());
+    world.SetActiveScene(*built.scene);
+    world.ActivateScene(*built.scene);
+    auto* dropdown = world.FindFirst<Dropdown>();
+    ASSERT_TRUE(dropdown);
+
+    auto shoot = [&](const char* name) {
+        auto path = (std::filesystem::temp_directory_path() / name).string();
+        EXPECT_TRUE(app.renderSystem()->RequestScreenshot(path));
+        app.Frame();
+        auto img = LoadImageFile(path, error);
+        EXPECT_TRUE(img) << error;
+        return img ? *img : Bitmap();
+    };
+    auto rowOnScreen = [&](int row, Vec2& lo, Vec2& hi) {
+        Vec3 corners[4];
+        ASSERT_TRUE(row < 0 ? (dropdown->object().GetComponent<UiRect>()->GetWorldCorners(corners), true)
+                            : dropdown->GetOptionWorldCorners(row, corners));
+        lo = Vec2(corners[0]);
+        hi = Vec2(corners[2]);
+    };
+
+    app.Frame();
+    Bitmap closed = shoot("brevmoor-dropdown-closed.png");
+    Vec2 lo, hi;
+    rowOnScreen(-1, lo, hi);
+    EXPECT_GT(BrightPixels(closed, lo, hi), 100) << "the caption is drawn";
+    rowOnScreen(1, lo, hi);
+    EXPECT_LT(BrightPixels(closed, lo, hi), 5) << "a closed list draws no rows";
+
+    dropdown->Show();
+    Bitmap open = shoot("brevmoor-dropdown-open.png");
+    for (int row = 0; row < 3; ++row) {
+        rowOnScreen(row, lo, hi);
+        EXPECT_GT(BrightPixels(open, lo, hi), 100) << "row " << row << " has its label";
+    }
+}
+
+}  // namespace
+}  // namespace Engine
