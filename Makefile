@@ -35,7 +35,7 @@ test-sanitizers: deps
 bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
-	@scripts/run-bench build/release/bin
+	@$(XVFB) scripts/run-bench build/release/bin
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

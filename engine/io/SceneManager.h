@@ -106,7 +106,7 @@ private:
     std::vector<std::string> list_;
     int requested_ = -1;
     std::vector<std::shared_ptr<AsyncLoad::State>> async_;
-    double sliceBudget_ = 0.0018;  // leaves room for the rest of the frame under 2 ms
+    double sliceBudget_ = 0.0015;  // leaves room for the rest of the frame under 2 ms
     bool reproducible_ = false;
     SceneManager* previous_ = nullptr;
 };
