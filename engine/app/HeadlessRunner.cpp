@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/input/Screen.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/io/FileRequest.h"
 #include "engine/io/InputScriptPlayer.h"
@@ -50,7 +51,10 @@ HeadlessRunner::~HeadlessRunner() {
 
 bool HeadlessRunner::Start() {
     // The window mode starts through here too; only a headless run is silent and reproducible.
-    if (options_.headless) Audio::UseSilentBackend();  // no device, the same timing as a real one
+    if (options_.headless) {
+        Audio::UseSilentBackend();                         // no device, the same timing as a real one
+        Screen::SetSize(options_.width, options_.height);  // what the UI lays out for (--window)
+    }
     world_ = std::make_unique<World>();
     scenes_ = std::make_unique<SceneManager>(*world_);
     if (options_.headless) {

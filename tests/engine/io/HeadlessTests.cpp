@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
+#include "engine/input/Screen.h"
 #include "engine/io/FileRequest.h"
 #include "engine/io/SceneManager.h"
 #include "tests/engine/io/TempAssets.h"
@@ -151,6 +152,17 @@ TEST_F(HeadlessTest, BackgroundLoadsTakeTheSameFramesOnEveryRun) {
         // Requested in frame 1's onFirstFrame, parsed and built by that frame's scene stage.
         EXPECT_EQ(arrival->frame, 1) << "run " << run;
     }
+}
+
+TEST_F(HeadlessTest, WindowOptionSetsTheHeadlessScreenSize) {
+    HeadlessRunner runner(Options({"--frames", "1", "--window", "800x480"}));
+    ASSERT_EQ(runner.Run(), 0);
+    EXPECT_EQ(Screen::width(), 800);
+    EXPECT_EQ(Screen::height(), 480);
+    HeadlessRunner byDefault(Options({"--frames", "1"}));
+    ASSERT_EQ(byDefault.Run(), 0);
+    EXPECT_EQ(Screen::width(), 1280);
+    EXPECT_EQ(Screen::height(), 720);
 }
 
 TEST_F(HeadlessTest, ReplaysAnInputScriptUntilItQuits) {
