@@ -28,7 +28,7 @@ test: build
 
 test-sanitizers: deps
 	@for p in asan tsan; do \
-	  cmake --preset $$p >/dev/null && cmake --build --preset $$p -j $(JOBS) && \
+	  cmake --preset $$p >/dev/null && cmake --build --preset $$p -j $(JOBS) --target sanitize_tests && \
 	  ctest --preset $$p -j $(JOBS) --timeout 600 --no-tests=error -L sanitize || exit 1; \
 	done
 

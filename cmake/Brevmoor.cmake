@@ -69,4 +69,11 @@ function(brevmoor_test name)
   # presets: gtest_discover_tests in CMake 3.25 splits a list-valued ENVIRONMENT.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${ARG_LABELS}")
+  # The sanitizer runs build only what they run.
+  if("sanitize" IN_LIST ARG_LABELS)
+    if(NOT TARGET sanitize_tests)
+      add_custom_target(sanitize_tests)
+    endif()
+    add_dependencies(sanitize_tests ${name})
+  endif()
 endfunction()
