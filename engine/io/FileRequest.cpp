@@ -6,6 +6,7 @@
 
 #include "engine/async/MainThreadQueue.h"
 #include "engine/io/AssetFolder.h"
+#include "engine/io/BackgroundWorker.h"
 
 namespace Engine {
 
@@ -68,7 +69,7 @@ FileRequest FileRequest::Read(std::string relativePath) {
         ++TheWorkers().running;
     }
     // The worker keeps the state alive; the main-thread side only holds a weak link through the queue.
-    std::thread([state = r.state_] {
+    BackgroundWorker::Post([state = r.state_] {
         FileError error = FileError::None;
         std::string message, bytes;
         std::string why;
@@ -102,7 +103,7 @@ FileRequest FileRequest::Read(std::string relativePath) {
             --w.running;
         }
         w.idle.notify_all();
-    }).detach();
+    });
     return r;
 }
 

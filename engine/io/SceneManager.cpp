@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/io/AssetFolder.h"
+#include "engine/io/BackgroundWorker.h"
 #include "engine/io/JsonText.h"
 #include "engine/io/SceneFile.h"
 
@@ -228,7 +229,7 @@ AsyncLoad SceneManager::RequestLoadAsync(int buildIndex) {
     state->buildIndex = buildIndex;
     state->path = list_[buildIndex];
     state->name = SceneNameFromPath(state->path);
-    std::thread([state] {
+    BackgroundWorker::Post([state] {
         std::string why;
         auto text = AssetFolder::ReadText(state->path, &why);
         std::shared_ptr<SceneDocument> doc;
@@ -240,7 +241,7 @@ AsyncLoad SceneManager::RequestLoadAsync(int buildIndex) {
             state->parsed = true;
         }
         state->parsedSignal.notify_all();
-    }).detach();
+    });
     async_.push_back(state);
     AsyncLoad load;
     load.state_ = state;

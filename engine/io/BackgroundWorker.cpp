@@ -1,0 +1,67 @@
+#include "engine/io/BackgroundWorker.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace Engine {
+
+namespace {
+
+class Worker {
+public:
+    ~Worker() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            jobs_.clear();
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void Post(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            jobs_.push_back(std::move(job));
+            if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void Loop() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+                if (stopping_) return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+Worker& TheWorker() {
+    static Worker worker;
+    return worker;
+}
+
+}  // namespace
+
+void BackgroundWorker::Post(std::function<void()> job) {
+    TheWorker().Post(std::move(job));
+}
+
+}  // namespace Engine

@@ -1,0 +1,15 @@
+#pragma once
+// The thread that reads and parses files for the main thread (file requests, background scene
+// loads). Jobs run one at a time in the order they were posted. At exit the thread finishes the
+// job it is running, drops the rest and is joined, so no thread outlives the program's statics.
+#include <functional>
+
+namespace Engine {
+
+class BackgroundWorker {
+public:
+    /// Runs `job` on the worker thread; any thread may post.
+    static void Post(std::function<void()> job);
+};
+
+}  // namespace Engine
