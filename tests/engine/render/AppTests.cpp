@@ -4,6 +4,7 @@
 
 #include "engine/app/App.h"
 #include "engine/app/Window.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Screen.h"
@@ -94,6 +95,38 @@ TEST(App, ClosingTheWindowEndsTheLoopAfterThatFrame) {
     SDL_PushEvent(&quit);
     EXPECT_FALSE(app.Frame());
     EXPECT_FALSE(app.Frame());
+}
+
+}  // namespace
+}  // namespace Engine
+
+namespace Engine {
+namespace {
+
+TEST(App, GoingToTheBackgroundStopsTheWorldAndPausesAudio) {
+    World world;
+    AppOptions o;
+    o.width = 320;
+    o.height = 200;
+    o.vsync = false;
+    App app(o);
+    std::string error;
+    ASSERT_TRUE(app.Init(world, error)) << error;
+    ASSERT_TRUE(app.Frame());
+    const long long before = world.frameCount();
+    SDL_Event away{};
+    away.type = SDL_APP_WILLENTERBACKGROUND;
+    SDL_PushEvent(&away);
+    EXPECT_TRUE(app.Frame());
+    EXPECT_TRUE(app.Frame());
+    EXPECT_EQ(world.frameCount(), before);
+    EXPECT_TRUE(Audio::IsPaused());
+    SDL_Event back{};
+    back.type = SDL_APP_DIDENTERFOREGROUND;
+    SDL_PushEvent(&back);
+    EXPECT_TRUE(app.Frame());
+    EXPECT_EQ(world.frameCount(), before + 1);
+    EXPECT_FALSE(Audio::IsPaused());
 }
 
 }  // namespace
