@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <memory>
+
 #include "engine/app/App.h"
 #include "engine/app/Window.h"
 #include "engine/audio/Audio.h"
@@ -80,51 +82,50 @@ TEST(App, WindowFollowsF11AndCloseAndTheFrameLimitEndsTheLoop) {
     EXPECT_TRUE(app.window()->ProcessEvent(quit));
 }
 
-TEST(App, ClosingTheWindowEndsTheLoopAfterThatFrame) {
-    World world;
+/// A small window without vsync for `world`; nullptr (and a failure) when it cannot open.
+std::unique_ptr<App> SmallApp(World& world) {
     AppOptions o;
     o.width = 320;
     o.height = 200;
     o.vsync = false;
-    App app(o);
+    auto app = std::make_unique<App>(o);
     std::string error;
-    ASSERT_TRUE(app.Init(world, error)) << error;
-    EXPECT_TRUE(app.Frame());
+    if (!app->Init(world, error)) {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+    return app;
+}
+
+TEST(App, ClosingTheWindowEndsTheLoopAfterThatFrame) {
+    World world;
+    auto app = SmallApp(world);
+    ASSERT_TRUE(app);
+    EXPECT_TRUE(app->Frame());
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    EXPECT_FALSE(app.Frame());
-    EXPECT_FALSE(app.Frame());
+    EXPECT_FALSE(app->Frame());
+    EXPECT_FALSE(app->Frame());
 }
-
-}  // namespace
-}  // namespace Engine
-
-namespace Engine {
-namespace {
 
 TEST(App, GoingToTheBackgroundStopsTheWorldAndPausesAudio) {
     World world;
-    AppOptions o;
-    o.width = 320;
-    o.height = 200;
-    o.vsync = false;
-    App app(o);
-    std::string error;
-    ASSERT_TRUE(app.Init(world, error)) << error;
-    ASSERT_TRUE(app.Frame());
+    auto app = SmallApp(world);
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(app->Frame());
     const long long before = world.frameCount();
     SDL_Event away{};
     away.type = SDL_APP_WILLENTERBACKGROUND;
     SDL_PushEvent(&away);
-    EXPECT_TRUE(app.Frame());
-    EXPECT_TRUE(app.Frame());
+    EXPECT_TRUE(app->Frame());
+    EXPECT_TRUE(app->Frame());
     EXPECT_EQ(world.frameCount(), before);
     EXPECT_TRUE(Audio::IsPaused());
     SDL_Event back{};
     back.type = SDL_APP_DIDENTERFOREGROUND;
     SDL_PushEvent(&back);
-    EXPECT_TRUE(app.Frame());
+    EXPECT_TRUE(app->Frame());
     EXPECT_EQ(world.frameCount(), before + 1);
     EXPECT_FALSE(Audio::IsPaused());
 }
