@@ -10,7 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Screen.h"
 #include "engine/io/AssetFolder.h"
-#include "engine/io/FileRequest.h"
+#include "engine/io/BackgroundWorker.h"
 #include "engine/io/InputScriptPlayer.h"
 #include "engine/io/Preferences.h"
 #include "engine/io/SceneManager.h"
@@ -61,7 +61,7 @@ bool HeadlessRunner::Start() {
         // Frames take no wall time here: file reads and scene parses finish within the frame
         // that waits for them, so every run takes the same frames.
         world_->AddStageHook(
-            FrameStage::BeforeMainQueue, [] { FileRequest::WaitForWorkers(); }, -100, true);
+            FrameStage::BeforeMainQueue, [] { BackgroundWorker::WaitUntilIdle(); }, -100, true);
         scenes_->SetReproducible(true);
     }
     if (!scenes_->LoadSceneList()) return false;

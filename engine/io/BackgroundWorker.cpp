@@ -18,6 +18,7 @@ public:
             jobs_.clear();
         }
         wake_.notify_all();
+        idle_.notify_all();
         if (thread_.joinable()) thread_.join();
     }
 
@@ -31,6 +32,11 @@ public:
         wake_.notify_one();
     }
 
+    void WaitUntilIdle() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return stopping_ || (jobs_.empty() && !busy_); });
+    }
+
 private:
     void Loop() {
         for (;;) {
@@ -41,15 +47,23 @@ private:
                 if (stopping_) return;
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
+                busy_ = true;
             }
             job();
+            {
+                std::lock_guard lock(mutex_);
+                busy_ = false;
+            }
+            idle_.notify_all();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable idle_;
     std::deque<std::function<void()>> jobs_;
     bool stopping_ = false;
+    bool busy_ = false;
     std::thread thread_;
 };
 
@@ -62,6 +76,10 @@ Worker& TheWorker() {
 
 void BackgroundWorker::Post(std::function<void()> job) {
     TheWorker().Post(std::move(job));
+}
+
+void BackgroundWorker::WaitUntilIdle() {
+    TheWorker().WaitUntilIdle();
 }
 
 }  // namespace Engine

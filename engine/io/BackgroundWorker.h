@@ -10,6 +10,9 @@ class BackgroundWorker {
 public:
     /// Runs `job` on the worker thread; any thread may post.
     static void Post(std::function<void()> job);
+    /// Blocks until every job posted so far has run. The headless runner calls it once a frame,
+    /// so a read or parse always completes in the frame it started in, however fast frames run.
+    static void WaitUntilIdle();
 };
 
 }  // namespace Engine

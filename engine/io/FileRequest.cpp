@@ -2,7 +2,6 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "engine/async/MainThreadQueue.h"
 #include "engine/io/AssetFolder.h"
@@ -29,22 +28,7 @@ struct FileRequest::State {
 namespace {
 const std::string kEmpty;
 
-struct Workers {
-    std::mutex mutex;
-    std::condition_variable idle;
-    int running = 0;
-};
-Workers& TheWorkers() {
-    static auto* w = new Workers;  // detached workers may still finish during exit
-    return *w;
-}
 }  // namespace
-
-void FileRequest::WaitForWorkers() {
-    auto& w = TheWorkers();
-    std::unique_lock lock(w.mutex);
-    w.idle.wait(lock, [&] { return w.running == 0; });
-}
 
 const char* FileErrorName(FileError e) {
     switch (e) {
@@ -64,10 +48,6 @@ FileRequest FileRequest::Read(std::string relativePath) {
     FileRequest r;
     r.state_ = std::make_shared<State>();
     r.state_->path = relativePath;
-    {
-        std::lock_guard lock(TheWorkers().mutex);
-        ++TheWorkers().running;
-    }
     // The worker keeps the state alive; the main-thread side only holds a weak link through the queue.
     BackgroundWorker::Post([state = r.state_] {
         FileError error = FileError::None;
@@ -97,12 +77,6 @@ FileRequest FileRequest::Read(std::string relativePath) {
         MainThreadQueue::Post([weak] {
             if (auto s = weak.lock()) s->Publish();
         });
-        auto& w = TheWorkers();
-        {
-            std::lock_guard lock(w.mutex);
-            --w.running;
-        }
-        w.idle.notify_all();
     });
     return r;
 }

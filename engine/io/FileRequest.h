@@ -28,10 +28,6 @@ public:
 
     /// Blocks until the worker is finished and publishes the result now (tools and tests only).
     void Wait();
-    /// Blocks until every read started so far has posted its result to the main-thread queue.
-    /// The headless runner calls it once a frame, so a read always completes in the frame after
-    /// it started, however fast frames run.
-    static void WaitForWorkers();
 
 private:
     struct State;

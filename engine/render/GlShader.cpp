@@ -10,6 +10,16 @@ std::string GlShader::Header(bool gles) {
 
 namespace {
 
+/// The info log of a shader or program, read with its own pair of GL getters.
+template <class GetIv, class GetLog>
+std::string InfoLog(GLuint id, GetIv getIv, GetLog getLog) {
+    GLint len = 0;
+    getIv(id, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> buf(static_cast<size_t>(len > 0 ? len : 1));
+    getLog(id, len, nullptr, buf.data());
+    return buf.data();
+}
+
 GLuint Compile(GLenum stage, const std::string& source, bool gles, std::string& log) {
     std::string full = GlShader::Header(gles) + source;
     const char* text = full.c_str();
@@ -19,11 +29,7 @@ GLuint Compile(GLenum stage, const std::string& source, bool gles, std::string& 
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        GLint len = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &len);
-        std::vector<char> buf(static_cast<size_t>(len > 0 ? len : 1));
-        glGetShaderInfoLog(shader, len, nullptr, buf.data());
-        log = buf.data();
+        log = InfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
         glDeleteShader(shader);
         return 0;
     }
@@ -59,11 +65,7 @@ bool GlShader::Build(const std::string& name, const std::string& vertex, const s
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        GLint len = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &len);
-        std::vector<char> buf(static_cast<size_t>(len > 0 ? len : 1));
-        glGetProgramInfoLog(program, len, nullptr, buf.data());
-        error = "shader " + name + " (link): " + buf.data();
+        error = "shader " + name + " (link): " + InfoLog(program, glGetProgramiv, glGetProgramInfoLog);
         glDeleteProgram(program);
         return false;
     }
