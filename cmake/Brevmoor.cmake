@@ -61,12 +61,13 @@ function(brevmoor_test name)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
+  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/TestMain.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE BREVMOOR_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    BREVMOOR_TEST_ASSETS_DIR="${CMAKE_BINARY_DIR}/assets")
   brevmoor_link(${name} ${ARG_LIBS})
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
-  # The test environment (source and asset folders, no sound device) comes from the CTest
-  # presets: gtest_discover_tests in CMake 3.25 splits a list-valued ENVIRONMENT.
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
+  # The test main sets the environment the CTest presets set, so a binary runs alike by hand.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${ARG_LABELS}")
   # The sanitizer runs build only what they run.

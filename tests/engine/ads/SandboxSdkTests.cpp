@@ -15,6 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiRect.h"
+#include "tests/TestPaths.h"
 
 using namespace Engine::Ads;
 
@@ -264,9 +265,7 @@ TEST(SandboxSdk, CreateSdkModes) {
 }
 
 TEST(SandboxSdk, ShippedSettingsParse) {
-    const char* src = std::getenv("BREVMOOR_SOURCE_DIR");
-    ASSERT_NE(src, nullptr);
-    auto r = LoadSandboxConfig(std::string(src) + "/assets/ads/sandbox.json");
+    auto r = LoadSandboxConfig(Tests::SourceDir() + "/assets/ads/sandbox.json");
     EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors.front());
     EXPECT_GT(r.config.fillRate, 0);
 }

@@ -1,17 +1,14 @@
 #pragma once
-// The build's asset folder for tests: $BREVMOOR_ASSETS, else the "assets" folder next to the
-// test binary's bin/ (CTest does not always pass the variable through).
-#include <cstdlib>
+// The build's asset folder for tests, and the font in it.
 #include <filesystem>
 #include <string>
+
+#include "tests/TestPaths.h"
 
 namespace Engine::TestAssets {
 
 inline std::string Dir() {
-    if (const char* env = std::getenv("BREVMOOR_ASSETS"); env && *env) return env;
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string("assets") : (exe.parent_path().parent_path() / "assets").string();
+    return Tests::AssetsDir();
 }
 
 inline std::string FontPath() {

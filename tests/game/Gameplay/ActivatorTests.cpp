@@ -5,7 +5,7 @@
 #include "game/Gameplay/AdvancedObjectActivator.h"
 #include "game/Gameplay/DelayedObjectActivator.h"
 #include "game/Gameplay/ObjectActivator.h"
-#include "tests/game/Gameplay/StoryScene.h"
+#include "tests/game/StoryScene.h"
 
 using namespace Brevmoor::Gameplay;
 using StoryTest::kFrame;

@@ -5,7 +5,7 @@
 #include "engine/io/SceneFile.h"
 #include "game/Gameplay/CheckpointManager.h"
 #include "game/Localization/LocalizationManager.h"
-#include "tests/game/Gameplay/StoryScene.h"
+#include "tests/game/StoryScene.h"
 
 using Brevmoor::Gameplay::Checkpoint;
 using Brevmoor::Gameplay::CheckpointManager;

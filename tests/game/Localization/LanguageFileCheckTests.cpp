@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "game/Localization/LanguageFileCheck.h"
-#include "tests/game/Gameplay/StoryTestSupport.h"
+#include "tests/TestPaths.h"
+#include "tests/game/StoryTestSupport.h"
 
 using namespace Brevmoor::Localization;
 
@@ -41,8 +42,7 @@ protected:
 };
 
 TEST_F(LanguageFileCheckTest, ShippedFilesHaveNoError) {
-    const char* source = std::getenv("BREVMOOR_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
+    const std::string source = Tests::SourceDir();
     auto problems = CheckLanguageFiles(DefaultLanguageFiles(std::string(source) + "/assets"), kFont);
     for (const auto& p : problems)
         EXPECT_FALSE(p.isError) << p.ToString();

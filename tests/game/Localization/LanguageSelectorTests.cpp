@@ -5,7 +5,7 @@
 #include "engine/ui/Dropdown.h"
 #include "game/Localization/LanguageSelector.h"
 #include "game/Localization/LocalizationManager.h"
-#include "tests/game/Gameplay/StoryTestSupport.h"
+#include "tests/game/StoryTestSupport.h"
 
 using namespace Brevmoor::Localization;
 using StoryTest::kFrame;

@@ -6,7 +6,7 @@
 #include "game/Localization/LanguageDebugger.h"
 #include "game/Localization/LanguageManager.h"
 #include "game/Localization/LocalizationManager.h"
-#include "tests/game/Gameplay/StoryTestSupport.h"
+#include "tests/game/StoryTestSupport.h"
 
 using namespace Brevmoor::Localization;
 using StoryTest::kFrame;

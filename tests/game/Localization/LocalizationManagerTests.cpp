@@ -3,7 +3,7 @@
 
 #include "engine/core/Reflect.h"
 #include "game/Localization/LocalizationManager.h"
-#include "tests/game/Gameplay/StoryTestSupport.h"
+#include "tests/game/StoryTestSupport.h"
 
 using Brevmoor::Localization::LocalizationManager;
 using StoryTest::kFrame;

@@ -4,7 +4,7 @@
 #include "engine/ui/TextLabel.h"
 #include "game/Localization/LocalizationManager.h"
 #include "game/Localization/LocalizedText.h"
-#include "tests/game/Gameplay/StoryTestSupport.h"
+#include "tests/game/StoryTestSupport.h"
 
 using Brevmoor::Localization::LocalizationManager;
 using Brevmoor::Localization::LocalizedText;

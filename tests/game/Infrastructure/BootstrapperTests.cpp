@@ -2,7 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "game/Meta/Ads/MediationAdsService.h"
-#include "tests/game/SceneFlow/SceneFlowFixture.h"
+#include "tests/game/SceneFlowFixture.h"
 
 using Infrastructure::Bootstrapper;
 using Meta::Ads::MediationAdsService;

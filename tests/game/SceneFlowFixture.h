@@ -15,6 +15,7 @@
 #include "engine/io/SceneManager.h"
 #include "game/Infrastructure/Bootstrapper.h"
 #include "game/Meta/Ads/Services.h"
+#include "tests/TestPaths.h"
 
 namespace SceneFlowTest {
 
@@ -35,8 +36,7 @@ struct Fixture : ::testing::Test {
         Meta::Ads::Services::SetAdsService(nullptr);
         Meta::Ads::Services::SetAdsController(nullptr);
         Engine::Ads::Install(sdk);
-        const char* src = std::getenv("BREVMOOR_SOURCE_DIR");
-        ASSERT_NE(src, nullptr) << "run through ctest, which sets BREVMOOR_SOURCE_DIR";
+        const std::string src = Tests::SourceDir();
         oldRoot = Engine::AssetFolder::Root();
         Engine::AssetFolder::SetRoot(std::string(src) + "/tests/scenes/ads");
         ASSERT_TRUE(scenes.LoadSceneList());

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "tests/game/Gameplay/StoryScene.h"
+#include "tests/game/StoryScene.h"
 
 using Brevmoor::UI::TaskSystem;
 

@@ -7,7 +7,7 @@
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/TextLabel.h"
 #include "game/Meta/Ads/MediationAdsService.h"
-#include "tests/game/SceneFlow/SceneFlowFixture.h"
+#include "tests/game/SceneFlowFixture.h"
 
 using Brevmoor::UI::LoadingScreen;
 using Meta::Ads::MediationAdsService;

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "engine/core/Reflect.h"
-#include "tests/game/Gameplay/StoryScene.h"
+#include "tests/game/StoryScene.h"
 
 using Brevmoor::UI::MonologueUI;
 

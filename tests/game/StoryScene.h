@@ -7,7 +7,7 @@
 #include "game/Gameplay/Checkpoint.h"
 #include "game/UI/MonologueUI.h"
 #include "game/UI/TaskSystem.h"
-#include "tests/game/Gameplay/StoryTestSupport.h"
+#include "tests/game/StoryTestSupport.h"
 
 namespace StoryTest {
 

@@ -10,7 +10,7 @@
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/TextLabel.h"
 #include "game/UI/PrivacyPolicyText.h"
-#include "tests/game/SceneFlow/SceneFlowFixture.h"
+#include "tests/game/SceneFlowFixture.h"
 
 using Meta::Ads::ConsentPopup;
 

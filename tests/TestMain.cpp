@@ -1,0 +1,15 @@
+// The main of every test program. It gives the program the environment CTest's presets give it
+// (the build's asset folder, the source folder, no sound device), so a test binary run by hand
+// behaves as it does under CTest; a variable already set wins.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    setenv("BREVMOOR_SOURCE_DIR", BREVMOOR_TEST_SOURCE_DIR, 0);
+    setenv("BREVMOOR_ASSETS", BREVMOOR_TEST_ASSETS_DIR, 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
