@@ -393,7 +393,7 @@ Subscription Input::Attach(World& world) {
         ++it->count;
     } else {
         World::HookId hook = world.AddStageHook(
-            FrameStage::Input, [] { Input::BeginFrame(); }, 0, true);
+            FrameStage::Input, [] { Input::BeginFrame(); }, StageOrder::kInput, true);
         list.push_back({&world, hook, 1});
     }
     World* w = &world;

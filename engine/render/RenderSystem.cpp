@@ -20,7 +20,7 @@ RenderSystem::RenderSystem(World& world, Renderer& renderer) : world_(world), re
     previous_ = gCurrent;
     gCurrent = this;
     hook_ = world_.AddStageHook(
-        FrameStage::Late, [this] { RenderFrame(); }, 1000, true);
+        FrameStage::Late, [this] { RenderFrame(); }, StageOrder::kRender, true);
     AddUiDrawer(0, [this](Renderer& r, int w, int h) { ui_.Draw(world_, r, w, h); });
 }
 
