@@ -4,6 +4,7 @@
 
 #include "PhysicsFixture.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 
 using namespace Engine;
@@ -103,6 +104,78 @@ TEST(Bodies, KinematicBodyPushesDynamicOne) {
         StepPhysics(world, 1);
     }
     EXPECT_GT(crate.transform().position().x, 1.9f);  // the pusher's front is at 1.5 after the moves
+}
+
+// Drives its body with MovePosition every frame at `velocity` (world units a second) and turns
+// its object `turn` degrees a frame, as the first-person controllers do.
+class FrameMover : public Component {
+public:
+    Vec3 velocity{0.f};
+    float turn = 0.f;
+    void onFrame() override {
+        if (turn != 0.f) transform().Rotate({0.f, turn, 0.f});
+        auto* rb = object().GetComponent<Rigidbody>();
+        rb->MovePosition(rb->position() + velocity * Time::deltaTime());
+    }
+};
+
+TEST(Bodies, TurnWrittenToTheTransformSurvivesMovePosition) {
+    for (bool kinematic : {false, true}) {
+        SCOPED_TRACE(kinematic ? "kinematic" : "dynamic");
+        World world;
+        Box(world, "Floor", {0, -0.5f, 0}, {20.f, 1.f, 20.f});
+        auto& player = Player(world, {0, 0.9f, 0});
+        player.GetComponent<Rigidbody>()->SetIsKinematic(kinematic);
+        auto* mover = player.AddComponent<FrameMover>();
+        mover->velocity = {0.f, 0.f, 2.f};
+        mover->turn = 1.f;
+        world.StepFrames(60, 1.f / 60.f);
+        EXPECT_NEAR(player.transform().eulerAngles().y, 60.f, 0.01f);
+        // And it did move: 59 frames' worth of the 60 have been stepped.
+        Vec3 p = player.transform().position();
+        EXPECT_GT(p.z, 1.9f);
+        EXPECT_NEAR(p.y, 0.9f, 0.05f);
+    }
+}
+
+struct WallCase {
+    float speed;      // m/s
+    float thickness;  // of the wall whose face is at x = 2
+    float heading;    // degrees from +x towards +z
+};
+
+// A capsule of radius 0.3 driven towards a wall with MovePosition, in 1/60 s frames: each frame its
+// surface is short of the wall's face or on it, never inside; it ends on the face. Driven at an
+// angle it slides along the wall.
+TEST(Bodies, DynamicMovePositionStopsAtWalls) {
+    constexpr float kFace = 2.f;
+    constexpr float kRadius = 0.3f;
+    const WallCase cases[] = {
+        {5.f, 0.2f, 0.f}, {5.f, 1.f, 0.f}, {2.f, 0.2f, 0.f}, {2.f, 1.f, 0.f}, {5.f, 0.2f, 45.f},
+    };
+    for (const WallCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.speed << " m/s, wall " << c.thickness << " m, heading " << c.heading);
+        World world;
+        Box(world, "Floor", {0, -0.5f, 0}, {20.f, 1.f, 20.f});
+        Box(world, "Wall", {kFace + c.thickness / 2, 1.5f, 0}, {c.thickness, 3.f, 20.f});
+        auto& player = Player(world, {0, 0.9f, 0});
+        float h = glm::radians(c.heading);
+        player.AddComponent<FrameMover>()->velocity = Vec3(std::cos(h), 0.f, std::sin(h)) * c.speed;
+        float deepest = -1.f;
+        for (int frame = 0; frame < 90; ++frame) {
+            world.Step(1.f / 60.f);
+            deepest = std::max(deepest, player.transform().position().x + kRadius - kFace);
+        }
+        Vec3 p = player.transform().position();
+        EXPECT_LE(deepest, 1e-3f) << "the surface went past the wall's face";
+        EXPECT_NEAR(p.x + kRadius, kFace, 3e-3f);
+        EXPECT_NEAR(p.y, 0.9f, 0.05f);
+        if (c.heading == 0.f)
+            EXPECT_NEAR(p.z, 0.f, 1e-3f);
+        else
+            EXPECT_GT(p.z, 2.f);  // slid on along the wall
+    }
 }
 
 // One step from rest with no gravity unless said; checks the pose and velocity that result.
