@@ -123,8 +123,8 @@ struct AnyContact : btCollisionWorld::ContactResultCallback {
     }
 };
 
-// The nearest surface a moving shape runs into. Surfaces it moves along or away from (a floor under
-// a walk) do not stop it; other dynamic bodies and triggers are not in its way.
+// The nearest solid surface a moving shape runs into, other than its own body's. Surfaces it moves
+// along or away from (a floor under a walk) do not stop it; triggers are not in its way.
 struct OpposingHit : btCollisionWorld::ConvexResultCallback {
     btVector3 direction;
     const btCollisionObject* self;
@@ -132,7 +132,7 @@ struct OpposingHit : btCollisionWorld::ConvexResultCallback {
 
     OpposingHit(const btVector3& dir, const btCollisionObject* me) : direction(dir), self(me) {
         m_collisionFilterGroup = kDynamic;
-        m_collisionFilterMask = kStatic | kKinematic;
+        m_collisionFilterMask = kStatic | kKinematic | kDynamic;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return proxy->m_clientObject != self && ConvexResultCallback::needsCollision(proxy);

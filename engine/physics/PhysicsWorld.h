@@ -91,9 +91,9 @@ public:
     /// Puts the body there at once; velocities are kept.
     void TeleportBody(BodyId body, const Pose& pose);
     /// A kinematic body sweeps there during the next step, pushing dynamic ones and stopped by
-    /// nothing. A dynamic body turns there and slides there at once, along the static and
-    /// kinematic solids in its way, stopping with its surface on theirs; dynamic bodies in the
-    /// way are pushed by contact during the step. Velocities are kept.
+    /// nothing. A dynamic body turns there and slides there at once, along any solid in its way,
+    /// stopping with its surface on it (it pushes no other body; a velocity does). Velocities are
+    /// kept.
     void MoveBody(BodyId body, const Pose& pose);
     glm::vec3 Velocity(BodyId body) const;
     void SetVelocity(BodyId body, const glm::vec3& v);

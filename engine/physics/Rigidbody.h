@@ -46,9 +46,9 @@ public:
     void SetPosition(const Vec3& p);
     void SetRotation(const Quat& q);
     /// Moves the body there during the next fixed step: a kinematic body sweeps there and pushes
-    /// dynamic ones, stopped by nothing; a dynamic body slides there along whatever static or
-    /// kinematic solid is in its way and stops at it, never inside. Later calls before the step
-    /// replace the target; a rotation written to the transform meanwhile is kept.
+    /// dynamic ones, stopped by nothing; a dynamic body slides there along any solid in its way
+    /// and stops at it, never inside, pushing nothing (give it a velocity to push). Later calls
+    /// before the step replace the target; a rotation written to the transform meanwhile is kept.
     void MovePosition(const Vec3& p);
     void MoveRotation(const Quat& q);
     /// Ignored by kinematic bodies and while the body is not in the simulation.

@@ -138,39 +138,48 @@ TEST(Bodies, TurnWrittenToTheTransformSurvivesMovePosition) {
     }
 }
 
+enum class WallKind { Static, Kinematic, Dynamic };
+
 struct WallCase {
     float speed;      // m/s
     float thickness;  // of the wall whose face is at x = 2
     float heading;    // degrees from +x towards +z
+    WallKind kind;
 };
 
 // A capsule of radius 0.3 driven towards a wall with MovePosition, in 1/60 s frames: each frame its
 // surface is short of the wall's face or on it, never inside; it ends on the face. Driven at an
-// angle it slides along the wall.
+// angle it slides along the wall. A wall that is a body stops it alike, and is not shoved.
 TEST(Bodies, DynamicMovePositionStopsAtWalls) {
     constexpr float kFace = 2.f;
     constexpr float kRadius = 0.3f;
     const WallCase cases[] = {
-        {5.f, 0.2f, 0.f}, {5.f, 1.f, 0.f}, {2.f, 0.2f, 0.f}, {2.f, 1.f, 0.f}, {5.f, 0.2f, 45.f},
+        {5.f, 0.2f, 0.f, WallKind::Static},  {5.f, 1.f, 0.f, WallKind::Static},
+        {2.f, 0.2f, 0.f, WallKind::Static},  {2.f, 1.f, 0.f, WallKind::Static},
+        {5.f, 0.2f, 45.f, WallKind::Static}, {5.f, 1.f, 0.f, WallKind::Kinematic},
+        {5.f, 1.f, 0.f, WallKind::Dynamic},
     };
     for (const WallCase& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << c.speed << " m/s, wall " << c.thickness << " m, heading " << c.heading);
+        SCOPED_TRACE(testing::Message() << c.speed << " m/s, wall " << c.thickness << " m, heading "
+                                        << c.heading << ", kind " << int(c.kind));
         World world;
         Box(world, "Floor", {0, -0.5f, 0}, {20.f, 1.f, 20.f});
-        Box(world, "Wall", {kFace + c.thickness / 2, 1.5f, 0}, {c.thickness, 3.f, 20.f});
+        auto& wall = Box(world, "Wall", {kFace + c.thickness / 2, 1.5f, 0}, {c.thickness, 3.f, 20.f});
+        if (c.kind != WallKind::Static) AddBody(wall, c.kind == WallKind::Kinematic)->SetMass(10.f);
         auto& player = Player(world, {0, 0.9f, 0});
         float h = glm::radians(c.heading);
         player.AddComponent<FrameMover>()->velocity = Vec3(std::cos(h), 0.f, std::sin(h)) * c.speed;
         float deepest = -1.f;
         for (int frame = 0; frame < 90; ++frame) {
             world.Step(1.f / 60.f);
-            deepest = std::max(deepest, player.transform().position().x + kRadius - kFace);
+            float face = wall.transform().position().x - c.thickness / 2;
+            deepest = std::max(deepest, player.transform().position().x + kRadius - face);
         }
         Vec3 p = player.transform().position();
         EXPECT_LE(deepest, 1e-3f) << "the surface went past the wall's face";
         EXPECT_NEAR(p.x + kRadius, kFace, 3e-3f);
         EXPECT_NEAR(p.y, 0.9f, 0.05f);
+        EXPECT_NEAR(wall.transform().position().x, kFace + c.thickness / 2, 1e-3f);
         if (c.heading == 0.f)
             EXPECT_NEAR(p.z, 0.f, 1e-3f);
         else
