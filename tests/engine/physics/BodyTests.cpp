@@ -145,27 +145,31 @@ struct WallCase {
     float thickness;  // of the wall whose face is at x = 2
     float heading;    // degrees from +x towards +z
     WallKind kind;
+    bool corner = false;  // a second wall across the path, its face at z = 2
 };
 
 // A capsule of radius 0.3 driven towards a wall with MovePosition, in 1/60 s frames: each frame its
 // surface is short of the wall's face or on it, never inside; it ends on the face. Driven at an
-// angle it slides along the wall. A wall that is a body stops it alike, and is not shoved.
+// angle it slides along the wall, into a corner it stops at both. A wall that is a body stops it
+// alike, and is not shoved.
 TEST(Bodies, DynamicMovePositionStopsAtWalls) {
     constexpr float kFace = 2.f;
     constexpr float kRadius = 0.3f;
     const WallCase cases[] = {
-        {5.f, 0.2f, 0.f, WallKind::Static},  {5.f, 1.f, 0.f, WallKind::Static},
-        {2.f, 0.2f, 0.f, WallKind::Static},  {2.f, 1.f, 0.f, WallKind::Static},
-        {5.f, 0.2f, 45.f, WallKind::Static}, {5.f, 1.f, 0.f, WallKind::Kinematic},
-        {5.f, 1.f, 0.f, WallKind::Dynamic},
+        {5.f, 0.2f, 0.f, WallKind::Static},   {5.f, 1.f, 0.f, WallKind::Static},
+        {2.f, 0.2f, 0.f, WallKind::Static},   {2.f, 1.f, 0.f, WallKind::Static},
+        {5.f, 0.2f, 45.f, WallKind::Static},  {5.f, 0.2f, 30.f, WallKind::Static, true},
+        {5.f, 1.f, 0.f, WallKind::Kinematic}, {5.f, 1.f, 0.f, WallKind::Dynamic},
     };
     for (const WallCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.speed << " m/s, wall " << c.thickness << " m, heading "
-                                        << c.heading << ", kind " << int(c.kind));
+        SCOPED_TRACE(testing::Message()
+                     << c.speed << " m/s, wall " << c.thickness << " m, heading " << c.heading << ", kind "
+                     << int(c.kind) << (c.corner ? ", corner" : ""));
         World world;
         Box(world, "Floor", {0, -0.5f, 0}, {20.f, 1.f, 20.f});
         auto& wall = Box(world, "Wall", {kFace + c.thickness / 2, 1.5f, 0}, {c.thickness, 3.f, 20.f});
         if (c.kind != WallKind::Static) AddBody(wall, c.kind == WallKind::Kinematic)->SetMass(10.f);
+        if (c.corner) Box(world, "Across", {0, 1.5f, kFace + c.thickness / 2}, {20.f, 3.f, c.thickness});
         auto& player = Player(world, {0, 0.9f, 0});
         float h = glm::radians(c.heading);
         player.AddComponent<FrameMover>()->velocity = Vec3(std::cos(h), 0.f, std::sin(h)) * c.speed;
@@ -173,14 +177,18 @@ TEST(Bodies, DynamicMovePositionStopsAtWalls) {
         for (int frame = 0; frame < 90; ++frame) {
             world.Step(1.f / 60.f);
             float face = wall.transform().position().x - c.thickness / 2;
-            deepest = std::max(deepest, player.transform().position().x + kRadius - face);
+            Vec3 p = player.transform().position();
+            deepest = std::max(deepest, p.x + kRadius - face);
+            if (c.corner) deepest = std::max(deepest, p.z + kRadius - kFace);
         }
         Vec3 p = player.transform().position();
         EXPECT_LE(deepest, 1e-3f) << "the surface went past the wall's face";
         EXPECT_NEAR(p.x + kRadius, kFace, 3e-3f);
         EXPECT_NEAR(p.y, 0.9f, 0.05f);
         EXPECT_NEAR(wall.transform().position().x, kFace + c.thickness / 2, 1e-3f);
-        if (c.heading == 0.f)
+        if (c.corner)
+            EXPECT_NEAR(p.z + kRadius, kFace, 3e-3f);
+        else if (c.heading == 0.f)
             EXPECT_NEAR(p.z, 0.f, 1e-3f);
         else
             EXPECT_GT(p.z, 2.f);  // slid on along the wall
