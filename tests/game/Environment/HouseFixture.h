@@ -23,10 +23,10 @@ inline Engine::AnimationClip Clip(float length) {
     return c;
 }
 
-class HouseRig {
+/// Builds the player and the house into a World it does not own.
+class HouseBuilder {
 public:
-    HouseRig() {
-        Engine::Log::SetEchoToStderr(false);
+    explicit HouseBuilder(Engine::World& w) : world(w) {
         player = &world.CreateObject("Player");
         player->SetTag("Player");
         player->transform().SetPosition(kOutside);
@@ -72,10 +72,22 @@ public:
         return *door;
     }
 
-    Engine::World world;
-    Engine::LogCapture log;
+    Engine::World& world;
     Engine::SceneObject* player = nullptr;
     static constexpr Engine::Vec3 kOutside{0.f, 0.f, -50.f};
+};
+
+/// Owns the World a HouseRig builds into; a base so it is made before the builder.
+struct QuietWorld {
+    QuietWorld() { Engine::Log::SetEchoToStderr(false); }
+    Engine::World ownWorld;
+};
+
+/// A World of its own with a captured log, and the builder on it.
+class HouseRig : private QuietWorld, public HouseBuilder {
+public:
+    HouseRig() : HouseBuilder(ownWorld) {}
+    Engine::LogCapture log;
 };
 
 }  // namespace HouseTest
