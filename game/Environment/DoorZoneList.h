@@ -2,7 +2,8 @@
 // The doors of one class whose interaction zone holds the player, in the order the player went
 // in. The nearby door is the last one entered that still holds the player, so leaving one of two
 // overlapping zones falls back to the other rather than to none. Entries follow the live-instance
-// rule: a destroyed door never counts, nor a component of a later World at a reused slot.
+// rule (a destroyed door never counts); each keeps its raw pointer as well, so a door's destructor
+// can leave without resolving a handle.
 #include <algorithm>
 #include <utility>
 #include <vector>

@@ -7,9 +7,8 @@ using HouseTest::HouseRig;
 namespace {
 
 TEST(WindowOpeningTest, TheEKeyOpensAndClosesItOnlyInsideItsZone) {
-    Engine::Input::Reset();
     HouseRig rig;
-    auto input = Engine::Input::Attach(rig.world);
+    Engine::Input::Reset();
     auto& o = rig.world.CreateObject("Window");
     o.SetActive(false);
     o.AddComponent<Engine::BoxCollider>()->SetIsTrigger(true);
