@@ -5,12 +5,15 @@
 
 namespace Engine {
 
+class World;
 template <class T>
 class ClassBuilder;
 
 class AudioListener : public Component {
 public:
-    /// The listener in use, or nullptr.
+    /// The listener in use in the World, or nullptr.
+    static AudioListener* Find(const World& world);
+    /// The listener in use in the current World, or nullptr.
     static AudioListener* Current();
     static void Describe(ClassBuilder<AudioListener>&) {}
 };
