@@ -3,6 +3,7 @@
 // or descendant of a Rigidbody (with no other Rigidbody in between) belongs to that body: it moves
 // with it and counts as the body's in trigger pairs. Without one it is static: it follows its
 // transform but pushes nothing. Takes part only while enabled and active in the hierarchy.
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/physics/Bounds.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -11,8 +12,6 @@ namespace Engine {
 
 class Rigidbody;
 class PhysicsScene;
-template <class T>
-class ClassBuilder;
 
 class Collider : public Component {
 public:

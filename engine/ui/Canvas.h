@@ -7,13 +7,11 @@
 // and takes its root canvas's render mode, camera and scale.
 #include <vector>
 
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
 namespace Engine {
-
-template <class T>
-class ClassBuilder;
 
 enum class CanvasRenderMode { Overlay, Camera, World };
 
