@@ -5,8 +5,8 @@
 
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
+#include "engine/core/LiveInstance.h"
 #include "engine/core/Ref.h"
-#include "game/Localization/LiveInstance.h"
 
 namespace Engine {
 class FadeGroup;
@@ -40,7 +40,7 @@ private:
     std::string currentTask;
     bool hasTask = false;
 
-    static LiveInstance<TaskSystem> instance_;
+    static Engine::LiveInstance<TaskSystem> instance_;
 };
 
 }  // namespace Brevmoor::UI
