@@ -7,6 +7,7 @@
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
 #include "engine/app/HeadlessRunner.h"
+#include "engine/core/Reflect.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/io/Validate.h"
 #include "game/Localization/LanguageFileCheck.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         Engine::AssetFolder::SetRoot(BREVMOOR_DEFAULT_ASSETS);
     CommandLine::SetCurrent(options);
     if (!Engine::ApplyCommonOptions(options)) return 1;
+    Engine::Registry::Build();  // two component classes under one name stop the program here
 
     if (options.mode == CommandLine::Mode::Validate) {
         int errors = Engine::ValidateFiles(options.validateFiles, std::cout);

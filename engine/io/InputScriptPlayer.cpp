@@ -92,8 +92,16 @@ void InputScriptPlayer::Dispatch(const InputEvent& e) {
                 Log::Error("[Input] " + where + ": no component " + e.type + " to call " + e.method);
                 return;
             }
-            if (!Registry::Call(*c, e.method, e.arg))
+            const MethodInfo* m = c->classInfo() ? c->classInfo()->FindMethod(e.method) : nullptr;
+            if (!m) {
                 Log::Error("[Input] " + where + ": " + e.type + " has no callable method '" + e.method + "'");
+                return;
+            }
+            // A getter's value is what the developer asked for: show it.
+            std::optional<Json> result = Registry::Call(*c, *m, e.arg);
+            if (result && m->returnsValue)
+                Log::Info("[Call] " + e.type + "." + e.method + " " +
+                          result->dump(-1, ' ', false, Json::error_handler_t::replace));
             return;
         }
         case InputEventKind::Dump: {
