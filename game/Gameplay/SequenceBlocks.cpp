@@ -18,10 +18,11 @@ using Engine::ObjectRef;
 using Engine::TextLabel;
 
 Engine::Routine Interpolate(float duration, std::function<void(float)> apply, std::function<void()> finish) {
-    float elapsed = 0.f;
+    // Summed in double: 90 frames of 1/60 s make 1.5 s, not a hair less that costs a frame.
+    double elapsed = 0.0;
     while (elapsed < duration) {
         elapsed += Engine::Time::deltaTime();
-        apply(std::clamp(elapsed / duration, 0.f, 1.f));
+        apply(static_cast<float>(std::clamp(elapsed / duration, 0.0, 1.0)));
         co_await Engine::NextFrame{};
     }
     finish();

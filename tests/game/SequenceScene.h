@@ -1,0 +1,148 @@
+#pragma once
+// Scene files for the scripted sequences, built from a few pieces: the player (a kinematic body
+// with the simple controller and the main camera as its child), a canvas with the swipe look, the
+// joystick and a black overlay on top, and whatever a test adds. Loaded into a World stepped at
+// 60 frames per second with the real input, UI event system, physics and silent audio.
+#include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Math.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/Screen.h"
+#include "engine/io/SceneFile.h"
+#include "engine/ui/FadeGroup.h"
+#include "engine/ui/TextLabel.h"
+#include "tests/game/StoryTestSupport.h"
+
+namespace SequenceTest {
+
+using StoryTest::kFrame;
+
+/// The player at (0, 1, 0) facing +z, its camera 0.6 above, pitched 20 degrees down.
+inline const std::string kPlayer = R"(
+  {"name": "Player", "id": "player", "tag": "Player", "position": [0, 1, 0], "components": [
+    {"type": "Rigidbody", "isKinematic": true, "freezeRotation": true},
+    {"type": "CapsuleCollider", "radius": 0.3, "height": 1.8},
+    {"type": "SimpleFPSController", "playerCamera": {"ref": "camera"}}],
+   "children": [
+    {"name": "Main Camera", "id": "camera", "tag": "MainCamera", "position": [0, 0.6, 0],
+     "rotation": [20, 0, 0], "components": [{"type": "Camera"}]}]})";
+
+/// Look zone on the right half, joystick on the left half.
+inline const std::string kControls = R"(
+  {"name": "Look", "id": "look", "components": [
+    {"type": "UiRect", "anchorMin": [0.5, 0], "anchorMax": [1, 1]},
+    {"type": "Image", "color": [0, 0, 0, 0]}, {"type": "SwipeLookController"}]},
+  {"name": "Stick", "id": "stick", "components": [
+    {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [0.5, 1]},
+    {"type": "Image", "color": [0, 0, 0, 0]},
+    {"type": "VirtualJoystick", "inputZone": {"ref": "stick"}, "background": {"ref": "stickBase"},
+     "handle": {"ref": "stickHandle"}, "backgroundGroup": {"ref": "stickBase"}}],
+   "children": [
+    {"name": "Base", "id": "stickBase", "components": [
+      {"type": "UiRect", "sizeDelta": [300, 300]}, {"type": "Image"}, {"type": "FadeGroup"}],
+     "children": [{"name": "Handle", "id": "stickHandle", "components": [
+       {"type": "UiRect", "sizeDelta": [120, 120]}, {"type": "Image"}]}]}]})";
+
+/// The full-screen black overlay, drawn above everything before it in the canvas.
+inline const std::string kOverlay = R"(
+  {"name": "Overlay", "id": "overlay", "components": [
+    {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1]},
+    {"type": "Image", "color": [0, 0, 0, 1]}, {"type": "FadeGroup"}]})";
+
+inline std::string Join(std::initializer_list<std::string> parts) {
+    std::string out;
+    for (const auto& p : parts)
+        if (!p.empty()) out += (out.empty() ? "" : ",") + p;
+    return out;
+}
+inline std::string Canvas(std::initializer_list<std::string> children) {
+    return R"({"name": "Canvas", "id": "canvas", "components": [{"type": "Canvas", "renderMode": "overlay"}],
+              "children": [)" +
+           Join(children) + "]}";
+}
+inline std::string Scene(std::initializer_list<std::string> objects) {
+    return R"({"objects": [)" + Join(objects) + "]}";
+}
+/// A text label on the canvas.
+inline std::string Label(const std::string& id, const std::string& text = "A line.") {
+    return R"({"name": ")" + id + R"(", "id": ")" + id + R"(", "components": [
+      {"type": "UiRect", "sizeDelta": [1600, 120]},
+      {"type": "TextLabel", "text": ")" +
+           text + R"(", "alignment": "center"}]})";
+}
+
+class SequenceWorld : public StoryTest::StoryWorld {
+protected:
+    void SetUp() override {
+        StoryWorld::SetUp();
+        Engine::Audio::UseSilentBackend();
+        Engine::Input::Reset();
+        Engine::Screen::SetSize(1280, 720);
+        input = Engine::Input::Attach(world);
+    }
+    void TearDown() override {
+        input.Reset();
+        Engine::Input::Reset();
+        Engine::Audio::Shutdown();
+        StoryWorld::TearDown();
+    }
+
+    /// Builds the scene text and makes it the active, running scene.
+    void Load(const std::string& text, const std::string& name = "Sequences") {
+        auto result = Engine::BuildSceneFromText(world, text, name + ".json", name, 0);
+        ASSERT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors[0].ToString());
+        world.SetActiveScene(*result.scene);
+        world.ActivateScene(*result.scene);
+    }
+    Engine::SceneObject& Obj(const std::string& id) {
+        auto* o = world.FindByIdOrPath(id);
+        if (!o) throw std::runtime_error("no object " + id);
+        return *o;
+    }
+    template <class T>
+    T* Get(const std::string& id) {
+        return Obj(id).GetComponent<T>();
+    }
+    Engine::FadeGroup& Overlay() { return *Get<Engine::FadeGroup>("overlay"); }
+    float Alpha(const std::string& labelId) { return Get<Engine::TextLabel>(labelId)->alpha(); }
+
+    /// Steps 1/60 s frames until `pred` holds; the game time of that frame, or -1 after `maxSeconds`.
+    double TimeWhen(const std::function<bool()>& pred, double maxSeconds = 40.0) {
+        const double end = world.time() + maxSeconds;
+        while (!pred()) {
+            if (world.time() > end) return -1.0;
+            world.Step(kFrame);
+        }
+        return world.time();
+    }
+    /// Every block (fade, turn, wait) ends at the first frame on or after its nominal end, and a
+    /// fade or turn one frame after its last step: a run may trail its nominal time by up to one
+    /// frame per block, and never lead it.
+    static void ExpectAt(double actual, double nominal, int blocks, const char* what) {
+        EXPECT_GE(actual, nominal - 1e-3) << what;
+        EXPECT_LE(actual, nominal + blocks * kFrame + 1e-3) << what;
+    }
+    /// A tap through the input queue and the UI event system, at a point in 1280x720 pixels.
+    void Tap(Engine::Vec2 screen) {
+        Engine::Input::InjectPointer(0, Engine::PointerPhase::Down, screen);
+        world.Step(kFrame);
+        Engine::Input::InjectPointer(0, Engine::PointerPhase::Up, screen);
+        world.Step(kFrame);
+    }
+    /// Heading (yaw in -180..180) and pitch of an object's world forward.
+    static Engine::Vec2 YawPitch(const Engine::SceneObject& o) {
+        Engine::Vec3 f = o.transform().forward();
+        float yaw = std::atan2(f.x, f.z) * Engine::Math::kRad2Deg;
+        float pitch = -std::asin(std::clamp(f.y, -1.f, 1.f)) * Engine::Math::kRad2Deg;
+        return {yaw, pitch};
+    }
+
+    Engine::Subscription input;
+};
+
+}  // namespace SequenceTest
