@@ -6,7 +6,9 @@
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Math.h"
@@ -16,6 +18,7 @@
 #include "engine/io/SceneFile.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/TextLabel.h"
+#include "game/Localization/LocalizationManager.h"
 #include "tests/game/StoryTestSupport.h"
 
 namespace SequenceTest {
@@ -48,11 +51,30 @@ inline const std::string kControls = R"(
      "children": [{"name": "Handle", "id": "stickHandle", "components": [
        {"type": "UiRect", "sizeDelta": [120, 120]}, {"type": "Image"}]}]}]})";
 
-/// The full-screen black overlay, drawn above everything before it in the canvas.
-inline const std::string kOverlay = R"(
+/// The full-screen black overlay, drawn above everything before it in the canvas: opaque and
+/// taking every tap, or clear and letting them through.
+inline std::string OverlayObject(bool dark) {
+    return std::string(R"(
   {"name": "Overlay", "id": "overlay", "components": [
     {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1]},
-    {"type": "Image", "color": [0, 0, 0, 1]}, {"type": "FadeGroup"}]})";
+    {"type": "Image", "color": [0, 0, 0, 1]}, )") +
+           (dark ? R"({"type": "FadeGroup"})"
+                 : R"({"type": "FadeGroup", "alpha": 0, "blocksInput": false, "interactable": false})") +
+           "]}";
+}
+inline const std::string kOverlay = OverlayObject(true);
+inline const std::string kClearOverlay = OverlayObject(false);
+
+/// A button in the middle of the screen that switches `target` on when tapped (drawn below the
+/// overlay, so it takes taps only while the overlay lets them through).
+inline std::string StartButton(const std::string& target) {
+    return R"(
+  {"name": "Start", "id": "start", "components": [
+    {"type": "UiRect", "sizeDelta": [400, 200]}, {"type": "Image"},
+    {"type": "AdvancedObjectActivator", "objectsToActivate": [{"ref": ")" +
+           target + R"("}]},
+    {"type": "Button", "onClick": [{"ref": "start", "type": "AdvancedObjectActivator", "call": "ForceActivate"}]}]})";
+}
 
 inline std::string Join(std::initializer_list<std::string> parts) {
     std::string out;
@@ -90,6 +112,38 @@ protected:
         Engine::Input::Reset();
         Engine::Audio::Shutdown();
         StoryWorld::TearDown();
+    }
+
+    /// A silent mono 16-bit WAV of `seconds` in the test's asset folder.
+    void WriteSilentWav(const std::string& relative, double seconds) {
+        const uint32_t rate = 8000, bytes = static_cast<uint32_t>(seconds * rate) * 2;
+        auto u32 = [](uint32_t v) {
+            return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+        };
+        auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+        std::string fmt = u16(1) + u16(1) + u32(rate) + u32(rate * 2) + u16(2) + u16(16);
+        std::string body =
+            "WAVEfmt " + u32(uint32_t(fmt.size())) + fmt + "data" + u32(bytes) + std::string(bytes, '\0');
+        WriteAsset(relative, "RIFF" + u32(uint32_t(body.size())) + body);
+    }
+    /// A localization manager with these language files, loaded before anything else starts.
+    Brevmoor::Localization::LocalizationManager* CreateLocalization(
+        std::initializer_list<std::pair<std::string, std::string>> files) {
+        auto& o = world.CreateObject("Localization");
+        o.SetActive(false);
+        auto* lm = o.AddComponent<Brevmoor::Localization::LocalizationManager>();
+        lm->supportedLanguages.clear();
+        for (const auto& [code, text] : files) {
+            WriteAsset("Localization/" + code + ".json", text);
+            lm->supportedLanguages.push_back(code);
+        }
+        o.SetActive(true);
+        EXPECT_TRUE(StepUntil([&] {
+            for (const auto& [code, text] : files)
+                if (!lm->HasLanguageData(code)) return false;
+            return true;
+        }));
+        return lm;
     }
 
     /// Builds the scene text and makes it the active, running scene.

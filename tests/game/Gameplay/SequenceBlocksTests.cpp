@@ -63,10 +63,11 @@ TEST_P(FadeTimeline, FirstStepInTheStartingFrameAndTheExactEndValue) {
     const FadeCase& c = GetParam();
     auto* overlay = MakeOverlay(c.startAlpha, c.startTakesInput);
     ComponentRef<FadeGroup> ref = overlay;
-    Engine::Routine r = c.fade == Fade::ToBlack         ? Blocks::FadeToBlack(ref, c.duration)
-                        : c.fade == Fade::ToNormal      ? Blocks::FadeToNormal(ref, c.duration)
-                        : c.fade == Fade::ScreenToClear ? Blocks::FadeScreen(ref, 1.f, 0.f, c.duration, true)
-                                                        : Blocks::FadeScreen(ref, 1.f, 0.5f, c.duration, true);
+    Engine::Routine r = c.fade == Fade::ToBlack    ? Blocks::FadeToBlack(ref, c.duration)
+                        : c.fade == Fade::ToNormal ? Blocks::FadeToNormal(ref, c.duration)
+                        : c.fade == Fade::ScreenToClear
+                            ? Blocks::FadeScreen(ref, 1.f, 0.f, c.duration, true)
+                            : Blocks::FadeScreen(ref, 1.f, 0.5f, c.duration, true);
     auto handle = host->StartRoutine(std::move(r));
     EXPECT_NEAR(overlay->alpha, c.firstAlpha, 1e-6f);
     std::vector<float> seen;
@@ -85,18 +86,19 @@ TEST_P(FadeTimeline, FirstStepInTheStartingFrameAndTheExactEndValue) {
     EXPECT_EQ(overlay->interactable, c.takesInputAtEnd);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FadeTimeline,
-    ::testing::Values(
-        FadeCase{"ToBlackOverOneAndAHalfSeconds", Fade::ToBlack, 1.5f, 0.f, false, 1.f / 90, 1.f, 89, true, true},
-        FadeCase{"ToNormalOnAClearOverlayJumpsToNearlyOpaque", Fade::ToNormal, 1.5f, 0.f, true, 89.f / 90, 0.f,
-                 89, true, false},
-        FadeCase{"ZeroDurationSetsTheEndAtOnce", Fade::ToBlack, 0.f, 0.f, false, 1.f, 1.f, 0, true, true},
-        FadeCase{"ScreenClearedLetsInputThrough", Fade::ScreenToClear, 1.f, 1.f, true, 59.f / 60, 0.f, 59, true,
-                 false},
-        FadeCase{"ScreenNotFullyClearKeepsItsFlags", Fade::ScreenToHalf, 1.f, 1.f, true, 1.f - 0.5f / 60, 0.5f,
-                 59, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FadeTimeline,
+                         ::testing::Values(FadeCase{"ToBlackOverOneAndAHalfSeconds", Fade::ToBlack, 1.5f, 0.f,
+                                                    false, 1.f / 90, 1.f, 89, true, true},
+                                           FadeCase{"ToNormalOnAClearOverlayJumpsToNearlyOpaque",
+                                                    Fade::ToNormal, 1.5f, 0.f, true, 89.f / 90, 0.f, 89, true,
+                                                    false},
+                                           FadeCase{"ZeroDurationSetsTheEndAtOnce", Fade::ToBlack, 0.f, 0.f,
+                                                    false, 1.f, 1.f, 0, true, true},
+                                           FadeCase{"ScreenClearedLetsInputThrough", Fade::ScreenToClear, 1.f,
+                                                    1.f, true, 59.f / 60, 0.f, 59, true, false},
+                                           FadeCase{"ScreenNotFullyClearKeepsItsFlags", Fade::ScreenToHalf,
+                                                    1.f, 1.f, true, 1.f - 0.5f / 60, 0.5f, 59, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BlocksTest, FadesWithoutAnOverlayEndAtOnce) {
     EXPECT_FALSE(host->StartRoutine(Blocks::FadeToBlack({}, 1.5f)).running());
@@ -223,13 +225,13 @@ TEST_P(ControllerLookup, EitherControllerWhicheverTheSearchMeetsFirst) {
     EXPECT_EQ(ControlSet::FindPlayerController(Engine::Include::ActiveOnly), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ControllerLookup,
-                         ::testing::Values(LookupCase{"SimpleOnly", {"simple"}, 0},
-                                           LookupCase{"MobileOnly", {"mobile"}, 0},
-                                           LookupCase{"MobileBeforeSimple", {"mobile", "simple"}, 0},
-                                           LookupCase{"InactiveOnesAreSkipped", {"inactive simple", "mobile"}, 1},
-                                           LookupCase{"None", {"inactive simple"}, -1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ControllerLookup,
+    ::testing::Values(LookupCase{"SimpleOnly", {"simple"}, 0}, LookupCase{"MobileOnly", {"mobile"}, 0},
+                      LookupCase{"MobileBeforeSimple", {"mobile", "simple"}, 0},
+                      LookupCase{"InactiveOnesAreSkipped", {"inactive simple", "mobile"}, 1},
+                      LookupCase{"None", {"inactive simple"}, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BlocksTest, ControlSetFindsWhatIsMissingAndSwitchesWhatIsThere) {
     auto* mobile = world.CreateObject("Player").AddComponent<Brevmoor::Player::MobileFirstPersonController>();
