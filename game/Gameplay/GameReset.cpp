@@ -94,7 +94,8 @@ void GameReset::DestroyPersistentObjects() {
         const Engine::Scene& scene = o.scene();
         if (scene.buildIndex() != -1 || !scene.name().empty()) return true;
         if (&o == &object() || o.transform().IsChildOf(transform())) return true;
-        if (o.GetComponent<Engine::Canvas>()) return true;
+        // A canvas is spared with the UI below it: a canvas stripped of its elements is no use.
+        if (o.GetComponentInParent<Engine::Canvas>()) return true;
         leftovers.push_back(o.ref());
         return true;
     });
