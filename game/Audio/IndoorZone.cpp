@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/Reflect.h"
-#include "engine/physics/Collider.h"
 #include "game/Audio/AmbientSoundController.h"
-#include "game/Gameplay/PlayerTag.h"
+#include "game/Audio/PlayerCollider.h"
 
 namespace Brevmoor::Audio {
 
@@ -15,7 +14,7 @@ void IndoorZone::Describe(Engine::ClassBuilder<IndoorZone>& c) {
 }
 
 void IndoorZone::onZoneEnter(Engine::Collider& other) {
-    if (!Gameplay::ColliderHasTag(other, "Player")) return;
+    if (!IsPlayer(other)) return;
     const Engine::Handle h = static_cast<Engine::Component&>(other).handle();
     if (std::find(playersInside.begin(), playersInside.end(), h) == playersInside.end())
         playersInside.push_back(h);
@@ -23,7 +22,7 @@ void IndoorZone::onZoneEnter(Engine::Collider& other) {
 }
 
 void IndoorZone::onZoneExit(Engine::Collider& other) {
-    if (!Gameplay::ColliderHasTag(other, "Player")) return;
+    if (!IsPlayer(other)) return;
     std::erase(playersInside, static_cast<Engine::Component&>(other).handle());
     if (auto* ambient = AmbientSoundController::Instance()) ambient->SetIndoorOutdoorState(!isIndoor);
 }

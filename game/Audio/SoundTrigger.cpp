@@ -4,7 +4,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Reflect.h"
 #include "game/Audio/LayeredSoundController.h"
-#include "game/Gameplay/PlayerTag.h"
+#include "game/Audio/PlayerCollider.h"
 
 namespace Brevmoor::Audio {
 
@@ -22,7 +22,7 @@ void SoundTrigger::Describe(Engine::ClassBuilder<SoundTrigger>& c) {
 }
 
 void SoundTrigger::onZoneEnter(Engine::Collider& other) {
-    if (!Gameplay::ColliderHasTag(other, "Player")) return;
+    if (!IsPlayer(other)) return;
     if (triggerOnce && hasTriggered) return;
     hasTriggered = true;
     // A delayed call of its own: later entries do not cancel it.
