@@ -10,7 +10,7 @@
 
 namespace Brevmoor::Audio {
 
-LiveInstance<AmbientSoundController> AmbientSoundController::instance_;
+Engine::LiveInstance<AmbientSoundController> AmbientSoundController::instance_;
 
 void AmbientSoundController::Describe(Engine::ClassBuilder<AmbientSoundController>& c) {
     c.Field("windSource", &AmbientSoundController::windSource);
@@ -30,7 +30,7 @@ void AmbientSoundController::Describe(Engine::ClassBuilder<AmbientSoundControlle
 }
 
 AmbientSoundController::~AmbientSoundController() {
-    instance_.Forget(this);
+    instance_.Clear(this);
 }
 
 void AmbientSoundController::onCreated() {

@@ -5,8 +5,8 @@
 #include "engine/async/Routine.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
+#include "engine/core/LiveInstance.h"
 #include "engine/core/Ref.h"
-#include "game/Localization/LiveInstance.h"
 
 namespace Engine {
 template <class T>
@@ -59,7 +59,7 @@ private:
     bool isPlaying = false;
     Engine::RoutineHandle fadeOutRoutine;
 
-    static LiveInstance<AmbientSoundController> instance_;
+    static Engine::LiveInstance<AmbientSoundController> instance_;
 };
 
 }  // namespace Brevmoor::Audio

@@ -9,7 +9,7 @@
 
 namespace Brevmoor::Audio {
 
-LiveInstance<LayeredSoundController> LayeredSoundController::instance_;
+Engine::LiveInstance<LayeredSoundController> LayeredSoundController::instance_;
 
 void LayeredSoundController::Describe(Engine::ClassBuilder<LayeredSoundController>& c) {
     c.Field("creakSource", &LayeredSoundController::creakSource);
@@ -39,7 +39,7 @@ void LayeredSoundController::Describe(Engine::ClassBuilder<LayeredSoundControlle
 }
 
 LayeredSoundController::~LayeredSoundController() {
-    instance_.Forget(this);
+    instance_.Clear(this);
 }
 
 void LayeredSoundController::onCreated() {

@@ -6,8 +6,8 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
+#include "engine/core/LiveInstance.h"
 #include "engine/core/Ref.h"
-#include "game/Localization/LiveInstance.h"
 
 namespace Engine {
 template <class T>
@@ -71,7 +71,7 @@ private:
     float nextNoiseTime = 0.f;
     float nextOtherTime = 0.f;
 
-    static LiveInstance<LayeredSoundController> instance_;
+    static Engine::LiveInstance<LayeredSoundController> instance_;
 };
 
 }  // namespace Brevmoor::Audio
