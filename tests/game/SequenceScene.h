@@ -105,10 +105,8 @@ protected:
         Engine::Audio::UseSilentBackend();
         Engine::Input::Reset();
         Engine::Screen::SetSize(1280, 720);
-        input = Engine::Input::Attach(world);
     }
     void TearDown() override {
-        input.Reset();
         Engine::Input::Reset();
         Engine::Audio::Shutdown();
         StoryWorld::TearDown();
@@ -195,8 +193,6 @@ protected:
         float pitch = -std::asin(std::clamp(f.y, -1.f, 1.f)) * Engine::Math::kRad2Deg;
         return {yaw, pitch};
     }
-
-    Engine::Subscription input;
 };
 
 }  // namespace SequenceTest

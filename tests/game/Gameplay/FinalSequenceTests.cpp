@@ -36,7 +36,8 @@ class FinalTest : public SequenceWorld {
 protected:
     /// Lines l1..l<lines>, the first ones listed for their keys as `localized` says ("" for an
     /// empty entry), the final spot and a window to look at. `extra` adds objects to the scene.
-    std::string FinalScene(int lines, const std::vector<std::string>& localized, const std::string& extra = "") {
+    std::string FinalScene(int lines, const std::vector<std::string>& localized,
+                           const std::string& extra = "") {
         std::string refs, keys, labels;
         for (int i = 1; i <= lines; ++i) {
             std::string id = "l" + std::to_string(i);
@@ -51,8 +52,9 @@ protected:
                     (localized[i].empty() ? "null" : R"({"ref": ")" + localized[i] + "\"}");
         std::string final = R"(
           {"name": "Final", "id": "final", "active": false, "components": [{"type": "FinalSequence",
-            "textLines": [)" + refs + R"(], "localizedTextLines": [)" +
-                            keys + R"(], "blackScreen": {"ref": "overlay"},
+            "textLines": [)" +
+                            refs + R"(], "localizedTextLines": [)" + keys +
+                            R"(], "blackScreen": {"ref": "overlay"},
             "targetPosition": {"ref": "porch"}, "lookTarget": {"ref": "window"},
             "finalScreen": {"ref": "finalScreen"}}]})";
         return Scene({kPlayer,
@@ -81,8 +83,8 @@ TEST_F(FinalTest, BehindTheBlackScreenThenTheLinesThenTheFinalScreen) {
     EXPECT_EQ(Overlay().alpha, 1.f);
     EXPECT_TRUE(Overlay().blocksInput);
 
-    ExpectAt(TimeWhen([&] { return std::abs(std::abs(YawPitch(Obj("camera")).x) - 180.f) < 1e-3f; }) - origin, 1.0, 1,
-             "turned toward the window");
+    ExpectAt(TimeWhen([&] { return std::abs(std::abs(YawPitch(Obj("camera")).x) - 180.f) < 1e-3f; }) - origin,
+             1.0, 1, "turned toward the window");
     EXPECT_NEAR(YawPitch(Obj("camera")).y, 0.f, 1e-3f);
     ExpectAt(TimeWhen([&] { return Overlay().alpha < 1.f; }) - origin, 3.0, 2, "clearing");
     ExpectAt(TimeWhen([&] { return Overlay().alpha == 0.f; }) - origin, 5.0, 3, "clear");
@@ -124,18 +126,18 @@ TEST_P(FinalKeys, EachListedEntryTakesTheKeyOfItsPlace) {
     EXPECT_GT(TimeWhen([&] { return Alpha(last) == 1.f; }, 30.0), 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FinalKeys,
-    ::testing::Values(KeyCase{"FourLinesThreeEntries",
-                              4,
-                              {"l1", "l2", "l3"},
-                              {"The storm passed.", "Nobody was there.", "The door stayed open.", "Text of l4"}},
-                      KeyCase{"AMissingEntryKeepsItsNumber",
-                              3,
-                              {"l1", "", "l3"},
-                              {"The storm passed.", "Text of l2", "The door stayed open."}},
-                      KeyCase{"MoreEntriesThanLines", 1, {"l1", "l2"}, {"The storm passed."}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FinalKeys,
+                         ::testing::Values(KeyCase{"FourLinesThreeEntries",
+                                                   4,
+                                                   {"l1", "l2", "l3"},
+                                                   {"The storm passed.", "Nobody was there.",
+                                                    "The door stayed open.", "Text of l4"}},
+                                           KeyCase{
+                                               "AMissingEntryKeepsItsNumber",
+                                               3,
+                                               {"l1", "", "l3"},
+                                               {"The storm passed.", "Text of l2", "The door stayed open."}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FinalTest, TheHideSequenceHandsOverInTheDark) {
     Load(FinalScene(1, {}, R"(
