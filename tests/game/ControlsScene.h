@@ -135,15 +135,17 @@ protected:
     }
     /// One frame in which the look finger moves by `pixels` (touching down the frame before when
     /// it is not down yet).
-    void Swipe(Vec2 pixels) {
-        if (!Engine::Input::IsPointerHeld(kLookFinger)) {
-            lookAt = kLookPress;
-            Touch(kLookFinger, Engine::PointerPhase::Down, lookAt);
-            Frame();
-        }
+    void Swipe(Vec2 pixels, float frameTime = kFrame) {
+        if (!Engine::Input::IsPointerHeld(kLookFinger)) PressLook(frameTime);
         lookAt += pixels;
         Touch(kLookFinger, Engine::PointerPhase::Move, lookAt);
-        Frame();
+        Frame(frameTime);
+    }
+    /// The look finger touches down (a frame without look input).
+    void PressLook(float frameTime = kFrame) {
+        lookAt = kLookPress;
+        Touch(kLookFinger, Engine::PointerPhase::Down, lookAt);
+        Frame(frameTime);
     }
 
     Engine::World world;
