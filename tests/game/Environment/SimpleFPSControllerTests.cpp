@@ -201,6 +201,14 @@ TEST_F(SimpleFPSTest, CursorLockedAtTheStartEscapeFreesItAClickOnTheViewTakesItB
     Steps(1);
     EXPECT_FALSE(Input::cursorLocked());
     EXPECT_TRUE(Input::cursorVisible());
+    // A free cursor points and does not look; the pad's right stick still does (90 axis units a second).
+    Input::InjectMouseMotion(0.f, 100.f);
+    Steps(1);
+    EXPECT_EQ(controller->RotationX(), 0.f);
+    Input::InjectGamepadStick(false, {0, 1});
+    Steps(5);
+    Input::InjectGamepadStick(false, {0, 0});
+    EXPECT_NEAR(controller->RotationX(), -90.f * 5 * kStep * controller->lookSpeed, 1e-3f);
 
     // A button in the corner keeps its click; a click anywhere else on the view locks again.
     auto& b = world.CreateObject("Button", &canvas->transform());
@@ -224,7 +232,7 @@ TEST_F(SimpleFPSTest, CursorLockedAtTheStartEscapeFreesItAClickOnTheViewTakesItB
     EXPECT_FALSE(Input::cursorLocked());
 }
 
-TEST_F(SimpleFPSTest, TouchModeLeavesTheCursorFree) {
+TEST_F(SimpleFPSTest, TouchModeLeavesTheCursorFreeAndTheMouseIsAFinger) {
     Input::SetTouchMode(true);
     Build();
     EXPECT_FALSE(Input::cursorLocked());
@@ -232,6 +240,15 @@ TEST_F(SimpleFPSTest, TouchModeLeavesTheCursorFree) {
     Input::InjectClick({1400, 500});
     Steps(1);
     EXPECT_FALSE(Input::cursorLocked());
+    // The mouse is a finger: dragging the stick walks, and does not turn the view as well.
+    Input::InjectPointer(0, Engine::PointerPhase::Down, ControlsTest::kStickPress);
+    Steps(1);
+    Input::InjectMouseMotion(60.f, 60.f);
+    Input::InjectPointer(0, Engine::PointerPhase::Move, ControlsTest::kStickPress + Vec2{60.f, 60.f});
+    Steps(1);
+    EXPECT_NEAR(joystick->Direction().y, 0.6f, 1e-4f);
+    EXPECT_NEAR(player->transform().eulerAngles().y, 0.f, 1e-4f);
+    EXPECT_EQ(controller->RotationX(), 0.f);
     Input::SetTouchMode(false);
 }
 
