@@ -59,7 +59,7 @@ void SandboxSdk::EnsureAttached() {
             if (overlay().showing) AdvanceOverlay(world->unscaledDeltaTime());
             DeliverDue(world->time());
         },
-        -100, true);
+        StageOrder::kAdsSdk, true);
     attachment_ = std::move(attachment);
 }
 

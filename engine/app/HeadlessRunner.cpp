@@ -61,7 +61,8 @@ bool HeadlessRunner::Start() {
         // Frames take no wall time here: file reads and scene parses finish within the frame
         // that waits for them, so every run takes the same frames.
         world_->AddStageHook(
-            FrameStage::BeforeMainQueue, [] { BackgroundWorker::WaitUntilIdle(); }, -100, true);
+            FrameStage::BeforeMainQueue, [] { BackgroundWorker::WaitUntilIdle(); },
+            StageOrder::kWaitForFileWork, true);
         scenes_->SetReproducible(true);
     }
     if (!scenes_->LoadSceneList()) return false;

@@ -11,16 +11,23 @@
 
 namespace Engine {
 
+class MainThreadQueue;
+
 struct OperationCanceled : std::exception {
     const char* what() const noexcept override { return "The operation was canceled."; }
 };
 
 namespace detail {
 struct CancelState {
+    struct Callback {
+        int id;
+        std::function<void()> fn;
+        std::weak_ptr<MainThreadQueue> home;  // the World that registered it runs it
+    };
     std::atomic<bool> cancelled{false};
     std::mutex mutex;
     int nextId = 1;
-    std::vector<std::pair<int, std::function<void()>>> callbacks;
+    std::vector<Callback> callbacks;
 };
 }  // namespace detail
 

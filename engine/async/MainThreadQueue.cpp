@@ -1,48 +1,49 @@
 #include "engine/async/MainThreadQueue.h"
 
+#include "engine/core/World.h"
+
 namespace Engine {
-namespace {
-struct Queue {
-    std::mutex mutex;
-    std::vector<std::function<void()>> work;
-};
-Queue& TheQueue() {
-    static Queue* q = new Queue;  // worker threads may post during static destruction
-    return *q;
+
+std::shared_ptr<MainThreadQueue> MainThreadQueue::Current() {
+    World* w = World::Current();
+    return w ? w->mainThreadQueue() : nullptr;
 }
-}  // namespace
+
+void MainThreadQueue::PostTo(const std::weak_ptr<MainThreadQueue>& home, std::function<void()> work) {
+    if (auto q = home.lock()) q->Post(std::move(work));
+}
 
 void MainThreadQueue::Post(std::function<void()> work) {
-    auto& q = TheQueue();
-    std::lock_guard lock(q.mutex);
-    q.work.push_back(std::move(work));
+    std::unique_lock lock(mutex_);
+    if (closed_) {
+        lock.unlock();
+        work = nullptr;  // captured state goes outside the lock
+        return;
+    }
+    work_.push_back(std::move(work));
 }
 
 int MainThreadQueue::Drain() {
     std::vector<std::function<void()>> batch;
     {
-        auto& q = TheQueue();
-        std::lock_guard lock(q.mutex);
-        batch.swap(q.work);
+        std::lock_guard lock(mutex_);
+        batch.swap(work_);
     }
     for (auto& w : batch)
         w();
     return static_cast<int>(batch.size());
 }
 
-void MainThreadQueue::Clear() {
+void MainThreadQueue::Close() {
     std::vector<std::function<void()>> dropped;
-    {
-        auto& q = TheQueue();
-        std::lock_guard lock(q.mutex);
-        dropped.swap(q.work);
-    }
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    dropped.swap(work_);
 }
 
-size_t MainThreadQueue::Pending() {
-    auto& q = TheQueue();
-    std::lock_guard lock(q.mutex);
-    return q.work.size();
+size_t MainThreadQueue::Pending() const {
+    std::lock_guard lock(mutex_);
+    return work_.size();
 }
 
 }  // namespace Engine

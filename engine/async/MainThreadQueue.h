@@ -1,7 +1,10 @@
 #pragma once
-// The one thread-safe piece of the engine: any thread may post work; the current World drains it
-// on the main thread once per frame (step 5). Work posted while draining runs next frame.
+// A World's main-thread queue, the one thread-safe piece of the engine: any thread may post work;
+// the World drains it on its main thread once per frame (step 6). Work posted while draining runs
+// next frame. Other threads keep the queue by shared_ptr, taken on the main thread; once its
+// World is gone the queue is closed and drops what is posted (nothing runs).
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -9,12 +12,22 @@ namespace Engine {
 
 class MainThreadQueue {
 public:
-    static void Post(std::function<void()> work);
+    /// The current World's queue (main thread), or nullptr when there is no World.
+    static std::shared_ptr<MainThreadQueue> Current();
+    /// Posts to `home` when its World is still there; drops `work` otherwise.
+    static void PostTo(const std::weak_ptr<MainThreadQueue>& home, std::function<void()> work);
+
+    void Post(std::function<void()> work);
     /// Runs what was posted before the call; returns how many ran.
-    static int Drain();
-    /// Drops pending work (its captured state is destroyed, nothing runs).
-    static void Clear();
-    static size_t Pending();
+    int Drain();
+    /// Drops pending work and everything posted later (its captured state is destroyed).
+    void Close();
+    size_t Pending() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::function<void()>> work_;
+    bool closed_ = false;
 };
 
 }  // namespace Engine

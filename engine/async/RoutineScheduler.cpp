@@ -41,18 +41,16 @@ RoutineScheduler::~RoutineScheduler() {
 void RoutineScheduler::Shutdown() {
     // Frames are destroyed with their states; no Routine resumes from here.
     auto slots = std::move(slots_);
-    slots_.clear();
+    slots_ = {};
     order_.clear();
     ready_.clear();
-    free_.clear();
-    slots.clear();
+    slots.Clear();
 }
 
 RoutineState* RoutineScheduler::Find(Handle h) const {
-    if (h.generation == 0 || h.index >= slots_.size()) return nullptr;
-    const Slot& s = slots_[h.index];
-    if (s.generation != h.generation || !s.state || s.state->finished) return nullptr;
-    return s.state.get();
+    if (h.world != world_) return nullptr;
+    auto* slot = slots_.Find({h.index, h.generation});
+    return slot && *slot && !(*slot)->finished ? slot->get() : nullptr;
 }
 
 bool RoutineScheduler::Running(Handle h) const {
@@ -61,23 +59,15 @@ bool RoutineScheduler::Running(Handle h) const {
 
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     if (!routine.valid() || routine.done()) return {};
-    uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = static_cast<uint32_t>(slots_.size());
-        slots_.push_back({});
-    }
-    Slot& slot = slots_[index];
-    slot.state = std::make_unique<RoutineState>();
-    RoutineState& s = *slot.state;
+    auto owned = std::make_unique<RoutineState>();
+    RoutineState& s = *owned;
+    SlotId id = slots_.Insert(std::move(owned));
     s.top = std::move(routine);
-    s.self = {index, slot.generation};
+    s.self = {id.index, id.generation, world_};
     s.owner = owner.ref().handle();
     s.leaf = s.top.coroutine();
     s.top.coroutine().promise().state = &s;
-    order_.push_back(index);
+    order_.push_back(s.self);
     Handle self = s.self;
     Resume(s);
     return RoutineHandle(self);
@@ -109,13 +99,10 @@ void RoutineScheduler::Finish(RoutineState& s) {
     for (Handle w : s.waiters)
         ready_.push_back(w);
     s.waiters.clear();
-    Slot& slot = slots_[s.self.index];
-    ++slot.generation;
     holes_ = true;
     // Destroying the frame may run destructors that start or stop other Routines.
     Routine dying = std::move(s.top);
-    free_.push_back(s.self.index);
-    auto keep = std::move(slot.state);
+    auto keep = slots_.Free(s.self.index);
     dying = Routine();
 }
 
@@ -134,12 +121,8 @@ void RoutineScheduler::StopAll(const Component& owner) {
     // The stored handle still names a component that is being destroyed.
     Handle o = owner.ref().handle();
     std::vector<Handle> mine;
-    for (uint32_t i : order_) {
-        const Slot& slot = slots_[i];
-        if (slot.state && !slot.state->finished && slot.state->owner.index == o.index &&
-            slot.state->owner.generation == o.generation)
-            mine.push_back(slot.state->self);
-    }
+    for (Handle h : order_)
+        if (const RoutineState* s = Find(h); s && s->owner == o) mine.push_back(h);
     for (Handle h : mine)
         Stop(h);
 }
@@ -147,9 +130,8 @@ void RoutineScheduler::StopAll(const Component& owner) {
 void RoutineScheduler::Update(long long frame, double time) {
     size_t count = order_.size();
     for (size_t i = 0; i < count && i < order_.size(); ++i) {
-        Slot& slot = slots_[order_[i]];
-        RoutineState* s = slot.state.get();
-        if (!s || s->finished || s->running) continue;
+        RoutineState* s = Find(order_[i]);
+        if (!s || s->running) continue;
         bool due = false;
         if (s->waitKind == 0)
             due = frame > s->frame;
@@ -172,9 +154,7 @@ void RoutineScheduler::Update(long long frame, double time) {
 
 void RoutineScheduler::Compact() {
     if (!holes_) return;
-    order_.erase(std::remove_if(order_.begin(), order_.end(),
-                                [&](uint32_t i) { return !slots_[i].state || slots_[i].state->finished; }),
-                 order_.end());
+    std::erase_if(order_, [&](Handle h) { return Find(h) == nullptr; });
     holes_ = false;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/async/Routine.h"
+#include "engine/core/SlotMap.h"
 
 namespace Engine {
 
@@ -26,7 +27,8 @@ struct RoutineState {
 
 class RoutineScheduler {
 public:
-    RoutineScheduler() = default;
+    /// `world`: the identity of the World whose Routines these are, carried by their handles.
+    explicit RoutineScheduler(uint32_t world) : world_(world) {}
     ~RoutineScheduler();
     /// Destroys every Routine; the World calls it while it is still whole.
     void Shutdown();
@@ -46,14 +48,11 @@ private:
     void Finish(RoutineState& s);
     void Compact();
 
-    struct Slot {
-        std::unique_ptr<RoutineState> state;
-        uint32_t generation = 1;
-    };
-    std::vector<Slot> slots_;
-    std::vector<uint32_t> free_;
-    std::vector<uint32_t> order_;  // slot indices in start order; finished ones removed lazily
-    std::vector<Handle> ready_;    // waiters whose Routine ended
+    uint32_t world_;
+    SlotMap<std::unique_ptr<RoutineState>> slots_;
+    std::vector<Handle> order_;  // in start order; finished ones removed lazily  // slot indices in start
+                                 // order; finished ones removed lazily
+    std::vector<Handle> ready_;  // waiters whose Routine ended
     bool holes_ = false;
     bool updating_ = false;
 };

@@ -26,10 +26,6 @@ bool OnMainThread() {
     return w && w->IsMainThread();
 }
 
-void PostToMainThread(std::function<void()> fn) {
-    MainThreadQueue::Post(std::move(fn));
-}
-
 void ScheduleNextFrame(uint64_t frameId) {
     World& w = *World::Current();
     w.async().AddNextFrame(frameId, w.frameCount());
@@ -89,7 +85,7 @@ int CancellationToken::Register(std::function<void()> fn) const {
         std::lock_guard lock(state_->mutex);
         if (!state_->cancelled.load()) {
             int id = state_->nextId++;
-            state_->callbacks.emplace_back(id, std::move(fn));
+            state_->callbacks.push_back({id, std::move(fn), MainThreadQueue::Current()});
             return id;
         }
     }
@@ -102,24 +98,24 @@ void CancellationToken::Unregister(int id) const {
     std::lock_guard lock(state_->mutex);
     auto& cbs = state_->callbacks;
     for (auto it = cbs.begin(); it != cbs.end(); ++it)
-        if (it->first == id) {
+        if (it->id == id) {
             cbs.erase(it);
             return;
         }
 }
 
 void CancellationSource::Cancel() {
-    std::vector<std::pair<int, std::function<void()>>> cbs;
+    std::vector<detail::CancelState::Callback> cbs;
     {
         std::lock_guard lock(state_->mutex);
         if (state_->cancelled.exchange(true)) return;
         cbs.swap(state_->callbacks);
     }
-    for (auto& [id, fn] : cbs) {
+    for (auto& cb : cbs) {
         if (detail::OnMainThread())
-            fn();
+            cb.fn();
         else
-            detail::PostToMainThread(fn);
+            MainThreadQueue::PostTo(cb.home, std::move(cb.fn));
     }
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/async/Cancellation.h"
+#include "engine/async/MainThreadQueue.h"
 #include "engine/async/Routine.h"
 
 namespace Engine {
@@ -31,7 +32,6 @@ void UnregisterFrame(uint64_t id);
 void ResumeFrame(uint64_t id);
 bool OnMainThread();
 void ReportUnobserved(std::exception_ptr e);
-void PostToMainThread(std::function<void()> fn);
 
 struct TaskStateBase {
     bool done = false;
@@ -61,6 +61,8 @@ struct TaskState<void> : TaskStateBase {
 
 struct TaskPromiseBase {
     uint64_t frameId = 0;
+    std::weak_ptr<MainThreadQueue> home =
+        MainThreadQueue::Current();  // where a switch to the main thread goes
 };
 
 }  // namespace detail
@@ -186,10 +188,11 @@ class CompletionSource {
     struct Shared {
         std::atomic<bool> claimed{false};
         std::shared_ptr<detail::TaskState<T>> state = std::make_shared<detail::TaskState<T>>();
+        std::weak_ptr<MainThreadQueue> home;  // the World whose main thread resumes the waiters
     };
 
 public:
-    CompletionSource() : shared_(std::make_shared<Shared>()) {}
+    CompletionSource() : shared_(std::make_shared<Shared>()) { shared_->home = MainThreadQueue::Current(); }
 
     Task<T> task() const { return Task<T>(shared_->state); }
     bool IsCompleted() const { return shared_->claimed.load(); }
@@ -199,24 +202,25 @@ public:
         if (shared_->claimed.exchange(true)) return false;
         auto st = shared_->state;
         if constexpr (!std::is_void_v<T>) st->value.emplace(std::forward<V>(value)...);
-        Complete(st);
+        Complete(st, shared_->home);
         return true;
     }
     bool TrySetException(std::exception_ptr e) {
         if (shared_->claimed.exchange(true)) return false;
         auto st = shared_->state;
         st->error = std::move(e);
-        Complete(st);
+        Complete(st, shared_->home);
         return true;
     }
     bool TrySetCanceled() { return TrySetException(std::make_exception_ptr(OperationCanceled())); }
 
 private:
-    static void Complete(const std::shared_ptr<detail::TaskState<T>>& st) {
+    static void Complete(const std::shared_ptr<detail::TaskState<T>>& st,
+                         const std::weak_ptr<MainThreadQueue>& home) {
         if (detail::OnMainThread())
             st->Finish();
         else
-            detail::PostToMainThread([st] { st->Finish(); });
+            MainThreadQueue::PostTo(home, [st] { st->Finish(); });
     }
     std::shared_ptr<Shared> shared_;
 };
@@ -227,7 +231,7 @@ struct SwitchToMainThread {
     template <class P>
     void await_suspend(std::coroutine_handle<P> h) const {
         uint64_t id = h.promise().frameId;
-        detail::PostToMainThread([id] { detail::ResumeFrame(id); });
+        MainThreadQueue::PostTo(h.promise().home, [id] { detail::ResumeFrame(id); });
     }
     void await_resume() const noexcept {}
 };

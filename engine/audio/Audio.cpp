@@ -160,7 +160,7 @@ void Attach(World& world) {
     World* w = &world;
     // Runs while paused too, so a paused World pauses the sound.
     s.hook = world.AddStageHook(
-        FrameStage::Late, [w, guard] { Update(*w); }, 500, true);
+        FrameStage::Late, [w, guard] { Update(*w); }, StageOrder::kAudio, true);
 }
 
 Voice CreateVoice() {

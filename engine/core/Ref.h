@@ -1,6 +1,7 @@
 #pragma once
 // Generation-checked handles to scene objects and components. A handle reads as empty from the
-// moment its target is destroyed: this is the live-instance rule, everywhere.
+// moment its target is destroyed, and in any World but its own: this is the live-instance rule,
+// everywhere.
 #include <cstdint>
 #include <functional>
 #include <type_traits>
@@ -13,6 +14,7 @@ class Component;
 struct Handle {
     uint32_t index = 0;
     uint32_t generation = 0;  // 0 never names a live target
+    uint32_t world = 0;       // the World's identity; never reused by a later World
     bool operator==(const Handle&) const = default;
 };
 

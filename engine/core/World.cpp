@@ -13,11 +13,22 @@ namespace Engine {
 
 namespace {
 std::atomic<World*> gCurrent{nullptr};
+std::atomic<uint32_t> gNextWorldId{1};
 constexpr float kMaxFrameTime = 1.f / 3.f;
 constexpr double kTimeEpsilon = 1e-6;
+
+std::vector<std::function<void(World&)>>& SystemMakers() {
+    static auto* makers = new std::vector<std::function<void(World&)>>;
+    return *makers;
+}
 }  // namespace
 
 namespace detail {
+uint32_t NextContextTypeId() {
+    static std::atomic<uint32_t> next{0};
+    return next++;
+}
+
 SceneObject* ResolveObject(Handle h) {
     World* w = World::Current();
     return w ? w->Resolve(h) : nullptr;
@@ -35,27 +46,54 @@ Handle HandleOf(const Component* c) {
 }  // namespace detail
 
 World::World()
-    : routines_(std::make_unique<RoutineScheduler>()),
+    : id_(gNextWorldId++),
+      routines_(std::make_unique<RoutineScheduler>(id_)),
       async_(std::make_unique<AsyncScheduler>()),
+      queue_(std::make_shared<MainThreadQueue>()),
       mainThread_(std::this_thread::get_id()) {
     previous_ = gCurrent.exchange(this);
     persistent_ = &CreateScene("Persistent", -1);
     active_ = &CreateScene("Untitled", -1);
+    for (auto& make : SystemMakers())
+        make(*this);
 }
 
 World::~World() {
     World* self = this;
     if (gCurrent.load() != this) gCurrent.store(this);  // hooks during teardown read this World
-    MainThreadQueue::Clear();
+    // Work posted from other threads is dropped from here on, never run.
+    queue_->Close();
     // Destroy everything through the normal path so hooks see a consistent world.
     for (Scene* s : scenes())
         for (SceneObject* o : s->roots())
             Destroy(*o);
     routines_->Shutdown();
     async_->Shutdown();
-    for (auto& slot : objectSlots_)
-        slot.object.reset();
+    objects_.Clear();
+    DestroyContexts();
     gCurrent.compare_exchange_strong(self, previous_);
+}
+
+bool World::AddSystemMaker(std::function<void(World&)> make) {
+    SystemMakers().push_back(std::move(make));
+    return true;
+}
+
+void World::PlaceContext(uint32_t id, std::unique_ptr<ContextBase> box) {
+    if (id >= contexts_.size()) contexts_.resize(id + 1);
+    contexts_[id] = std::move(box);
+    contextOrder_.push_back(id);
+}
+
+void World::EraseContextSlot(uint32_t id) {
+    if (id >= contexts_.size() || !contexts_[id]) return;
+    std::erase(contextOrder_, id);
+    auto dying = std::move(contexts_[id]);  // the slot reads empty while its system goes
+}
+
+void World::DestroyContexts() {
+    while (!contextOrder_.empty())
+        EraseContextSlot(contextOrder_.back());
 }
 
 World* World::Current() {
@@ -77,6 +115,8 @@ void World::Step(float frameTime) {
         unscaledTime_ += unscaledDeltaTime_;
         time_ += deltaTime_;
         ++frameCount_;
+        // A component's first frame precedes its first physics step and any trigger hook.
+        RunDueFirstFrames();
         RunFixedSteps();
         RunStage(FrameStage::PointerDispatch);
         RunFrameHooks();
@@ -89,7 +129,7 @@ void World::Step(float frameTime) {
         unscaledTime_ += unscaledDeltaTime_;
     }
     RunStage(FrameStage::BeforeMainQueue);
-    MainThreadQueue::Drain();
+    queue_->Drain();
     RunStage(FrameStage::SceneLoad);
     RunStage(FrameStage::Late);
     EndOfFrame();
@@ -109,24 +149,42 @@ void World::StepSeconds(double seconds, float frameTime) {
 World::HookId World::AddStageHook(FrameStage stage, std::function<void()> fn, int order,
                                   bool runWhilePaused) {
     HookId id = nextHookId_++;
-    hooks_.push_back({id, stage, order, runWhilePaused, std::move(fn)});
-    std::stable_sort(hooks_.begin(), hooks_.end(), [](const StageHook& a, const StageHook& b) {
-        return a.stage != b.stage ? a.stage < b.stage : a.order < b.order;
-    });
+    StageHook hook{id, stage, order, runWhilePaused, std::move(fn)};
+    if (runningStages_ > 0)
+        addedWhileRunning_.push_back(std::move(hook));  // the running pass walks hooks_ by index
+    else
+        InsertHook(std::move(hook));
     return id;
+}
+
+void World::InsertHook(StageHook hook) {
+    auto at =
+        std::upper_bound(hooks_.begin(), hooks_.end(), hook, [](const StageHook& a, const StageHook& b) {
+            return a.stage != b.stage ? a.stage < b.stage : a.order < b.order;
+        });
+    hooks_.insert(at, std::move(hook));
 }
 
 void World::RemoveStageHook(HookId id) {
     for (auto& h : hooks_)
         if (h.id == id) h.fn = nullptr;
+    for (auto& h : addedWhileRunning_)
+        if (h.id == id) h.fn = nullptr;
 }
 
 void World::RunStage(FrameStage stage) {
+    ++runningStages_;
     for (size_t i = 0; i < hooks_.size(); ++i) {
         if (hooks_[i].stage != stage || !hooks_[i].fn) continue;
         if (paused_ && !hooks_[i].whilePaused) continue;
-        auto fn = hooks_[i].fn;  // a hook may add or remove hooks
+        auto fn = hooks_[i].fn;  // the hook may remove itself
         fn();
+    }
+    if (--runningStages_ == 0 && !addedWhileRunning_.empty()) {
+        auto added = std::move(addedWhileRunning_);
+        addedWhileRunning_.clear();
+        for (auto& h : added)
+            if (h.fn) InsertHook(std::move(h));
     }
 }
 
@@ -144,7 +202,7 @@ void World::RunFixedSteps() {
     if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
 }
 
-void World::RunFrameHooks() {
+void World::RunDueFirstFrames() {
     auto pending = std::move(pendingFirstFrame_);
     pendingFirstFrame_.clear();
     for (Handle h : pending) {
@@ -153,6 +211,11 @@ void World::RunFrameHooks() {
         c->started_ = true;
         c->onFirstFrame();
     }
+}
+
+void World::RunFrameHooks() {
+    // Components enabled since the frame began (by a physics step, a trigger, a pointer event).
+    RunDueFirstFrames();
     size_t n = activeComponents_.size();
     for (size_t i = 0; i < n; ++i)
         if (Component* c = activeComponents_[i]; c && c->started_) c->onFrame();
@@ -192,14 +255,12 @@ void World::EndOfFrame() {
         for (Component* c : dead) {
             auto& list = c->object_->components_;
             auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
-            uint32_t index = c->handle_.index;
             std::unique_ptr<Component> owned;
             if (it != list.end()) {
                 owned = std::move(*it);
                 list.erase(it);
             }
-            componentSlots_[index].ptr = nullptr;
-            freeComponentSlots_.push_back(index);
+            components_.Free(c->handle_.index);
         }
     }
     if (!graveyard_.empty()) {
@@ -207,7 +268,7 @@ void World::EndOfFrame() {
         graveyard_.clear();
         // Unlink every dead object first, then free them all.
         for (uint32_t index : dead) {
-            SceneObject* o = objectSlots_[index].object.get();
+            SceneObject* o = objects_.At(index).get();
             if (o->transform_.parent_ && !o->transform_.parent_->destroyed_)
                 std::erase(o->transform_.parent_->transform_.children_, o);
             else if (!o->transform_.parent_)
@@ -215,12 +276,9 @@ void World::EndOfFrame() {
         }
         std::vector<std::unique_ptr<SceneObject>> freed;
         for (uint32_t index : dead) {
-            for (auto& c : objectSlots_[index].object->components_) {
-                componentSlots_[c->handle_.index].ptr = nullptr;
-                freeComponentSlots_.push_back(c->handle_.index);
-            }
-            freed.push_back(std::move(objectSlots_[index].object));
-            freeObjectSlots_.push_back(index);
+            for (auto& c : objects_.At(index)->components_)
+                components_.Free(c->handle_.index);
+            freed.push_back(objects_.Free(index));
         }
         freed.clear();
     }
@@ -300,45 +358,27 @@ SceneObject& World::CreateObject(std::string name, Transform* parent) {
 }
 
 SceneObject& World::CreateObjectIn(Scene& scene, std::string name) {
-    uint32_t index;
-    if (!freeObjectSlots_.empty()) {
-        index = freeObjectSlots_.back();
-        freeObjectSlots_.pop_back();
-    } else {
-        index = static_cast<uint32_t>(objectSlots_.size());
-        objectSlots_.push_back({});
-    }
-    auto& slot = objectSlots_[index];
-    slot.object.reset(new SceneObject(*this, scene, std::move(name)));
-    slot.live = true;
-    slot.object->handle_ = {index, slot.generation};
-    scene.roots_.push_back(slot.object.get());
-    return *slot.object;
+    std::unique_ptr<SceneObject> object(new SceneObject(*this, scene, std::move(name)));
+    SceneObject& o = *object;
+    o.handle_ = MakeHandle(objects_.Insert(std::move(object)));
+    scene.roots_.push_back(&o);
+    return o;
 }
 
 SceneObject* World::Resolve(Handle h) const {
-    if (h.index >= objectSlots_.size()) return nullptr;
-    const auto& slot = objectSlots_[h.index];
-    return slot.live && slot.generation == h.generation ? slot.object.get() : nullptr;
+    if (h.world != id_) return nullptr;
+    auto* slot = objects_.Find(SlotOf(h));
+    return slot ? slot->get() : nullptr;
 }
 
 Component* World::ResolveComponent(Handle h) const {
-    if (h.index >= componentSlots_.size()) return nullptr;
-    const auto& slot = componentSlots_[h.index];
-    return slot.generation == h.generation ? slot.ptr : nullptr;
+    if (h.world != id_) return nullptr;
+    auto* slot = components_.Find(SlotOf(h));
+    return slot ? *slot : nullptr;
 }
 
 Handle World::RegisterComponent(Component& c) {
-    uint32_t index;
-    if (!freeComponentSlots_.empty()) {
-        index = freeComponentSlots_.back();
-        freeComponentSlots_.pop_back();
-    } else {
-        index = static_cast<uint32_t>(componentSlots_.size());
-        componentSlots_.push_back({});
-    }
-    componentSlots_[index].ptr = &c;
-    return {index, componentSlots_[index].generation};
+    return MakeHandle(components_.Insert(&c));
 }
 
 void World::AttachComponent(SceneObject& o, Component& c) {
@@ -451,14 +491,12 @@ void World::Destroy(SceneObject& object) {
     collect(object);
     for (SceneObject* o : subtree) {
         o->destroyed_ = true;
-        auto& slot = objectSlots_[o->handle_.index];
-        ++slot.generation;
-        slot.live = false;
+        objects_.Retire(o->handle_.index);
         graveyard_.push_back(o->handle_.index);
         for (auto& c : o->components_) {
             if (c->destroyed_) continue;
             c->destroyed_ = true;
-            ++componentSlots_[c->handle_.index].generation;
+            components_.Retire(c->handle_.index);
         }
     }
     for (SceneObject* o : subtree)
@@ -479,7 +517,7 @@ void World::Destroy(SceneObject& object) {
 void World::Destroy(Component& c) {
     if (c.destroyed_) return;
     c.destroyed_ = true;
-    ++componentSlots_[c.handle_.index].generation;
+    components_.Retire(c.handle_.index);
     componentGraveyard_.push_back(&c);
     DisableComponent(c);
     c.StopAllRoutines();

@@ -1,32 +1,37 @@
 #pragma once
-// World: owns scenes, objects and components, and runs the frame (README.md, "The frame").
-// One World is current at a time; handles, Time and searches read the current one.
+// World: owns scenes, objects and components, the engine systems' per-World state (one typed
+// slot per system), and runs the frame (README.md, "The frame"). One World is current at a time;
+// handles, Time and searches read the current one.
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
+#include "engine/core/FrameStage.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/SlotMap.h"
 
 namespace Engine {
 
 class RoutineScheduler;
 class AsyncScheduler;
+class MainThreadQueue;
 
 enum class Include { ActiveOnly, Inactive };
 
-/// Points of the frame where engine systems plug in, in frame order.
-enum class FrameStage {
-    Input,            // 1: platform events and scripted input become input state
-    PhysicsStep,      // 2: once per fixed step, after every onPhysicsStep (step + trigger dispatch)
-    PointerDispatch,  // 3: UI event system
-    BeforeMainQueue,  // 5: after Routines, delayed calls and timers, before the main-thread queue
-    SceneLoad,        // 6: background loads advance, requested loads are carried out
-    Late,             // 7: UI layout, audio, rendering
-};
+namespace detail {
+uint32_t NextContextTypeId();
+template <class T>
+uint32_t ContextTypeId() {
+    static const uint32_t id = NextContextTypeId();
+    return id;
+}
+}  // namespace detail
 
 class World {
 public:
@@ -38,6 +43,42 @@ public:
     /// The current World (the last one constructed that is still alive, or the one made current).
     static World* Current();
     void MakeCurrent();
+    /// This World's identity, carried by every handle it gives out; never reused.
+    uint32_t id() const { return id_; }
+
+    // --- Systems: one slot per type, made on first use (from `T(World&)` or `T()`), destroyed
+    // with the World after its objects, in the reverse order of their making.
+    template <class T>
+    T& Context() {
+        if (T* t = FindContext<T>()) return *t;
+        return EmplaceContext<T>();
+    }
+    template <class T>
+    T* FindContext() const {
+        uint32_t id = detail::ContextTypeId<T>();
+        return id < contexts_.size() && contexts_[id] ? static_cast<T*>(contexts_[id]->get()) : nullptr;
+    }
+    template <class T, class... Args>
+    T& EmplaceContext(Args&&... args) {
+        uint32_t id = detail::ContextTypeId<T>();
+        EraseContextSlot(id);
+        std::unique_ptr<ContextBox<T>> box;
+        if constexpr (sizeof...(Args) == 0 && std::is_constructible_v<T, World&>)
+            box = std::make_unique<ContextBox<T>>(*this);
+        else
+            box = std::make_unique<ContextBox<T>>(std::forward<Args>(args)...);
+        T& out = box->value;
+        PlaceContext(id, std::move(box));
+        return out;
+    }
+    template <class T>
+    void EraseContext() {
+        EraseContextSlot(detail::ContextTypeId<T>());
+    }
+    /// Makes a system with every World from now on (registered from a module's static initialiser).
+    static bool AddSystemMaker(std::function<void(World&)> make);
+    /// The queue other threads post to; drained on this World's main thread (step 6).
+    const std::shared_ptr<MainThreadQueue>& mainThreadQueue() const { return queue_; }
 
     // --- Frame ---
     /// One frame with this frame time in seconds (clamped to 1/3 s, then scaled).
@@ -53,8 +94,11 @@ public:
     bool quitRequested() const { return quitRequested_; }
 
     using HookId = int;
-    HookId AddStageHook(FrameStage stage, std::function<void()> fn, int order = 0,
-                        bool runWhilePaused = false);
+    /// A hook of `stage` at `order` (StageOrder's constants; ties run in the order added). A hook
+    /// added while a stage runs joins once that stage's pass is over: it runs from the next pass
+    /// of its stage, and never makes another hook run twice or be skipped.
+    HookId AddStageHook(FrameStage stage, std::function<void()> fn, int order, bool runWhilePaused = false);
+    /// Takes effect at once: a removed hook does not run, even later in the current pass.
     void RemoveStageHook(HookId id);
 
     // --- Time ---
@@ -140,15 +184,21 @@ private:
     friend class Component;
     friend class Transform;
 
-    struct ObjectSlot {
-        std::unique_ptr<SceneObject> object;  // kept until frame end after Destroy
-        uint32_t generation = 1;
-        bool live = false;
+    struct ContextBase {
+        virtual ~ContextBase() = default;
+        virtual void* get() = 0;
     };
-    struct ComponentSlot {
-        Component* ptr = nullptr;
-        uint32_t generation = 1;
+    template <class T>
+    struct ContextBox final : ContextBase {
+        template <class... Args>
+        explicit ContextBox(Args&&... args) : value(std::forward<Args>(args)...) {}
+        void* get() override { return &value; }
+        T value;
     };
+    void PlaceContext(uint32_t id, std::unique_ptr<ContextBase> box);
+    void EraseContextSlot(uint32_t id);
+    void DestroyContexts();
+
     struct StageHook {
         HookId id;
         FrameStage stage;
@@ -163,13 +213,17 @@ private:
         long long frame;
     };
 
+    void InsertHook(StageHook hook);
     void RunStage(FrameStage stage);
     void RunFixedSteps();
+    void RunDueFirstFrames();
     void RunFrameHooks();
     void RunDelayedCalls();
     void EndOfFrame();
 
     Handle RegisterComponent(Component& c);
+    Handle MakeHandle(SlotId id) const { return {id.index, id.generation, id_}; }
+    static SlotId SlotOf(Handle h) { return {h.index, h.generation}; }
     void MoveToScene(SceneObject& o, Scene& scene);
     /// Runs the hooks for a subtree whose activity may have changed (SetActive, SetParent).
     void HierarchyActivityChanged(SceneObject& root, bool wasActive);
@@ -187,10 +241,9 @@ private:
     Scene* active_ = nullptr;
     Scene* persistent_ = nullptr;
 
-    std::vector<ObjectSlot> objectSlots_;
-    std::vector<uint32_t> freeObjectSlots_;
-    std::vector<ComponentSlot> componentSlots_;
-    std::vector<uint32_t> freeComponentSlots_;
+    uint32_t id_;
+    SlotMap<std::unique_ptr<SceneObject>> objects_;  // a destroyed object stays until frame end
+    SlotMap<Component*> components_;
     std::vector<uint32_t> graveyard_;  // slots of destroyed objects, freed at frame end
     std::vector<Component*> componentGraveyard_;
 
@@ -198,12 +251,17 @@ private:
     size_t activeHoles_ = 0;
     std::vector<Handle> pendingFirstFrame_;
 
-    std::vector<StageHook> hooks_;
+    std::vector<StageHook> hooks_;  // by stage, then order, then the order added
+    std::vector<StageHook> addedWhileRunning_;
+    int runningStages_ = 0;
     HookId nextHookId_ = 1;
     std::vector<DelayedCall> delayed_;
 
     std::unique_ptr<RoutineScheduler> routines_;
     std::unique_ptr<AsyncScheduler> async_;
+    std::shared_ptr<MainThreadQueue> queue_;
+    std::vector<std::unique_ptr<ContextBase>> contexts_;  // by context type id
+    std::vector<uint32_t> contextOrder_;                  // type ids in the order they were made
 
     double time_ = 0.0;
     double unscaledTime_ = 0.0;

@@ -49,7 +49,8 @@ FileRequest FileRequest::Read(std::string relativePath) {
     r.state_ = std::make_shared<State>();
     r.state_->path = relativePath;
     // The worker keeps the state alive; the main-thread side only holds a weak link through the queue.
-    BackgroundWorker::Post([state = r.state_] {
+    std::weak_ptr<MainThreadQueue> home = MainThreadQueue::Current();
+    BackgroundWorker::Post([state = r.state_, home] {
         FileError error = FileError::None;
         std::string message, bytes;
         std::string why;
@@ -74,9 +75,10 @@ FileRequest FileRequest::Read(std::string relativePath) {
         }
         state->finished.notify_all();
         std::weak_ptr<State> weak = state;
-        MainThreadQueue::Post([weak] {
-            if (auto s = weak.lock()) s->Publish();
-        });
+        if (auto queue = home.lock())
+            queue->Post([weak] {
+                if (auto s = weak.lock()) s->Publish();
+            });
     });
     return r;
 }

@@ -66,7 +66,7 @@ void InputScriptPlayer::Connect(InputEventKind kind, Handler handler) {
 InputScriptPlayer::InputScriptPlayer(World& world, InputScript script)
     : world_(world), script_(std::move(script)) {
     hook_ = world_.AddStageHook(
-        FrameStage::Input, [this] { Update(); }, -100);
+        FrameStage::Input, [this] { Update(); }, StageOrder::kInputScript);
 }
 
 InputScriptPlayer::~InputScriptPlayer() {

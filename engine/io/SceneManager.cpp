@@ -71,7 +71,8 @@ const std::string& AsyncLoad::sceneName() const {
 }
 
 SceneManager::SceneManager(World& world) : world_(world), previous_(gCurrent) {
-    hook_ = world_.AddStageHook(FrameStage::SceneLoad, [this] { OnSceneLoadStage(); });
+    hook_ = world_.AddStageHook(
+        FrameStage::SceneLoad, [this] { OnSceneLoadStage(); }, StageOrder::kSceneLoad);
     gCurrent = this;
 }
 

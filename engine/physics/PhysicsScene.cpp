@@ -11,11 +11,6 @@ namespace Engine {
 
 namespace {
 
-struct Entry {
-    const World* world;
-    std::unique_ptr<PhysicsScene> scene;
-};
-std::vector<Entry> gScenes;
 glm::vec3 gDefaultGravity{0.f, -9.81f, 0.f};
 
 Pose TransformPose(const Transform& t) {
@@ -29,15 +24,11 @@ bool InSubtree(const SceneObject& o, const SceneObject& root) {
 }  // namespace
 
 PhysicsScene& PhysicsScene::Get(World& world) {
-    if (PhysicsScene* s = Find(world)) return *s;
-    gScenes.push_back({&world, std::make_unique<PhysicsScene>(world)});
-    return *gScenes.back().scene;
+    return world.Context<PhysicsScene>();
 }
 
 PhysicsScene* PhysicsScene::Find(const World& world) {
-    for (auto& e : gScenes)
-        if (e.world == &world) return e.scene.get();
-    return nullptr;
+    return world.FindContext<PhysicsScene>();
 }
 
 glm::vec3 PhysicsScene::DefaultGravity() {
@@ -49,18 +40,12 @@ void PhysicsScene::SetDefaultGravity(const glm::vec3& g) {
 
 PhysicsScene::PhysicsScene(World& world) : world_(&world) {
     physics_.SetGravity(gDefaultGravity);
-    hook_ = world.AddStageHook(FrameStage::PhysicsStep, [this] { Step(world_->fixedDeltaTime()); });
+    hook_ = world.AddStageHook(
+        FrameStage::PhysicsStep, [this] { Step(world_->fixedDeltaTime()); }, StageOrder::kPhysics);
 }
 
 PhysicsScene::~PhysicsScene() {
     world_->RemoveStageHook(hook_);
-}
-
-void PhysicsScene::ReleaseIfEmpty() {
-    if (stepping_ || !colliders_.empty() || !bodies_.empty()) return;
-    // Last thing this object does: the entry owns it.
-    auto it = std::find_if(gScenes.begin(), gScenes.end(), [this](auto& e) { return e.scene.get() == this; });
-    if (it != gScenes.end()) gScenes.erase(it);
 }
 
 // ---------------------------------------------------------------- membership
@@ -88,7 +73,6 @@ void PhysicsScene::RemoveCollider(Collider& c) {
     c.shape_ = nullptr;
     c.scene_ = nullptr;
     colliders_.erase(std::find(colliders_.begin(), colliders_.end(), &c));
-    ReleaseIfEmpty();
 }
 
 void PhysicsScene::AddBody(Rigidbody& rb) {
@@ -113,7 +97,6 @@ void PhysicsScene::RemoveBody(Rigidbody& rb) {
     rb.movePosition_.reset();
     rb.moveRotation_.reset();
     bodies_.erase(std::find(bodies_.begin(), bodies_.end(), &rb));
-    ReleaseIfEmpty();
 }
 
 // ---------------------------------------------------------------- step
@@ -170,7 +153,6 @@ void PhysicsScene::Step(float dt) {
     physics_.UpdateTriggerPairs();
     Dispatch();
     stepping_ = false;
-    ReleaseIfEmpty();
 }
 
 void PhysicsScene::Dispatch() {

@@ -1,8 +1,8 @@
 #pragma once
-// PhysicsScene: one World's physics. Made when the first collider or body of that World enters
-// the simulation and gone with the last one. Each fixed step (the World's PhysicsStep stage):
-// transforms in, one simulation step, dynamic bodies out to their transforms, trigger pairs
-// recomputed, then enter / stay / exit dispatched on the main thread.
+// PhysicsScene: one World's physics, in the World's slot for it. Made when the first collider or
+// body of that World enters the simulation, destroyed with the World. Each fixed step (the World's
+// PhysicsStep stage): transforms in, one simulation step, dynamic bodies out to their transforms, trigger
+// pairs recomputed, then enter / stay / exit dispatched on the main thread.
 #include <vector>
 
 #include "engine/physics/PhysicsWorld.h"
@@ -44,7 +44,6 @@ private:
     PhysicsBody* OwnerOf(const Collider& c, const Rigidbody* skip) const;
     void WriteBack();
     void Dispatch();
-    void ReleaseIfEmpty();
 
     World* world_;
     int hook_ = 0;

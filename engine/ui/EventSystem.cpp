@@ -17,11 +17,6 @@
 namespace Engine {
 namespace {
 
-std::vector<std::unique_ptr<EventSystem>>& Systems() {
-    static std::vector<std::unique_ptr<EventSystem>> s;
-    return s;
-}
-
 /// The first enabled component implementing H on the object or above it.
 template <class H>
 Component* FindHandler(SceneObject* o) {
@@ -40,9 +35,8 @@ H* Live(const ComponentRef<Component>& ref) {
 }  // namespace
 
 EventSystem::EventSystem(World& world) : world_(world) {
-    input_ = Input::Attach(world);
     pointerHook_ = world.AddStageHook(
-        FrameStage::PointerDispatch, [this] { DispatchFrame(); }, 0, true);
+        FrameStage::PointerDispatch, [this] { DispatchFrame(); }, StageOrder::kPointerDispatch, true);
     // A paused World skips stage 3, but an overlay shown during the pause (an interstitial's close
     // button) still needs its taps: dispatch later in the same frame then.
     pausedHook_ = world.AddStageHook(
@@ -50,24 +44,17 @@ EventSystem::EventSystem(World& world) : world_(world) {
         [this] {
             if (world_.paused()) DispatchFrame();
         },
-        -1000, true);
+        StageOrder::kPausedPointerDispatch, true);
     layoutHook_ = world.AddStageHook(
-        FrameStage::Late, [this] { UpdateLayout(); }, -100, true);
+        FrameStage::Late, [this] { UpdateLayout(); }, StageOrder::kUiLayout, true);
 }
 
 void EventSystem::DispatchFrame() {
     if (dispatchedSerial_ == Input::frameSerial()) return;
     dispatchedSerial_ = Input::frameSerial();
-    ++dispatching_;
     auto events = Input::pointerEvents();  // a handler may feed more input
-    for (auto& e : events) {
-        if (dying_) break;
+    for (auto& e : events)
         Dispatch(e);
-    }
-    if (--dispatching_ == 0 && dying_) {
-        auto& s = Systems();
-        s.erase(std::remove_if(s.begin(), s.end(), [this](auto& p) { return p.get() == this; }), s.end());
-    }
 }
 
 EventSystem::~EventSystem() {
@@ -77,9 +64,7 @@ EventSystem::~EventSystem() {
 }
 
 EventSystem* EventSystem::For(World& world) {
-    for (auto& s : Systems())
-        if (&s->world_ == &world && !s->dying_) return s.get();
-    return nullptr;
+    return world.FindContext<EventSystem>();
 }
 
 EventSystem* EventSystem::Current() {
@@ -88,12 +73,7 @@ EventSystem* EventSystem::Current() {
 }
 
 void EventSystem::CanvasEnabled(Canvas& canvas) {
-    EventSystem* es = For(canvas.world());
-    if (!es) {
-        Systems().push_back(std::make_unique<EventSystem>(canvas.world()));
-        es = Systems().back().get();
-    }
-    es->canvases_.emplace_back(&canvas);
+    canvas.world().Context<EventSystem>().canvases_.emplace_back(&canvas);
 }
 
 void EventSystem::CanvasDisabled(Canvas& canvas) {
@@ -103,13 +83,6 @@ void EventSystem::CanvasDisabled(Canvas& canvas) {
     list.erase(std::remove_if(list.begin(), list.end(),
                               [&](const ComponentRef<Canvas>& r) { return !r.get() || r.get() == &canvas; }),
                list.end());
-    if (!list.empty()) return;
-    if (es->dispatching_) {
-        es->dying_ = true;  // freed when the dispatch that got here returns
-        return;
-    }
-    auto& s = Systems();
-    s.erase(std::remove_if(s.begin(), s.end(), [es](auto& p) { return p.get() == es; }), s.end());
 }
 
 std::vector<Canvas*> EventSystem::RootCanvases() const {
@@ -251,7 +224,6 @@ bool EventSystem::IsPointerOverUi(int pointerId) const {
 }
 
 void EventSystem::Dispatch(const PointerEvent& e) {
-    ++dispatching_;
     switch (e.phase) {
         case PointerPhase::Down:
             Press(e);
@@ -262,11 +234,6 @@ void EventSystem::Dispatch(const PointerEvent& e) {
         case PointerPhase::Up:
             Release(e);
             break;
-    }
-    if (--dispatching_ == 0 && dying_) {
-        // The last canvas went away inside a handler; nothing of this object is touched after.
-        auto& s = Systems();
-        s.erase(std::remove_if(s.begin(), s.end(), [this](auto& p) { return p.get() == this; }), s.end());
     }
 }
 

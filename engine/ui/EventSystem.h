@@ -1,6 +1,7 @@
 #pragma once
 // EventSystem: turns this frame's pointer events (Input::pointerEvents) into UI events at frame
-// stage 3, lays the UI out at stage 7. One per World, present while any Canvas of it is enabled.
+// stage 4, lays the UI out at stage 8. One per World, in the World's slot for it: made with the
+// first enabled Canvas, destroyed with the World.
 //
 // Hit test, from the top: root canvases by sortOrder (highest first; ties: the later one in scene
 // order), inside a canvas the later element in hierarchy order first. An element is hit when the
@@ -31,7 +32,7 @@ struct UiHit {
 
 class EventSystem {
 public:
-    /// The event system of this World (nullptr while it has no enabled Canvas).
+    /// The event system of this World (nullptr until a Canvas of it is enabled).
     static EventSystem* For(World& world);
     static EventSystem* Current();
 
@@ -92,9 +93,6 @@ private:
     void DispatchFrame();
     int pointerHook_ = 0, pausedHook_ = 0, layoutHook_ = 0;
     unsigned long long dispatchedSerial_ = 0;
-    Subscription input_;
-    int dispatching_ = 0;
-    bool dying_ = false;
 };
 
 }  // namespace Engine

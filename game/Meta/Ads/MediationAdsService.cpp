@@ -33,6 +33,7 @@ bool IsBlank(const std::string& s) {
 
 // SDK events may come on any thread: run on the main thread, now when already there.
 void OnMainThread(Engine::ComponentRef<MediationAdsService> ref,
+                  const std::weak_ptr<Engine::MainThreadQueue>& home,
                   std::function<void(MediationAdsService&)> fn) {
     auto run = [ref, fn = std::move(fn)] {
         if (MediationAdsService* s = ref.get()) fn(*s);
@@ -40,8 +41,8 @@ void OnMainThread(Engine::ComponentRef<MediationAdsService> ref,
     Engine::World* world = Engine::World::Current();
     if (world && world->IsMainThread())
         run();
-    else
-        Engine::MainThreadQueue::Post(std::move(run));
+    else if (auto queue = home.lock())
+        queue->Post(std::move(run));
 }
 
 }  // namespace
@@ -244,21 +245,22 @@ void MediationAdsService::SubscribeCallbacks() {
     UnsubscribeCallbacks();
     sdk_ = Engine::Ads::Current();
     Engine::ComponentRef<MediationAdsService> ref(this);
+    std::weak_ptr<Engine::MainThreadQueue> home = world().mainThreadQueue();
     using Engine::Ads::AdEventArgs;
     using Engine::Ads::MediationSdk;
-    auto plain = [ref](void (MediationAdsService::*handler)()) {
-        return [ref, handler](MediationSdk&, const AdEventArgs&) {
-            OnMainThread(ref, [handler](MediationAdsService& s) { (s.*handler)(); });
+    auto plain = [ref, home](void (MediationAdsService::*handler)()) {
+        return [ref, home, handler](MediationSdk&, const AdEventArgs&) {
+            OnMainThread(ref, home, [handler](MediationAdsService& s) { (s.*handler)(); });
         };
     };
     Subscriptions s;
     s.initialized = sdk_->initializationFinished.Subscribe(
-        [ref](MediationSdk&, const Engine::Ads::InitializationFinishedArgs& e) {
-            OnMainThread(ref, [e](MediationAdsService& service) { service.OnSdkInitialized(e); });
+        [ref, home](MediationSdk&, const Engine::Ads::InitializationFinishedArgs& e) {
+            OnMainThread(ref, home, [e](MediationAdsService& service) { service.OnSdkInitialized(e); });
         });
-    s.loaded =
-        sdk_->interstitialLoaded.Subscribe([ref](MediationSdk&, const Engine::Ads::InterstitialLoadedArgs&) {
-            OnMainThread(ref, [](MediationAdsService& service) { service.OnInterstitialLoaded(); });
+    s.loaded = sdk_->interstitialLoaded.Subscribe(
+        [ref, home](MediationSdk&, const Engine::Ads::InterstitialLoadedArgs&) {
+            OnMainThread(ref, home, [](MediationAdsService& service) { service.OnInterstitialLoaded(); });
         });
     // The retry's own wait and cache request run on the main thread.
     s.failedToLoad =

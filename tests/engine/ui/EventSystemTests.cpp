@@ -13,12 +13,15 @@ Vec2 Screen(Vec2 canvasPoint) {
     return canvasPoint * (2.f / 3.f);
 }
 
-TEST_F(EventSystemTest, EventSystemLivesWhileACanvasIsEnabled) {
-    EXPECT_NE(EventSystem::For(world), nullptr);
+TEST_F(EventSystemTest, TheWorldKeepsItsEventSystemFromTheFirstCanvasOn) {
+    EventSystem* es = EventSystem::For(world);
+    ASSERT_NE(es, nullptr);
+    MakeTarget("target", {300, 300}, {200, 200});
     canvas->SetEnabled(false);
-    EXPECT_EQ(EventSystem::For(world), nullptr);
+    EXPECT_EQ(EventSystem::For(world), es);
+    EXPECT_FALSE(es->Raycast(Screen({300, 300})).rect);  // a disabled canvas takes no hits
     canvas->SetEnabled(true);
-    EXPECT_NE(EventSystem::For(world), nullptr);
+    EXPECT_TRUE(es->Raycast(Screen({300, 300})).rect);
 }
 
 TEST_F(EventSystemTest, HitsComeFromTheTopByHierarchyThenCanvasSortOrder) {
@@ -148,7 +151,7 @@ TEST_F(EventSystemTest, AHandlerMayDestroyItsObjectOrTheCanvasMidDispatch) {
     Input::InjectPointer(1, PointerPhase::Down, Screen({900, 300}));
     Frame();
     EXPECT_TRUE(Journal().empty());
-    EXPECT_EQ(EventSystem::For(world), nullptr);
+    EXPECT_FALSE(EventSystem::For(world)->Raycast(Screen({900, 300})).rect);
     (void)b;
     Frame();  // nothing left to dispatch to, and nothing dangling
 }
@@ -159,8 +162,8 @@ struct CanvasDestroyer : Component, PointerPressHandler {
     }
 };
 
-// An event sent by hand, outside the frame, that destroys the last canvas must not leave an
-// event system behind that outlives its World.
+// An event sent by hand, outside the frame, that destroys the last canvas leaves the World's event
+// system whole, and the event system goes with its World.
 TEST(EventSystemLifetimeTest, LastCanvasDestroyedByADirectDispatch) {
     Screen::SetSize(1280, 720);
     {
@@ -174,7 +177,10 @@ TEST(EventSystemLifetimeTest, LastCanvasDestroyedByADirectDispatch) {
         button.AddComponent<Image>();
         button.AddComponent<CanvasDestroyer>();
         EventSystem::For(world)->Dispatch({0, PointerPhase::Down, {640, 360}});
-        EXPECT_EQ(EventSystem::For(world), nullptr);
+        ASSERT_NE(EventSystem::For(world), nullptr);
+        EXPECT_FALSE(EventSystem::For(world)->Raycast({640, 360}).rect);
+        EventSystem::For(world)->Dispatch({0, PointerPhase::Up, {640, 360}});
+        world.Step(1.f / 60);
     }
     World next;  // often at the same address: must not find the old one
     EXPECT_EQ(EventSystem::For(next), nullptr);
