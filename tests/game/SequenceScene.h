@@ -105,10 +105,8 @@ protected:
         Engine::Audio::UseSilentBackend();
         Engine::Input::Reset();
         Engine::Screen::SetSize(1280, 720);
-        input = Engine::Input::Attach(world);
     }
     void TearDown() override {
-        input.Reset();
         Engine::Input::Reset();
         Engine::Audio::Shutdown();
         StoryWorld::TearDown();
@@ -196,7 +194,6 @@ protected:
         return {yaw, pitch};
     }
 
-    Engine::Subscription input;
 };
 
 }  // namespace SequenceTest
