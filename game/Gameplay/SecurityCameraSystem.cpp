@@ -57,9 +57,21 @@ void SecurityCameraSystem::onEnabled() {
 }
 
 void SecurityCameraSystem::onDisabled() {
-    // Its Routines have stopped; left alone, the montage would stay marked as running with the
+    // Its Routines stop with it; left alone, the montage would stay marked as running with the
     // controls locked and every later start refused.
-    if (isActive) EndMontage();
+    if (!isActive) return;
+    if (!destroyed()) {
+        EndMontage();
+        return;
+    }
+    // Going with its scene: the screen and the controls mostly go too, so end quietly and give
+    // back whatever outlives it.
+    if (auto* ui = cameraUI.get()) ui->SetActive(false);
+    SwitchOffCameras();
+    for (Engine::Component* c : {playerController.get(), static_cast<Engine::Component*>(moveJoystick.get()),
+                                 static_cast<Engine::Component*>(lookController.get())})
+        if (c) c->SetEnabled(true);
+    isActive = false;
 }
 
 void SecurityCameraSystem::StartCameraSystem() {
