@@ -14,8 +14,6 @@
 namespace Engine {
 namespace {
 
-// Full deflection of the right stick turns the view as this many pixels of mouse motion a second.
-constexpr float kStickLookPixelsPerSecond = 900.f;
 constexpr float kStickDeadZone = 0.15f;
 
 struct QueuedKey {

@@ -37,6 +37,8 @@ constexpr int kMousePointerId = -1;
 /// The gamepad's south face button (A) as a key name of its own, for GetKey / GetKeyDown.
 constexpr const char* kGamepadSouthKey = "GamepadSouth";
 constexpr float kMouseAxisPerPixel = 0.1f;
+/// A fully deflected right stick turns the view as this many pixels of mouse motion a second.
+constexpr float kStickLookPixelsPerSecond = 900.f;
 
 class Input {
 public:

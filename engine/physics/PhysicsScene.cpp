@@ -107,6 +107,11 @@ void PhysicsScene::SyncIn() {
         if (!(s == rb->body_->settings)) physics_.SetBodySettings(rb->body_, s);
         if (rb->movePosition_ || rb->moveRotation_) {
             Pose now = physics_.BodyPose(rb->body_);
+            // What code wrote to the transform since the last step holds for the part the move
+            // leaves out: a controller that turns the body and moves it in one frame keeps its turn.
+            Pose t = TransformPose(rb->transform());
+            if (t.position != rb->written_.position) now.position = t.position;
+            if (t.rotation != rb->written_.rotation) now.rotation = t.rotation;
             Pose target{rb->movePosition_.value_or(now.position), rb->moveRotation_.value_or(now.rotation)};
             physics_.MoveBody(rb->body_, target);
             rb->movePosition_.reset();

@@ -102,12 +102,19 @@ void SimpleFPSController::LookAround() {
     auto* camera = playerCamera.get();
     if (!camera) return;
     Vec2 look = lookController ? lookController->Direction() : Vec2{0.f};
-    if (look.x == 0.f && look.y == 0.f)
-        look = Vec2{Input::GetAxis("Mouse X"), Input::GetAxis("Mouse Y")} * lookSpeed;
+    if (look.x == 0.f && look.y == 0.f) look = MouseLook();
     rotationX = std::clamp(rotationX - look.y, -lookXLimit, lookXLimit);
     camera->transform().SetLocalRotation(Engine::Math::Euler(rotationX, 0.f, 0.f));
     float yaw = transform().eulerAngles().y;
     transform().SetRotation(Engine::Math::Euler(0.f, yaw + look.x, 0.f));
+}
+
+Vec2 SimpleFPSController::MouseLook() const {
+    // The mouse axes carry the right stick too.
+    if (Input::cursorLocked()) return Vec2{Input::GetAxis("Mouse X"), Input::GetAxis("Mouse Y")} * lookSpeed;
+    // A free cursor (after Escape, or the mouse acting as a finger) only points; the pad still looks.
+    return Input::GetGamepadStick(false) * Engine::kStickLookPixelsPerSecond * Engine::kMouseAxisPerPixel *
+           Engine::Time::deltaTime() * lookSpeed;
 }
 
 void SimpleFPSController::ToggleFlashlight() {

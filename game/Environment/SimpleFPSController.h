@@ -1,9 +1,9 @@
 #pragma once
 // The simpler first-person controller: the touch inputs when they are in use, else keyboard and
 // mouse (WASD, mouse look with the cursor locked, Space to jump, F for the flashlight) or a
-// gamepad's left stick. Moves the rigid body in the frame hook; writes the body's yaw and the
-// camera's pitch every frame. Escape frees the cursor; a click on the view (not on a button)
-// locks it again.
+// gamepad's sticks. Moves the rigid body in the frame hook; writes the body's yaw and the camera's
+// pitch every frame. Escape frees the cursor (the mouse then points and does not look); a click on
+// the view (not on a button) locks it again. With --touch the mouse is a finger and never looks.
 //
 // Control contract: sequences and the control enabler switch it only through its enabled flag.
 // While it is off nothing moves or turns; switched on again it goes on from the current inputs and
@@ -56,6 +56,8 @@ public:
 private:
     void Move();
     void LookAround();
+    /// The mouse axes times lookSpeed while the cursor is locked.
+    Engine::Vec2 MouseLook() const;
     void ToggleFlashlight();
     bool IsGrounded() const;
     void UpdateCursorLock();

@@ -193,7 +193,6 @@ protected:
         float pitch = -std::asin(std::clamp(f.y, -1.f, 1.f)) * Engine::Math::kRad2Deg;
         return {yaw, pitch};
     }
-
 };
 
 }  // namespace SequenceTest
