@@ -149,7 +149,6 @@ protected:
     }
 
     Engine::World world;
-    Engine::Subscription input = Engine::Input::Attach(world);
     Engine::LogCapture log;
 
     Engine::Canvas* canvas = nullptr;
