@@ -10,9 +10,8 @@ namespace Brevmoor::Gameplay {
 
 using Brevmoor::Player::MobileFirstPersonController;
 
-void ControlSet::FindMissing() const {
-    auto& world = *Engine::World::Current();
-    if (!playerController) playerController = FindPlayerController(Engine::Include::ActiveOnly);
+void ControlSet::FindMissing(Engine::World& world) const {
+    if (!playerController) playerController = FindPlayerController(world, Engine::Include::ActiveOnly);
     if (!moveJoystick)
         moveJoystick = world.FindFirst<Brevmoor::UI::VirtualJoystick>(Engine::Include::ActiveOnly);
     if (!lookController)
@@ -25,9 +24,9 @@ void ControlSet::SetEnabled(bool enabled) const {
     if (auto* l = lookController.get()) l->SetEnabled(enabled);
 }
 
-Engine::Component* ControlSet::FindPlayerController(Engine::Include include) {
+Engine::Component* ControlSet::FindPlayerController(Engine::World& world, Engine::Include include) {
     Engine::Component* found = nullptr;
-    Engine::World::Current()->VisitObjects(include, [&](Engine::SceneObject& o) {
+    world.VisitObjects(include, [&](Engine::SceneObject& o) {
         for (const auto& c : o.components()) {
             if (c->destroyed()) continue;
             if (dynamic_cast<SimpleFPSController*>(c.get()) ||

@@ -7,6 +7,7 @@
 
 namespace Engine {
 class Component;
+class World;
 enum class Include;
 }  // namespace Engine
 
@@ -23,13 +24,13 @@ struct ControlSet {
     Engine::ComponentRef<Brevmoor::UI::SwipeLookController>& lookController;
 
     /// Fills the empty references, in that order, with the first match on an active object.
-    void FindMissing() const;
+    void FindMissing(Engine::World& world) const;
     /// The three enabled flags, in that order; missing ones are skipped.
     void SetEnabled(bool enabled) const;
 
     /// The first `SimpleFPSController` or `MobileFirstPersonController`, whichever the search
     /// meets first.
-    static Engine::Component* FindPlayerController(Engine::Include include);
+    static Engine::Component* FindPlayerController(Engine::World& world, Engine::Include include);
     /// Makes the controller keep `pitch` (degrees, positive looks down) as its own, so it writes
     /// the camera's current pitch again when it runs; nothing for other components.
     static void AdoptPitch(Engine::Component& playerController, float pitch);

@@ -38,7 +38,7 @@ Brevmoor::Gameplay::ControlSet DreamSequence::Controls() {
 
 void DreamSequence::onCreated() {
     if (!audioSource) audioSource = object().GetComponent<Engine::AudioSource>();
-    Controls().FindMissing();
+    Controls().FindMissing(world());
     Blocks::ClearOverlay(fadeGroup.get());
 }
 

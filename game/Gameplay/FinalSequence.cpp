@@ -50,11 +50,11 @@ ControlSet FinalSequence::Controls() {
 
 void FinalSequence::onCreated() {
     if (!playerTransform)
-        if (auto* controller = ControlSet::FindPlayerController(Engine::Include::ActiveOnly))
+        if (auto* controller = ControlSet::FindPlayerController(world(), Engine::Include::ActiveOnly))
             playerTransform = &controller->object();
     if (!playerCamera)
         if (auto* camera = Engine::Camera::Main()) playerCamera = &camera->object();
-    Controls().FindMissing();
+    Controls().FindMissing(world());
     SequenceBlocks::DarkenOverlay(blackScreen.get());
     if (auto* screen = finalScreen.get()) screen->SetActive(false);
 }

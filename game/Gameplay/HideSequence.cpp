@@ -39,14 +39,14 @@ ControlSet HideSequence::Controls() {
 
 void HideSequence::onCreated() {
     if (!playerTransform) {
-        if (auto* controller = ControlSet::FindPlayerController(Engine::Include::ActiveOnly)) {
+        if (auto* controller = ControlSet::FindPlayerController(world(), Engine::Include::ActiveOnly)) {
             playerTransform = &controller->object();
             playerController = controller;
         }
     }
     if (!playerCamera)
         if (auto* camera = Engine::Camera::Main()) playerCamera = &camera->object();
-    Controls().FindMissing();
+    Controls().FindMissing(world());
     if (!audioSource) audioSource = object().GetComponent<Engine::AudioSource>();
     SequenceBlocks::ClearOverlay(blackScreen.get());
 }

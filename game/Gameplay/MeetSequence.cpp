@@ -30,7 +30,7 @@ ControlSet MeetSequence::Controls() {
 void MeetSequence::onCreated() {
     if (!playerCamera)
         if (auto* camera = Engine::Camera::Main()) playerCamera = &camera->object();
-    Controls().FindMissing();
+    Controls().FindMissing(world());
     SequenceBlocks::ClearOverlay(blackScreen.get());
 }
 

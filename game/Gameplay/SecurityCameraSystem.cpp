@@ -216,7 +216,8 @@ void SecurityCameraSystem::ForceRestoreControls() {
 }
 
 void SecurityCameraSystem::FindControlComponents() {
-    if (!playerController) playerController = ControlSet::FindPlayerController(Engine::Include::Inactive);
+    if (!playerController)
+        playerController = ControlSet::FindPlayerController(world(), Engine::Include::Inactive);
     if (!moveJoystick) moveJoystick = world().FindFirst<VirtualJoystick>(Engine::Include::Inactive);
     if (!lookController) lookController = world().FindFirst<SwipeLookController>(Engine::Include::Inactive);
 }

@@ -44,7 +44,8 @@ inline const std::string kControls = R"(
     {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [0.5, 1]},
     {"type": "Image", "color": [0, 0, 0, 0]},
     {"type": "VirtualJoystick", "inputZone": {"ref": "stick"}, "background": {"ref": "stickBase"},
-     "handle": {"ref": "stickHandle"}, "backgroundGroup": {"ref": "stickBase"}}],
+     "handle": {"ref": "stickHandle"}, "backgroundGroup": {"ref": "stickBase"},
+     "backgroundSpace": {"ref": "stick"}}],
    "children": [
     {"name": "Base", "id": "stickBase", "components": [
       {"type": "UiRect", "sizeDelta": [300, 300]}, {"type": "Image"}, {"type": "FadeGroup"}],

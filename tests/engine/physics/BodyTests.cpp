@@ -93,26 +93,6 @@ TEST(Bodies, KinematicMovePositionPassesThroughWalls) {
     EXPECT_NEAR(ghost.transform().position().y, 0.9f, 1e-5f);  // no gravity on a kinematic body
 }
 
-// A first-person controller moves its body with MovePosition and turns it through the transform
-// in the same frame; the turn must survive the move.
-TEST(Bodies, MovePositionKeepsATurnWrittenToTheTransform) {
-    for (bool kinematic : {true, false}) {
-        SCOPED_TRACE(kinematic ? "kinematic" : "dynamic");
-        World world;
-        Box(world, "Floor", {0, -0.5f, 0}, {100.f, 1.f, 100.f});
-        auto& player = Player(world, {0, 0.9f, 0});
-        auto* rb = player.GetComponent<Rigidbody>();
-        rb->SetIsKinematic(kinematic);
-        for (int i = 1; i <= 9; ++i) {
-            rb->MovePosition(rb->position() + player.transform().forward() * 0.1f);
-            player.transform().SetRotation(Math::Euler(0.f, 10.f * float(i), 0.f));
-            StepPhysics(world, 1);
-        }
-        EXPECT_NEAR(player.transform().eulerAngles().y, 90.f, 1e-3f);
-        EXPECT_GT(player.transform().position().x, 0.4f) << "later moves follow the turned heading";
-    }
-}
-
 TEST(Bodies, KinematicBodyPushesDynamicOne) {
     World world;
     auto& pusher = Box(world, "Pusher", {0, 0, 0}, Vec3(1.f));

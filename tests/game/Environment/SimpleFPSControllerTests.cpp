@@ -306,6 +306,7 @@ TEST_F(DesktopSceneTest, MouseTurnsTheBodyWhileItWalks) {
     Input::InjectMouseMotion(450.f, 0.f);  // 45 units of the mouse axis, times 2
     Steps(1);
     EXPECT_NEAR(player->transform().eulerAngles().y, 90.f, 0.01f);
+    Steps(1);  // that frame's step was taken before the turn, and lands now
     Vec3 start = Position();
     Steps(20);
     EXPECT_NEAR(Position().x - start.x, 2.f, 0.05f);

@@ -1,9 +1,11 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Reflect.h"
+#include "engine/io/AssetFolder.h"
 #include "engine/io/SceneManager.h"
 #include "game/Audio/AmbientSoundController.h"
 #include "game/Audio/LayeredSoundController.h"
@@ -12,6 +14,7 @@
 #include "game/UI/SwipeLookController.h"
 #include "game/UI/TaskSystem.h"
 #include "game/UI/VirtualJoystick.h"
+#include "tests/TestPaths.h"
 #include "tests/game/SequenceScene.h"
 
 using Brevmoor::Audio::AmbientSoundController;
@@ -194,6 +197,53 @@ TEST_F(FinalTest, RestartStopsTheSoundsClearsTheTaskAndLoadsTheSceneAgain) {
     EXPECT_EQ(log.Count("[SceneManager] Scene activated: Ending"), 3);
     world.StepSeconds(ambient->fadeDuration + 0.1);
     EXPECT_FALSE(ambient->IsPlaying());
+}
+
+}  // namespace
+
+namespace {
+
+// The playground scene as shipped: each button starts its sequence; the hide runs on into the
+// ending, whose Restart button loads the scene again.
+class PlaygroundTest : public SequenceWorld {
+protected:
+    void SetUp() override {
+        SequenceWorld::SetUp();
+        Engine::AssetFolder::SetRoot(Tests::AssetsDir());
+    }
+    void TearDown() override {
+        Engine::AssetFolder::SetRoot((dir / "assets").string());
+        SequenceWorld::TearDown();
+    }
+    static Engine::Vec2 Button(float anchorX) { return {anchorX * 1280.f, 0.945f * 720.f}; }
+};
+
+TEST_F(PlaygroundTest, ButtonsStartTheirSequencesAndTheEndingRestartsTheScene) {
+    Engine::SceneManager scenes(world);
+    ASSERT_TRUE(scenes.LoadSceneList());
+    ASSERT_TRUE(Engine::SceneManager::LoadScene("SequencePlayground"));
+    world.Step(kFrame);
+    ASSERT_EQ(log.Count("[SceneManager] Scene activated: SequencePlayground"), 1);
+    EXPECT_EQ(log.Messages(Engine::LogLevel::Error), std::vector<std::string>{});
+    auto* controller = Get<SimpleFPSController>("player");
+
+    Tap(Button(0.1f));
+    EXPECT_GT(TimeWhen([&] { return log.Contains("[Checkpoint] Активируется: checkpoint1"); }, 25.0), 0.0);
+    EXPECT_TRUE(AmbientSoundController::Instance()->IsPlaying());
+    for (const auto& [x, id] : {std::pair{0.26f, "dream"}, std::pair{0.58f, "meet"}}) {
+        SCOPED_TRACE(id);
+        Tap(Button(x));
+        world.StepSeconds(0.1);
+        EXPECT_TRUE(Obj(id).activeSelf());
+        EXPECT_FALSE(controller->enabled());
+        EXPECT_GT(TimeWhen([&] { return controller->enabled(); }, 12.0), 0.0);
+    }
+    Tap(Button(0.42f));
+    ASSERT_GT(TimeWhen([&] { return Obj("finalScreen").activeSelf(); }, 60.0), 0.0);
+    EXPECT_FALSE(controller->enabled());
+    Tap({640.f, 0.35f * 720.f});
+    EXPECT_EQ(log.Count("[SceneManager] Scene activated: SequencePlayground"), 2);
+    EXPECT_FALSE(LayeredSoundController::Instance()->IsActive());
 }
 
 }  // namespace

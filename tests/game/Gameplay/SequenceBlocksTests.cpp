@@ -222,7 +222,7 @@ TEST_P(ControllerLookup, EitherControllerWhicheverTheSearchMeetsFirst) {
         if (kind == "inactive simple") o.SetActive(false);
     }
     Engine::Component* expected = c.expected < 0 ? nullptr : made[c.expected];
-    EXPECT_EQ(ControlSet::FindPlayerController(Engine::Include::ActiveOnly), expected);
+    EXPECT_EQ(ControlSet::FindPlayerController(world, Engine::Include::ActiveOnly), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -241,7 +241,7 @@ TEST_F(BlocksTest, ControlSetFindsWhatIsMissingAndSwitchesWhatIsThere) {
     ComponentRef<Brevmoor::UI::VirtualJoystick> joystick;
     ComponentRef<Brevmoor::UI::SwipeLookController> lookRef = otherLook;  // configured: kept
     ControlSet set{controller, joystick, lookRef};
-    set.FindMissing();
+    set.FindMissing(world);
     EXPECT_EQ(controller.get(), mobile);
     EXPECT_FALSE(joystick);
     EXPECT_EQ(lookRef.get(), otherLook);
