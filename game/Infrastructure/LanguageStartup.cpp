@@ -2,7 +2,7 @@
 // the saved choice the localization manager reads when it starts. An unknown or unsafe code is
 // refused there like any other saved value.
 #include "engine/app/CommandLine.h"
-#include "engine/app/HeadlessRunner.h"
+#include "engine/app/Runner.h"
 #include "engine/io/Preferences.h"
 
 namespace Infrastructure {
@@ -14,7 +14,7 @@ void ApplyLanguageOption(Engine::World&, const Engine::CommandLine& options) {
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-    Engine::HeadlessRunner::AddStartupHook(ApplyLanguageOption);
+    Engine::Runner::AddStartupHook(ApplyLanguageOption);
     return true;
 }();
 

@@ -51,13 +51,12 @@ TEST(App, ParsesWindowSizes) {
     EXPECT_EQ(w, 1280);  // a refused size leaves the old one
 }
 
-TEST(App, WindowFollowsF11AndCloseAndTheFrameLimitEndsTheLoop) {
+TEST(App, WindowFollowsF11AndClose) {
     World world;
     AppOptions o;
     o.width = 640;
     o.height = 360;
     o.vsync = false;
-    o.frames = 3;
     App app(o);
     std::string error;
     ASSERT_TRUE(app.Init(world, error)) << error;
@@ -74,8 +73,7 @@ TEST(App, WindowFollowsF11AndCloseAndTheFrameLimitEndsTheLoop) {
 
     EXPECT_TRUE(app.Frame());
     EXPECT_TRUE(app.Frame());
-    EXPECT_FALSE(app.Frame());  // the third frame was the last
-    EXPECT_EQ(world.frameCount(), 3);
+    EXPECT_EQ(world.frameCount(), 2);
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;

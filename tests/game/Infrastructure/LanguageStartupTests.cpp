@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "engine/app/CommandLine.h"
-#include "engine/app/HeadlessRunner.h"
+#include "engine/app/Runner.h"
 #include "engine/core/Log.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/io/Preferences.h"
@@ -21,12 +21,11 @@ TEST(LanguageStartup, LangOptionBecomesTheChosenLanguage) {
     Engine::Preferences::SetFile((dir / "prefs.json").string());
     Engine::Preferences::DeleteKey("SelectedLanguage");
 
-    Engine::HeadlessRunner plain(Engine::CommandLine::Parse({"--headless", "--frames", "1"}));
+    Engine::Runner plain(Engine::CommandLine::Parse({"--headless", "--frames", "1"}));
     ASSERT_EQ(plain.Run(), 0);
     EXPECT_FALSE(Engine::Preferences::HasKey("SelectedLanguage")) << "no option, no choice made";
 
-    Engine::HeadlessRunner russian(
-        Engine::CommandLine::Parse({"--headless", "--frames", "1", "--lang", "ru"}));
+    Engine::Runner russian(Engine::CommandLine::Parse({"--headless", "--frames", "1", "--lang", "ru"}));
     ASSERT_EQ(russian.Run(), 0);
     EXPECT_EQ(Engine::Preferences::GetString("SelectedLanguage"), "ru");
     Engine::Log::SetEchoToStderr(true);
