@@ -53,7 +53,6 @@ bool App::Init(World& world, std::string& error) {
     if (!renderer_) return false;
     renderer_->SetFontPath(font);
     renderSystem_ = std::make_unique<RenderSystem>(world, *renderer_);
-    input_ = Input::Attach(world);
     Input::SetTouchMode(options_.touch);
     Log::Info("[App] Window " + std::to_string(options_.width) + "x" + std::to_string(options_.height) +
               ", " + window_->context().Description());
@@ -100,7 +99,6 @@ bool App::Frame() {
 }
 
 void App::Shutdown() {
-    input_ = Subscription();
     renderSystem_.reset();
     renderer_.reset();  // GL objects go while the context is still current
     window_.reset();
