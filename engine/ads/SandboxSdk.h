@@ -52,7 +52,8 @@ public:
     bool Show(AdType type) override;
 
     /// Main thread. The worker raises every event due at or before `gameTime`; returns when it
-    /// has. A handler must not call this (it would wait for itself).
+    /// has, or at once, without waking the worker, when nothing is due. A handler must not call
+    /// this (it would wait for itself).
     void DeliverDue(double gameTime);
 
     struct Overlay {
