@@ -12,10 +12,6 @@ namespace Brevmoor::Localization {
 
 Engine::LiveInstance<LocalizationManager> LocalizationManager::instance_;
 
-LocalizationManager::~LocalizationManager() {
-    instance_.Clear(this);
-}
-
 void LocalizationManager::Describe(Engine::ClassBuilder<LocalizationManager>& c) {
     c.Field("defaultLanguage", &LocalizationManager::defaultLanguage);
     c.Field("localizationFolder", &LocalizationManager::localizationFolder);
@@ -34,12 +30,7 @@ void LocalizationManager::Describe(Engine::ClassBuilder<LocalizationManager>& c)
 }
 
 void LocalizationManager::onCreated() {
-    if (instance_) {
-        world().Destroy(object());
-        return;
-    }
-    instance_.Set(this);
-    Engine::MakePersistent(object());
+    if (!instance_.Claim(*this)) return;
     LoadSavedLanguage();
     // Routines cannot start before the component is enabled, which follows at once.
     loadPending_ = true;
