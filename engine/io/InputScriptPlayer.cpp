@@ -89,20 +89,22 @@ void InputScriptPlayer::Dispatch(const InputEvent& e) {
             Component* c = world_.FindFirstByName(e.type, Include::ActiveOnly);
             if (!c) c = world_.FindFirstByName(e.type, Include::Inactive);
             if (!c) {
-                Log::Error("[Input] " + where + ": no component " + e.type + " to call " + e.method);
+                Log::Error("[Input] " + where + ": no component " + Log::Excerpt(e.type) + " to call " +
+                           Log::Excerpt(e.method));
                 return;
             }
             if (!Registry::Call(*c, e.method, e.arg))
-                Log::Error("[Input] " + where + ": " + e.type + " has no callable method '" + e.method + "'");
+                Log::Error("[Input] " + where + ": " + Log::Excerpt(e.type) + " has no callable method '" +
+                           Log::Excerpt(e.method) + "'");
             return;
         }
         case InputEventKind::Dump: {
             SceneObject* o = world_.FindByIdOrPath(e.target);
             if (!o) {
-                Log::Error("[Dump] " + e.target + " not found");
+                Log::Error("[Dump] " + Log::Excerpt(e.target) + " not found");
                 return;
             }
-            Log::Info("[Dump] " + e.target + " " + DumpObject(*o));
+            Log::Info("[Dump] " + Log::Excerpt(e.target) + " " + DumpObject(*o));
             return;
         }
         default:
