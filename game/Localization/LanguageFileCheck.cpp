@@ -1,16 +1,17 @@
 #include "game/Localization/LanguageFileCheck.h"
 
-#include <stb/stb_truetype.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
 
+#include "engine/render/GlyphAtlas.h"
+#include "engine/ui/FontFile.h"
 #include "game/Localization/LocalizationData.h"
 
 namespace Brevmoor::Localization {
@@ -37,22 +38,18 @@ const char* const kRequiredKeys[] = {
     "checkpoints.checkpoint6.task",
 };
 
+// The font as the game draws it: the renderer's own glyph atlas, so validate and the game agree
+// on which font files load and on which characters draw (the rest draw as '?').
 class Font {
 public:
-    bool Load(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return false;
-        bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (bytes_.empty()) return false;
-        auto* data = reinterpret_cast<const unsigned char*>(bytes_.data());
-        int offset = stbtt_GetFontOffsetForIndex(data, 0);
-        return offset >= 0 && stbtt_InitFont(&info_, data, offset) != 0;
+    bool Load(const std::string& path, std::string& error) {
+        atlas_ = Engine::GlyphAtlas::Build(path, 16, error);
+        return atlas_ != nullptr;
     }
-    bool HasGlyph(char32_t cp) const { return stbtt_FindGlyphIndex(&info_, static_cast<int>(cp)) != 0; }
+    bool HasGlyph(char32_t cp) const { return atlas_->Has(cp); }
 
 private:
-    std::string bytes_;
-    stbtt_fontinfo info_{};
+    std::unique_ptr<Engine::GlyphAtlas> atlas_;
 };
 
 // The parser has already rejected ill-formed UTF-8, so this only splits sequences.
@@ -92,11 +89,7 @@ std::vector<std::string> DefaultLanguageFiles(const std::string& assetsDir) {
 }
 
 std::string DefaultFontFile(const std::string& assetsDir) {
-    // The build copies the system font into its asset folder; the source tree has no copy.
-    std::string copy = assetsDir + "/fonts/DejaVuSans.ttf";
-    std::error_code ec;
-    if (std::filesystem::exists(copy, ec)) return copy;
-    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    return Engine::FontFile::PathIn(assetsDir);
 }
 
 int ValidateLanguageFiles(const std::vector<std::string>& files, const std::string& assetsDir,
@@ -129,8 +122,12 @@ std::vector<LanguageFileProblem> CheckLanguageFiles(const std::vector<std::strin
     };
 
     Font font;
-    bool haveFont = font.Load(fontFile);
-    if (!haveFont) error(fontFile, "", "cannot read the font, so no character can be checked");
+    std::string fontError;
+    bool haveFont = font.Load(fontFile, fontError);
+    if (!haveFont) {
+        if (fontError.starts_with(fontFile + ": ")) fontError.erase(0, fontFile.size() + 2);
+        error(fontFile, "", "cannot load the font (" + fontError + "), so no character can be checked");
+    }
 
     // Tables of the files that parsed, in the order given.
     std::vector<std::pair<std::string, std::map<std::string, std::string>>> tables;

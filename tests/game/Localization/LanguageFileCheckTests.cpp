@@ -1,4 +1,6 @@
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,6 +87,22 @@ TEST_F(LanguageFileCheckTest, UnreadableAndUnparsableFilesAreErrors) {
     auto problems = CheckLanguageFiles({}, (dir / "missing.ttf").string());
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_TRUE(problems[0].isError);
+}
+
+TEST_F(LanguageFileCheckTest, ATruncatedFontIsAnErrorNamingItNotACrash) {
+    std::ifstream in(kFont, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    WriteAsset("fonts/DejaVuSans.ttf", bytes.substr(0, bytes.size() / 3));
+    WriteAsset("Localization/en.json", FullFile("New Game"));
+    std::string font = (dir / "assets" / "fonts" / "DejaVuSans.ttf").string();
+    EXPECT_EQ(DefaultFontFile((dir / "assets").string()), font)
+        << "the asset folder's copy is the game's font";
+    auto problems = CheckLanguageFiles({Path("en.json")}, font);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].ToString(),
+              "error: " + font +
+                  ": cannot load the font (not a font SDL_ttf can open (Couldn't load font "
+                  "file)), so no character can be checked");
 }
 
 }  // namespace
