@@ -128,6 +128,31 @@ TEST_F(TextLabelTest, WrapsAtTheRectWidthAndAligns) {
     EXPECT_EQ(label->Lines().size(), 2u);
 }
 
+// Each line holds its own piece of the text, so a long label costs memory in proportion to it.
+TEST_F(TextLabelTest, LineBreakingMemoryIsLinearInTheText) {
+    std::string words;
+    while (words.size() < 200 * 1024)
+        words += "слово word ";
+    std::string unbroken(64 * 1024, 'w');
+    for (const std::string* text : {&words, &unbroken}) {
+        for (bool rich : {false, true}) {
+            UiRect* r = MakeRect(rich ? "rich" : "plain", {0, 0}, {0, 0}, {0.5f, 0.5f}, {0, 0}, {300, 100});
+            TextLabel* label =
+                rich ? r->object().AddComponent<RichTextLabel>() : r->object().AddComponent<TextLabel>();
+            label->SetFontSize(30);
+            label->SetText(*text);
+            size_t held = 0, lines = 0;
+            for (auto& line : label->Lines()) {
+                ++lines;
+                for (auto& run : line.runs)
+                    held += run.text.capacity();
+            }
+            EXPECT_GT(lines, 100u);
+            EXPECT_LT(held, 4 * text->size()) << lines << " lines";
+        }
+    }
+}
+
 TEST_F(TextLabelTest, AWordWiderThanTheRectIsSplit) {
     UiRect* r = MakeRect("label", {0, 0}, {0, 0}, {0.5f, 0.5f}, {0, 0}, {60, 200});
     auto* label = r->object().AddComponent<TextLabel>();
