@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
+#include "engine/io/ComponentCheck.h"
 #include "engine/io/JsonText.h"
 
 namespace Engine {
@@ -322,6 +323,7 @@ bool SceneBuilder::Step(double budgetSeconds) {
             auto component = Registry::Create(c.type);
             if (!component) continue;  // reported by the checker
             Component* added = o.AddComponent(std::move(component));
+            components_.emplace_back(added, c.path);
             const ClassInfo* info = added->classInfo();
             for (auto& [key, v] : c.node->items()) {
                 if (key == "type") continue;
@@ -379,7 +381,8 @@ SceneLoadResult BuildSceneFromText(World& world, std::string_view text, std::str
     return result;
 }
 
-std::vector<SceneError> ValidateSceneText(std::string_view text, std::string file) {
+std::vector<SceneError> ValidateSceneText(std::string_view text, std::string file,
+                                          const std::vector<std::string>* sceneList) {
     auto doc = ParseSceneText(text, file);
     if (!doc->parsed()) return doc->errors();
     std::unique_ptr<World> scratch;
@@ -392,6 +395,11 @@ std::vector<SceneError> ValidateSceneText(std::string_view text, std::string fil
     SceneBuilder builder(*world, scene, doc, false);
     builder.Finish();
     auto errors = builder.errors();
+    // Values the types allow but the game refuses; only once the file itself is sound.
+    if (errors.empty())
+        for (auto& [component, path] : builder.components())
+            for (auto& [at, message] : ComponentCheck::Run(*component, path, sceneList))
+                errors.push_back(Bounded(file, at, message));
     world->UnloadScene(scene);
     return errors;
 }

@@ -1,15 +1,19 @@
 #include "game/Localization/LanguageFileCheck.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
 
+#include "engine/io/AssetFolder.h"
+#include "engine/io/LocalFile.h"
 #include "engine/render/GlyphAtlas.h"
 #include "engine/ui/FontFile.h"
 #include "game/Localization/LocalizationData.h"
@@ -67,6 +71,36 @@ std::vector<char32_t> DecodeUtf8(const std::string& s) {
     return out;
 }
 
+// The texts a language file holds itself, by flat key: the key set's members that are strings,
+// and the closing lines that are.
+std::map<std::string, std::string> FileTexts(const nlohmann::json& root) {
+    std::map<std::string, std::string> texts;
+    if (!root.is_object()) return texts;
+    auto take = [&](const nlohmann::json& group, const std::string& prefix, const char* name) {
+        auto it = group.find(name);
+        if (it != group.end() && it->is_string()) texts[prefix + name] = it->get<std::string>();
+    };
+    auto group = [&](const nlohmann::json& parent, const char* name) -> const nlohmann::json* {
+        auto it = parent.find(name);
+        return it != parent.end() && it->is_object() ? &*it : nullptr;
+    };
+    if (auto* ui = group(root, "ui"))
+        for (const char* k : {"newGame", "loading"})
+            take(*ui, "ui.", k);
+    if (auto* intro = group(root, "intro"))
+        for (const char* k : {"line1", "line2", "line3"})
+            take(*intro, "intro.", k);
+    if (auto* cps = group(root, "checkpoints"))
+        for (const char* cp : LocalizationData::Checkpoints::kNames)
+            if (auto* c = group(*cps, cp))
+                for (const char* k : {"monologue", "task"})
+                    take(*c, std::string("checkpoints.") + cp + ".", k);
+    if (auto* fin = group(root, "final"))
+        for (auto& [name, value] : fin->items())
+            if (value.is_string()) texts["final." + name] = value.get<std::string>();
+    return texts;
+}
+
 std::string CodePointName(char32_t cp) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
@@ -109,6 +143,45 @@ int ValidateLanguageFiles(const std::vector<std::string>& files, const std::stri
     return errors;
 }
 
+Engine::Validator::Kind LanguageFileKind() {
+    Engine::Validator::Kind kind;
+    kind.name = "language file";
+    kind.claimsAssetPath = [](const std::string& assetPath) {
+        return assetPath.starts_with("Localization/") && assetPath.find('/', 13) == std::string::npos &&
+               assetPath.ends_with(".json");
+    };
+    kind.claimsFile = [](const std::filesystem::path& file) { return IsLanguageFilePath(file.string()); };
+    kind.folderFiles = [] {
+        // The shipped three, and any other language file a developer added beside them.
+        std::string root = Engine::AssetFolder::Root();
+        auto files = DefaultLanguageFiles(root);
+        std::vector<std::string> others;
+        std::error_code ec;
+        for (auto& entry : std::filesystem::directory_iterator(root + "/Localization", ec))
+            if (entry.path().extension() == ".json" &&
+                std::find(files.begin(), files.end(), entry.path().string()) == files.end())
+                others.push_back(entry.path().string());
+        std::sort(others.begin(), others.end());
+        files.insert(files.end(), others.begin(), others.end());
+        std::vector<Engine::Validator::Entry> entries;
+        for (auto& f : files)
+            entries.push_back({f, f});
+        return entries;
+    };
+    kind.check = [](const std::vector<Engine::Validator::Entry>& entries, std::ostream& out) {
+        std::vector<std::string> files;
+        for (auto& e : entries)
+            files.push_back(e.path);
+        int errors = 0;
+        for (const auto& p : CheckLanguageFiles(files, Engine::FontFile::DefaultPath())) {
+            out << p.ToString() << "\n";
+            errors += p.isError;
+        }
+        return errors;
+    };
+    return kind;
+}
+
 bool IsLanguageFilePath(const std::string& path) {
     std::filesystem::path p(path);
     return p.extension() == ".json" && p.parent_path().filename() == "Localization";
@@ -129,36 +202,31 @@ std::vector<LanguageFileProblem> CheckLanguageFiles(const std::vector<std::strin
         error(fontFile, "", "cannot load the font (" + fontError + "), so no character can be checked");
     }
 
-    // Tables of the files that parsed, in the order given.
+    // Tables of the files that parsed, in the order given: the texts the file itself holds.
     std::vector<std::pair<std::string, std::map<std::string, std::string>>> tables;
     for (const auto& file : files) {
-        std::error_code ec;
-        auto size = std::filesystem::file_size(file, ec);
-        if (ec) {
-            error(file, "", "cannot read the file: " + ec.message());
-            continue;
-        }
-        if (size > kMaxLanguageFileBytes) {
+        auto read = Engine::LocalFile::Read(file, kMaxLanguageFileBytes, true);
+        if (!read.text) {
             error(file, "",
-                  "the file is " + std::to_string(size) + " bytes, more than the limit of " +
-                      std::to_string(kMaxLanguageFileBytes));
+                  read.problem == Engine::LocalFile::Problem::TooLarge
+                      ? read.error
+                      : "cannot read the file: " + read.error);
             continue;
         }
-        std::ifstream in(file, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) {
-            error(file, "", "cannot read the file");
-            continue;
-        }
-        ParseResult parsed = ParseLocalizationData(text);
+        // What the game would load: a file its mapper refuses is one error, nothing more.
+        ParseResult parsed = ParseLocalizationData(*read.text);
         if (!parsed.data) {
             error(file, "", parsed.error);
             continue;
         }
-        auto table = parsed.data->ToDictionary();
+        for (const auto& w : parsed.warnings)
+            problems.push_back({false, file, "", w});
+        // The record fills a present group's absent members with empty texts, so look at the
+        // file's own members: a key absent from it shows raw (or empty) in that language.
+        auto texts = FileTexts(nlohmann::json::parse(*read.text, nullptr, false));
         for (const char* key : kRequiredKeys)
-            if (!table.count(key)) error(file, key, "missing");
-        for (const auto& [key, value] : table) {
+            if (!texts.count(key)) error(file, key, "missing");
+        for (const auto& [key, value] : texts) {
             if (value.empty()) {
                 problems.push_back({false, file, key, "empty text"});
                 continue;
@@ -170,7 +238,7 @@ std::vector<LanguageFileProblem> CheckLanguageFiles(const std::vector<std::strin
                 error(file, key, "the font cannot draw " + CodePointName(cp));
             }
         }
-        tables.emplace_back(file, std::move(table));
+        tables.emplace_back(file, std::move(texts));
     }
 
     // Keys beyond the required set must be shared by every language.
