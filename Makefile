@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BIN = build/$(PRESET)/bin
 ARGS ?=
 
-.PHONY: run test test-sanitizers bench build deps configure format clean
+.PHONY: run test test-sanitizers cross-arm64 bench build deps configure format clean
 
 deps:
 	@scripts/install-deps
@@ -25,12 +25,20 @@ XVFB = $(shell [ -z "$$DISPLAY" ] && command -v xvfb-run >/dev/null && echo "xvf
 test: build
 	$(XVFB) ctest --preset $(PRESET) -j $(JOBS) --timeout 300 --no-tests=error
 	@$(MAKE) --no-print-directory test-sanitizers
+	@$(MAKE) --no-print-directory cross-arm64
 
 test-sanitizers: deps
 	@for p in asan tsan; do \
 	  cmake --preset $$p >/dev/null && cmake --build --preset $$p -j $(JOBS) --target sanitize_tests && \
 	  ctest --preset $$p -j $(JOBS) --timeout 600 --no-tests=error -L sanitize || exit 1; \
 	done
+
+# The phones' processor: the engine, the game and the tests compiled and linked for arm64 (they
+# cannot run here: qemu-user 7.2 hangs on this host as soon as a thread starts).
+cross-arm64:
+	@scripts/install-deps --cross-arm64
+	@cmake --preset cross-arm64 >/dev/null
+	@cmake --build --preset cross-arm64 -j $(JOBS)
 
 bench: deps
 	@cmake --preset release >/dev/null

@@ -68,8 +68,11 @@ function(brevmoor_test name)
   brevmoor_link(${name} ${ARG_LIBS})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
   # The test main sets the environment the CTest presets set, so a binary runs alike by hand.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}")
+  # A cross build only compiles and links its tests: this machine cannot run them.
+  if(NOT CMAKE_CROSSCOMPILING)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
   # The sanitizer runs build only what they run.
   if("sanitize" IN_LIST ARG_LABELS)
     if(NOT TARGET sanitize_tests)

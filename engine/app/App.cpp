@@ -57,7 +57,6 @@ bool App::Init(World& world, std::string& error) {
     if (!renderer_) return false;
     renderer_->SetFontPath(font);
     renderSystem_ = std::make_unique<RenderSystem>(world, *renderer_);
-    input_ = Input::Attach(world);
     Input::SetTouchMode(options_.touch);
     Log::Info("[App] Window " + std::to_string(options_.width) + "x" + std::to_string(options_.height) +
               ", " + window_->context().Description());
@@ -101,7 +100,6 @@ int App::Run() {
 }
 
 void App::Shutdown() {
-    input_ = Subscription();
     renderSystem_.reset();
     renderer_.reset();  // GL objects go while the context is still current
     window_.reset();

@@ -65,7 +65,6 @@ private:
     std::unique_ptr<Window> window_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<RenderSystem> renderSystem_;
-    Subscription input_;
     unsigned long long lastCounter_ = 0;
     long long framesRun_ = 0;
     bool sdlStarted_ = false;

@@ -41,18 +41,27 @@ struct State {
     unsigned long long serial = 0;
     // SDL finger ids -> our small ids (lowest free first).
     std::map<long long, int> fingers;
-
-    struct Attachment {
-        World* world;
-        World::HookId hook;
-        int count;
-    };
-    std::vector<Attachment> attachments;
 };
 
+// Every World reads its own input; the platform feeds the current one.
+struct InputContext {
+    explicit InputContext(World& world) : world(world) {
+        hook = world.AddStageHook(
+            FrameStage::Input, [] { Input::BeginFrame(); }, StageOrder::kInput, true);
+    }
+    ~InputContext() { world.RemoveStageHook(hook); }
+    World& world;
+    World::HookId hook;
+    State state;
+};
+
+[[maybe_unused]] const bool kMadeWithEveryWorld =
+    World::AddSystemMaker([](World& world) { world.Context<InputContext>(); });
+
 State& S() {
-    static State s;
-    return s;
+    if (World* w = World::Current()) return w->Context<InputContext>().state;
+    static State outside;  // no World yet: nothing reads it
+    return outside;
 }
 
 float ApplyDeadZone(float v) {
@@ -379,31 +388,9 @@ void Input::BeginFrame() {
 }
 
 void Input::Reset() {
-    auto attachments = std::move(S().attachments);
     unsigned long long serial = S().serial;  // readers compare serials: never go back
     S() = State{};
-    S().attachments = std::move(attachments);
     S().serial = serial;
-}
-
-Subscription Input::Attach(World& world) {
-    auto& list = S().attachments;
-    auto it = std::find_if(list.begin(), list.end(), [&](auto& a) { return a.world == &world; });
-    if (it != list.end()) {
-        ++it->count;
-    } else {
-        World::HookId hook = world.AddStageHook(
-            FrameStage::Input, [] { Input::BeginFrame(); }, StageOrder::kInput, true);
-        list.push_back({&world, hook, 1});
-    }
-    World* w = &world;
-    return Subscription([w] {
-        auto& l = S().attachments;
-        auto a = std::find_if(l.begin(), l.end(), [&](auto& x) { return x.world == w; });
-        if (a == l.end() || --a->count > 0) return;
-        w->RemoveStageHook(a->hook);
-        l.erase(a);
-    });
 }
 
 }  // namespace Engine

@@ -1,8 +1,9 @@
 #pragma once
 // Input: keyboard, mouse axes, cursor lock, pointers (fingers and the mouse) and a gamepad, as one
-// state read by game code. SDL events (ProcessSdlEvent) and input scripts (the Inject* calls) feed
-// the same queue; the queue is applied at stage 1 of each frame (Attach), so whatever arrives
-// between two frames is seen by the next one.
+// state read by game code. Each World has its own, in its slot, made with the World; the calls
+// below read and feed the current World's. SDL events (ProcessSdlEvent) and input scripts (the
+// Inject* calls) feed the same queue; the queue is applied at stage 1 of each frame, so whatever
+// arrives between two frames is seen by the next one.
 //
 // Implements: keys held / went down / went up this frame; "Mouse X"/"Mouse Y" (0.1 per pixel);
 // "Horizontal"/"Vertical" from WASD, arrows and the left stick; the right stick as mouse motion;
@@ -84,9 +85,6 @@ public:
     static void ConfigureSdlHints();
 
     // --- Frame ---
-    /// Applies queued input at stage 1 of `world`'s frames while the returned Subscription lives.
-    /// Several attachments to one World share one stage hook.
-    [[nodiscard]] static Subscription Attach(World& world);
     /// Stage 1: this frame's key edges, mouse delta and pointer events from the queue.
     static void BeginFrame();
     /// Forgets every key, pointer, axis and queued event (tests, app restart).

@@ -18,16 +18,18 @@ void Collider::SetIsTrigger(bool trigger) {
 
 void Collider::SetCenter(const Vec3& c) {
     center_ = c;
-    if (shape_ && scene_) scene_->physics().SetShapePose(shape_, WorldPose());
+    if (scene_) scene_->physics().SetShapePose(shape_, WorldPose());
 }
 
 void Collider::ShapeChanged() {
-    if (shape_ && scene_) scene_->physics().UpdateShape(shape_, WorldShape(), isTrigger_);
+    if (scene_) scene_->physics().UpdateShape(shape_, WorldShape(), isTrigger_);
 }
 
 Pose Collider::WorldPose() const {
     const Transform& t = transform();
-    return {t.TransformPoint(center_), t.rotation()};
+    // Most colliders sit at their object's origin: skip the matrix chain, read every step.
+    Vec3 position = center_ == Vec3(0.f) ? t.position() : t.TransformPoint(center_);
+    return {position, t.rotation()};
 }
 
 Bounds Collider::bounds() const {
@@ -57,8 +59,10 @@ Bounds Collider::bounds() const {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-    if (!shape_ || !shape_->body) return nullptr;
-    return static_cast<Rigidbody*>(shape_->body->user);
+    if (!scene_) return nullptr;
+    const ShapeInfo* shape = scene_->physics().FindShape(shape_);
+    const BodyInfo* body = shape ? scene_->physics().FindBody(shape->body) : nullptr;
+    return body ? static_cast<Rigidbody*>(body->user) : nullptr;
 }
 
 void Collider::onEnabled() {

@@ -1,8 +1,9 @@
 #pragma once
 // Collider: the shape of an object for contacts, triggers and ray casts. A collider on an object
 // or descendant of a Rigidbody (with no other Rigidbody in between) belongs to that body: it moves
-// with it and counts as the body's in trigger pairs. Without one it is static: it follows its
-// transform but pushes nothing. Takes part only while enabled and active in the hierarchy.
+// with it and counts as the body's in trigger pairs (its zone hooks reach the body's object too).
+// Without one it is static: it follows its transform but pushes nothing. Takes part only while
+// enabled and active in the hierarchy.
 #include "engine/core/Component.h"
 #include "engine/physics/Bounds.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -50,7 +51,7 @@ protected:
 
 private:
     friend class PhysicsScene;
-    PhysicsShape* shape_ = nullptr;
+    ShapeId shape_;
     PhysicsScene* scene_ = nullptr;
 };
 

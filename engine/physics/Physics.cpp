@@ -7,7 +7,10 @@
 namespace Engine {
 
 namespace {
-bool gQueriesHitTriggers = true;
+PhysicsScene* CurrentScene() {
+    World* world = World::Current();
+    return world ? PhysicsScene::Find(*world) : nullptr;
+}
 }  // namespace
 
 Rigidbody* RaycastHit::rigidbody() const {
@@ -19,20 +22,19 @@ Transform& RaycastHit::transform() const {
 
 std::optional<RaycastHit> Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                            int layerMask, QueryTriggerInteraction triggers) {
-    World* world = World::Current();
-    PhysicsScene* scene = world ? PhysicsScene::Find(*world) : nullptr;
+    PhysicsScene* scene = CurrentScene();
     if (!scene) return std::nullopt;
     bool hitTriggers = triggers == QueryTriggerInteraction::Collide ||
-                       (triggers == QueryTriggerInteraction::UseGlobal && gQueriesHitTriggers);
+                       (triggers == QueryTriggerInteraction::UseGlobal && scene->queriesHitTriggers());
     auto mask = static_cast<uint32_t>(layerMask);
-    auto accept = [mask](const PhysicsShape& s) {
+    auto accept = [mask](const ShapeInfo& s) {
         int layer = static_cast<const Collider*>(s.user)->object().layer();
         return layer >= 0 && layer < 32 && ((mask >> layer) & 1u);
     };
     auto hit = scene->physics().Raycast(origin, direction, maxDistance, hitTriggers, accept);
     if (!hit) return std::nullopt;
     RaycastHit out;
-    out.collider = static_cast<Collider*>(hit->shape->user);
+    out.collider = static_cast<Collider*>(hit->user);
     out.point = hit->point;
     out.normal = hit->normal;
     out.distance = hit->distance;
@@ -47,27 +49,25 @@ bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit
 }
 
 bool Physics::queriesHitTriggers() {
-    return gQueriesHitTriggers;
+    PhysicsScene* scene = CurrentScene();
+    return scene ? scene->queriesHitTriggers() : true;
 }
 void Physics::SetQueriesHitTriggers(bool hit) {
-    gQueriesHitTriggers = hit;
+    if (World* world = World::Current()) PhysicsScene::Get(*world).SetQueriesHitTriggers(hit);
 }
 
 Vec3 Physics::gravity() {
-    World* world = World::Current();
-    PhysicsScene* scene = world ? PhysicsScene::Find(*world) : nullptr;
+    PhysicsScene* scene = CurrentScene();
     return scene ? scene->physics().gravity() : PhysicsScene::DefaultGravity();
 }
 
 void Physics::SetGravity(const Vec3& g) {
     PhysicsScene::SetDefaultGravity(g);
-    World* world = World::Current();
-    if (PhysicsScene* scene = world ? PhysicsScene::Find(*world) : nullptr) scene->physics().SetGravity(g);
+    if (PhysicsScene* scene = CurrentScene()) scene->physics().SetGravity(g);
 }
 
 void Physics::SyncTransforms() {
-    World* world = World::Current();
-    if (PhysicsScene* scene = world ? PhysicsScene::Find(*world) : nullptr) scene->SyncIn();
+    if (PhysicsScene* scene = CurrentScene()) scene->SyncIn();
 }
 
 }  // namespace Engine

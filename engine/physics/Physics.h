@@ -42,7 +42,8 @@ public:
                         float maxDistance = kInfinity, int layerMask = kDefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
-    /// Default true: queries hit trigger volumes unless they say otherwise.
+    /// The current World's setting (each World has its own); default true: queries hit trigger
+    /// volumes unless they say otherwise.
     static bool queriesHitTriggers();
     static void SetQueriesHitTriggers(bool hit);
     static Vec3 gravity();

@@ -50,14 +50,14 @@ PhysicsScene::~PhysicsScene() {
 
 // ---------------------------------------------------------------- membership
 
-PhysicsBody* PhysicsScene::OwnerOf(const Collider& c, const Rigidbody* skip) const {
+BodyId PhysicsScene::OwnerOf(const Collider& c, const Rigidbody* skip) const {
     for (const SceneObject* o = &c.object(); o;) {
         for (Rigidbody* rb : o->GetComponents<Rigidbody>())
             if (rb != skip && rb->body_) return rb->body_;
         Transform* parent = o->transform().parent();
         o = parent ? &parent->object() : nullptr;
     }
-    return nullptr;
+    return {};
 }
 
 void PhysicsScene::AddCollider(Collider& c) {
@@ -70,9 +70,9 @@ void PhysicsScene::AddCollider(Collider& c) {
 void PhysicsScene::RemoveCollider(Collider& c) {
     if (c.scene_ != this) return;
     physics_.RemoveShape(c.shape_);
-    c.shape_ = nullptr;
+    c.shape_ = {};
     c.scene_ = nullptr;
-    colliders_.erase(std::find(colliders_.begin(), colliders_.end(), &c));
+    std::erase(colliders_, &c);
 }
 
 void PhysicsScene::AddBody(Rigidbody& rb) {
@@ -88,15 +88,15 @@ void PhysicsScene::AddBody(Rigidbody& rb) {
 
 void PhysicsScene::RemoveBody(Rigidbody& rb) {
     if (rb.scene_ != this) return;
-    PhysicsBody* body = rb.body_;
+    BodyId body = rb.body_;
     for (Collider* c : colliders_)
-        if (c->shape_->body == body) physics_.SetShapeBody(c->shape_, OwnerOf(*c, &rb));
+        if (physics_.FindShape(c->shape_)->body == body) physics_.SetShapeBody(c->shape_, OwnerOf(*c, &rb));
     physics_.RemoveBody(body);
-    rb.body_ = nullptr;
+    rb.body_ = {};
     rb.scene_ = nullptr;
     rb.movePosition_.reset();
     rb.moveRotation_.reset();
-    bodies_.erase(std::find(bodies_.begin(), bodies_.end(), &rb));
+    std::erase(bodies_, &rb);
 }
 
 // ---------------------------------------------------------------- step
@@ -104,17 +104,9 @@ void PhysicsScene::RemoveBody(Rigidbody& rb) {
 void PhysicsScene::SyncIn() {
     for (Rigidbody* rb : bodies_) {
         BodySettings s = rb->settings();
-        if (!(s == rb->body_->settings)) physics_.SetBodySettings(rb->body_, s);
-        if (rb->movePosition_ || rb->moveRotation_) {
-            Pose now = physics_.BodyPose(rb->body_);
-            Pose target{rb->movePosition_.value_or(now.position), rb->moveRotation_.value_or(now.rotation)};
-            physics_.MoveBody(rb->body_, target);
-            rb->movePosition_.reset();
-            rb->moveRotation_.reset();
-            rb->moved_ = true;
-            continue;
-        }
-        // Code moved the transform since the last step: the body follows it.
+        if (!(s == physics_.FindBody(rb->body_)->settings)) physics_.SetBodySettings(rb->body_, s);
+        // Code moved or turned the transform since the last step: the body follows it, and a
+        // pending move starts from there (so a turn made while moving is kept).
         Pose t = TransformPose(rb->transform());
         if (!(t == rb->written_)) {
             physics_.TeleportBody(rb->body_, t);
@@ -122,12 +114,28 @@ void PhysicsScene::SyncIn() {
         }
     }
     for (Collider* c : colliders_) {
-        PhysicsShape* shape = c->shape_;
+        const ShapeInfo& shape = *physics_.FindShape(c->shape_);
         ShapeDesc d = c->WorldShape();
-        if (!(d == shape->desc) || c->isTrigger_ != shape->trigger)
-            physics_.UpdateShape(shape, d, c->isTrigger_);
+        if (!(d == shape.desc) || c->isTrigger_ != shape.trigger)
+            physics_.UpdateShape(c->shape_, d, c->isTrigger_);
         Pose p = c->WorldPose();
-        if (!(p == shape->world)) physics_.SetShapePose(shape, p);
+        if (!(p == shape.world)) physics_.SetShapePose(c->shape_, p);
+    }
+}
+
+void PhysicsScene::ApplyMoves() {
+    // Dynamic bodies first, so their sweeps meet kinematic ones where they stand before the step.
+    for (bool kinematic : {false, true}) {
+        for (Rigidbody* rb : bodies_) {
+            if (!rb->movePosition_ && !rb->moveRotation_) continue;
+            if (physics_.FindBody(rb->body_)->settings.isKinematic != kinematic) continue;
+            const Pose& from = rb->written_;  // the transform's pose, already in the physics world
+            Pose target{rb->movePosition_.value_or(from.position), rb->moveRotation_.value_or(from.rotation)};
+            physics_.MoveBody(rb->body_, target);
+            rb->movePosition_.reset();
+            rb->moveRotation_.reset();
+            rb->moved_ = true;
+        }
     }
 }
 
@@ -142,31 +150,39 @@ void PhysicsScene::WriteBack() {
     // Triggers that belong to a body follow it (and any turn of their own object, such as a
     // camera's pitch) before the pairs are judged.
     for (Collider* c : colliders_)
-        if (c->shape_->body) physics_.SetShapePose(c->shape_, c->WorldPose());
+        if (physics_.FindShape(c->shape_)->body) physics_.SetShapePose(c->shape_, c->WorldPose());
 }
 
 void PhysicsScene::Step(float dt) {
-    stepping_ = true;
     SyncIn();
+    ApplyMoves();
     physics_.Simulate(dt);
     WriteBack();
     physics_.UpdateTriggerPairs();
     Dispatch();
-    stepping_ = false;
 }
 
 void PhysicsScene::Dispatch() {
     dispatching_ = physics_.events();
     std::vector<ComponentRef<Component>> targets;
-    // Delivers to the enabled components of `self`'s object; false once either side is gone.
-    auto deliver = [&](TriggerPhase phase, uint32_t selfId, uint32_t otherId) {
-        PhysicsShape* self = physics_.FindShape(selfId);
-        PhysicsShape* other = physics_.FindShape(otherId);
+    auto collect = [&](const SceneObject& o) {
+        for (auto& comp : o.components())
+            targets.emplace_back(comp.get());
+    };
+    // Delivers to the enabled components of `self`'s object and, when another object owns its
+    // body, of that one too; false once either side is gone.
+    auto deliver = [&](TriggerPhase phase, ShapeId selfId, ShapeId otherId) {
+        const ShapeInfo* self = physics_.FindShape(selfId);
+        const ShapeInfo* other = physics_.FindShape(otherId);
         if (!self || !other) return false;
+        auto* selfCollider = static_cast<Collider*>(self->user);
         auto* otherCollider = static_cast<Collider*>(other->user);
         targets.clear();
-        for (auto& comp : static_cast<Collider*>(self->user)->object().components())
-            targets.emplace_back(comp.get());
+        collect(selfCollider->object());
+        if (const BodyInfo* body = physics_.FindBody(self->body)) {
+            const SceneObject& owner = static_cast<Rigidbody*>(body->user)->object();
+            if (&owner != &selfCollider->object()) collect(owner);
+        }
         for (auto& ref : targets) {
             // A handler may disable or destroy either collider: the pair then ends here.
             if (!physics_.FindShape(selfId) || !physics_.FindShape(otherId)) return false;

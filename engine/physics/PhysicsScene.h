@@ -1,8 +1,9 @@
 #pragma once
 // PhysicsScene: one World's physics, in the World's slot for it. Made when the first collider or
-// body of that World enters the simulation, destroyed with the World. Each fixed step (the World's
-// PhysicsStep stage): transforms in, one simulation step, dynamic bodies out to their transforms, trigger
-// pairs recomputed, then enter / stay / exit dispatched on the main thread.
+// body of that World enters the simulation (or a physics setting of the World is set), destroyed
+// with the World. Each fixed step (the World's PhysicsStep stage): transforms in, pending moves,
+// one simulation step, dynamic and moved bodies out to their transforms, trigger pairs
+// recomputed, then enter / stay / exit dispatched on the main thread.
 #include <vector>
 
 #include "engine/physics/PhysicsWorld.h"
@@ -26,9 +27,15 @@ public:
 
     explicit PhysicsScene(World& world);
     ~PhysicsScene();
+    PhysicsScene(const PhysicsScene&) = delete;
+    PhysicsScene& operator=(const PhysicsScene&) = delete;
 
     PhysicsWorld& physics() { return physics_; }
     World& world() const { return *world_; }
+
+    /// Whether this World's queries see trigger volumes when they leave it to the World.
+    bool queriesHitTriggers() const { return queriesHitTriggers_; }
+    void SetQueriesHitTriggers(bool hit) { queriesHitTriggers_ = hit; }
 
     void AddCollider(Collider& c);
     void RemoveCollider(Collider& c);
@@ -37,11 +44,12 @@ public:
 
     /// One fixed step with trigger dispatch.
     void Step(float dt);
-    /// Transforms of every collider and body into the physics world.
+    /// Transforms of every collider and body into the physics world (pending moves stay pending).
     void SyncIn();
 
 private:
-    PhysicsBody* OwnerOf(const Collider& c, const Rigidbody* skip) const;
+    BodyId OwnerOf(const Collider& c, const Rigidbody* skip) const;
+    void ApplyMoves();
     void WriteBack();
     void Dispatch();
 
@@ -51,7 +59,7 @@ private:
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::vector<TriggerEvent> dispatching_;
-    bool stepping_ = false;
+    bool queriesHitTriggers_ = true;
 };
 
 }  // namespace Engine

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/SlotMap.h"
+
 namespace Engine {
 
 namespace {
@@ -41,34 +43,42 @@ constexpr int kBodyTag = 2;
 constexpr float kMaxRayLength = 1e5f;
 constexpr float kFriction = 0.6f;
 
+// A dynamic body's move: how far it stands off a surface it stops at, how many surfaces it slides
+// along before it stops, and how shallow a surface it runs along may be without stopping it.
+constexpr float kSkin = 0.001f;
+constexpr int kMaxSlides = 4;
+constexpr float kGrazing = 1e-3f;
+
 btVector3 ToBt(const glm::vec3& v) {
     return {v.x, v.y, v.z};
 }
 glm::vec3 ToGlm(const btVector3& v) {
     return {v.x(), v.y(), v.z()};
 }
+btQuaternion ToBt(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
 btTransform ToBt(const Pose& p) {
-    return btTransform(btQuaternion(p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w),
-                       ToBt(p.position));
+    return btTransform(ToBt(p.rotation), ToBt(p.position));
 }
 Pose ToPose(const btTransform& t) {
     btQuaternion q = t.getRotation();
     return {ToGlm(t.getOrigin()), glm::quat(q.w(), q.x(), q.y(), q.z())};
 }
 
-btCollisionShape* MakeShape(const ShapeDesc& d) {
+std::unique_ptr<btCollisionShape> MakeShape(const ShapeDesc& d) {
     constexpr float kMin = 1e-4f;
     switch (d.kind) {
         case ShapeKind::Sphere:
-            return new btSphereShape(std::max(d.radius, kMin));
+            return std::make_unique<btSphereShape>(std::max(d.radius, kMin));
         case ShapeKind::Capsule: {
             float r = std::max(d.radius, kMin);
-            return new btCapsuleShape(r, std::max(d.height - 2.f * r, 0.f));
+            return std::make_unique<btCapsuleShape>(r, std::max(d.height - 2.f * r, 0.f));
         }
         case ShapeKind::Box:
         default: {
             glm::vec3 half = glm::max(glm::abs(d.size) * 0.5f, glm::vec3(kMin));
-            auto* box = new btBoxShape(ToBt(half));
+            auto box = std::make_unique<btBoxShape>(ToBt(half));
             float smallest = std::min({half.x, half.y, half.z});
             // The default margin would swallow a thin box (a wall panel, a floor slab).
             if (smallest < 2.f * box->getMargin()) box->setMargin(smallest * 0.5f);
@@ -78,15 +88,18 @@ btCollisionShape* MakeShape(const ShapeDesc& d) {
 }
 
 // Ghosts never take part in the solver; their overlaps are tested on demand after the step, so
-// the step itself skips the narrow phase for them.
+// the step itself skips the narrow phase for them. The on-demand test must not be skipped: some
+// algorithms (box against box) make no contact manifold for a pair this says it does not need.
 class Dispatcher : public btCollisionDispatcher {
 public:
     using btCollisionDispatcher::btCollisionDispatcher;
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-        if ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE)
+        if (!testingOverlaps &&
+            ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE))
             return false;
         return btCollisionDispatcher::needsCollision(a, b);
     }
+    bool testingOverlaps = false;
 };
 
 // Collects which parts of `body` really touch the other object.
@@ -113,42 +126,30 @@ struct AnyContact : btCollisionWorld::ContactResultCallback {
     }
 };
 
-PhysicsShape* ShapeOfHit(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info) {
-    if (o->getUserIndex() == kShapeTag) return static_cast<PhysicsShape*>(o->getUserPointer());
-    if (o->getUserIndex() != kBodyTag) return nullptr;
-    auto* body = static_cast<PhysicsBody*>(o->getUserPointer());
-    int part = info ? info->m_triangleIndex : 0;
-    if (part < 0 || part >= int(body->solids.size())) return nullptr;
-    return body->solids[part];
-}
+// The nearest solid surface a moving shape runs into, other than its own body's. Surfaces it moves
+// along or away from (a floor under a walk) do not stop it; triggers are not in its way.
+struct OpposingHit : btCollisionWorld::ConvexResultCallback {
+    btVector3 direction;
+    const btCollisionObject* self;
+    btVector3 normal{0, 0, 0};
 
-struct NearestRay : btCollisionWorld::RayResultCallback {
-    bool hitTriggers;
-    const std::function<bool(const PhysicsShape&)>& accept;
-    PhysicsShape* best = nullptr;
-    glm::vec3 normal{0.f};
-
-    NearestRay(bool triggers, const std::function<bool(const PhysicsShape&)>& a)
-        : hitTriggers(triggers), accept(a) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return hitTriggers || !(proxy->m_collisionFilterGroup & kTriggers);
+    OpposingHit(const btVector3& dir, const btCollisionObject* me) : direction(dir), self(me) {
+        m_collisionFilterGroup = kDynamic;
+        m_collisionFilterMask = kStatic | kKinematic | kDynamic;
     }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        PhysicsShape* s = ShapeOfHit(r.m_collisionObject, r.m_localShapeInfo);
-        // A hit at the very start means the ray begins inside the shape: not a hit.
-        if (!s || r.m_hitFraction <= 0.f) return m_closestHitFraction;
-        if (s->trigger && !hitTriggers) return m_closestHitFraction;
-        if (accept && !accept(*s)) return m_closestHitFraction;
-        if (r.m_hitFraction < m_closestHitFraction) {
-            m_closestHitFraction = r.m_hitFraction;
-            m_collisionObject = r.m_collisionObject;
-            best = s;
-            btVector3 n = normalInWorldSpace
-                              ? r.m_hitNormalLocal
-                              : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-            normal = ToGlm(n.fuzzyZero() ? n : n.normalized());
-        }
-        return m_closestHitFraction;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return proxy->m_clientObject != self && ConvexResultCallback::needsCollision(proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        btVector3 n = normalInWorldSpace
+                          ? r.m_hitNormalLocal
+                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        if (n.fuzzyZero()) return m_closestHitFraction;
+        n.normalize();
+        if (n.dot(direction) > -kGrazing) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        normal = n;
+        return r.m_hitFraction;
     }
 };
 
@@ -159,116 +160,128 @@ float DampingFor(float drag) {
     return std::clamp(1.f - std::pow(perStep, 1.f / PhysicsWorld::kFixedStep), 0.f, 1.f);
 }
 
+SlotId Slot(ShapeId id) {
+    return {id.index, id.generation};
+}
+SlotId Slot(BodyId id) {
+    return {id.index, id.generation};
+}
+
 }  // namespace
 
-PhysicsWorld::PhysicsWorld() {
-    config_ = new btDefaultCollisionConfiguration();
-    dispatcher_ = new Dispatcher(config_);
-    broadphase_ = new btDbvtBroadphase();
-    solver_ = new btSequentialImpulseConstraintSolver();
-    world_ = new btDiscreteDynamicsWorld(dispatcher_, broadphase_, solver_, config_);
-    ghostCallback_ = new btGhostPairCallback();
-    broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(ghostCallback_);
-    world_->setGravity(ToBt(gravity_));
+// ---------------------------------------------------------------- the world's insides
+
+struct PhysicsWorld::Impl {
+    struct Body;
+
+    struct Shape {
+        ShapeId id;
+        ShapeInfo info;
+        std::unique_ptr<btCollisionShape> btShape;
+        std::unique_ptr<btCollisionObject> object;  // static solid or ghost; null for a body's solid
+        int childIndex = -1;                        // place in the body's compound
+    };
+
+    struct Body {
+        BodyId id;
+        BodyInfo info;
+        std::vector<Shape*> solids;  // compound children, in child order
+        std::unique_ptr<btRigidBody> rb;
+        std::unique_ptr<btCompoundShape> compound;
+        bool inWorld = false;
+    };
+
+    struct SweepHit {
+        btScalar fraction = 1;
+        btVector3 normal{0, 0, 0};
+    };
+
+    Impl();
+    ~Impl();
+
+    Shape* FindShape(ShapeId id) const {
+        auto* s = shapes.Find(Slot(id));
+        return s ? s->get() : nullptr;
+    }
+    Body* FindBody(BodyId id) const {
+        auto* b = bodies.Find(Slot(id));
+        return b ? b->get() : nullptr;
+    }
+
+    void RebuildBody(Body& b);
+    void Detach(Shape& s);
+    void Attach(Shape& s);
+    void Teleport(Body& b, const btTransform& t);
+    SweepHit Sweep(const Body& b, const btTransform& from, const btVector3& motion) const;
+    void Slide(Body& b, const Pose& target);
+    void CollectOverlaps();
+    /// The shape a ray hit names: a static object or ghost is one shape, a body one per part.
+    static Shape* ShapeOfHit(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info);
+
+    // Made in this order, destroyed in the reverse one, after ~Impl took every object out.
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<Dispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<btGhostPairCallback> ghostCallback;
+    std::unique_ptr<btEmptyShape> emptyShape;
+
+    glm::vec3 gravity{0.f, -9.81f, 0.f};
+    SlotMap<std::unique_ptr<Shape>> shapes;
+    SlotMap<std::unique_ptr<Body>> bodies;
+    std::vector<Body*> bodyList;  // in the order they were added
+    std::vector<Shape*> ghosts;   // trigger shapes in the order they were added
+    TriggerPairs pairs;
+    std::vector<TriggerPairs::Overlap> overlaps;
+};
+
+PhysicsWorld::Impl::Impl() {
+    config = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<Dispatcher>(config.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                      config.get());
+    ghostCallback = std::make_unique<btGhostPairCallback>();
+    broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(ghostCallback.get());
+    world->setGravity(ToBt(gravity));
     // Static objects are refreshed by hand when they move; only bodies are updated every step.
-    world_->setForceUpdateAllAabbs(false);
-    emptyShape_ = new btEmptyShape();
+    world->setForceUpdateAllAabbs(false);
+    emptyShape = std::make_unique<btEmptyShape>();
 }
 
-PhysicsWorld::~PhysicsWorld() {
-    for (auto& [id, s] : shapes_) {
-        if (s->object) {
-            world_->removeCollisionObject(s->object);
-            delete s->object;
-        }
-    }
-    for (PhysicsBody* b : bodies_) {
-        if (b->inWorld) world_->removeRigidBody(b->rb);
-        delete b->rb;
-        delete b->compound;
-        delete b;
-    }
-    for (auto& [id, s] : shapes_) {
-        delete s->btShape;
-        delete s;
-    }
-    delete world_;
-    delete ghostCallback_;
-    delete solver_;
-    delete broadphase_;
-    delete dispatcher_;
-    delete config_;
-    delete emptyShape_;
+PhysicsWorld::Impl::~Impl() {
+    for (uint32_t i = 0; i < shapes.Capacity(); ++i)
+        if (shapes.Live(i) && shapes.At(i)->object) world->removeCollisionObject(shapes.At(i)->object.get());
+    for (Body* b : bodyList)
+        if (b->inWorld) world->removeRigidBody(b->rb.get());
+    // Bodies go before the shapes their compounds point at.
+    bodyList.clear();
+    bodies.Clear();
+    ghosts.clear();
+    shapes.Clear();
 }
 
-void PhysicsWorld::SetGravity(const glm::vec3& g) {
-    gravity_ = g;
-    world_->setGravity(ToBt(g));
-    for (PhysicsBody* b : bodies_)
-        RebuildBody(b);
-}
-
-// ---------------------------------------------------------------- bodies
-
-PhysicsBody* PhysicsWorld::AddBody(const BodySettings& settings, const Pose& pose, void* user) {
-    auto* b = new PhysicsBody;
-    b->settings = settings;
-    b->user = user;
-    btRigidBody::btRigidBodyConstructionInfo info(1.f, nullptr, emptyShape_);
-    b->rb = new btRigidBody(info);
-    b->rb->setWorldTransform(ToBt(pose));
-    b->rb->setInterpolationWorldTransform(ToBt(pose));
-    b->rb->setUserPointer(b);
-    b->rb->setUserIndex(kBodyTag);
-    bodies_.push_back(b);
-    RebuildBody(b);
-    return b;
-}
-
-void PhysicsWorld::RemoveBody(PhysicsBody* b) {
-    if (!b) return;
-    std::vector<PhysicsShape*> owned;
-    for (auto& [id, s] : shapes_)
-        if (s->body == b) owned.push_back(s);
-    for (PhysicsShape* s : owned)
-        Detach(s);
-    for (PhysicsShape* s : owned) {
-        s->body = nullptr;
-        Attach(s);
-    }
-    if (b->inWorld) world_->removeRigidBody(b->rb);
-    bodies_.erase(std::find(bodies_.begin(), bodies_.end(), b));
-    delete b->rb;
-    delete b->compound;
-    delete b;
-}
-
-void PhysicsWorld::SetBodySettings(PhysicsBody* b, const BodySettings& settings) {
-    b->settings = settings;
-    RebuildBody(b);
-}
-
-void PhysicsWorld::RebuildBody(PhysicsBody* b) {
-    btRigidBody* rb = b->rb;
-    if (b->inWorld) world_->removeRigidBody(rb);
-    b->inWorld = false;
-    delete b->compound;
-    b->compound = nullptr;
+void PhysicsWorld::Impl::RebuildBody(Body& b) {
+    btRigidBody* rb = b.rb.get();
+    if (b.inWorld) world->removeRigidBody(rb);
+    b.inWorld = false;
+    rb->setCollisionShape(emptyShape.get());
+    b.compound.reset();
 
     btTransform bodyInv = rb->getWorldTransform().inverse();
-    if (!b->solids.empty()) {
-        b->compound = new btCompoundShape(true, int(b->solids.size()));
-        for (size_t i = 0; i < b->solids.size(); ++i) {
-            PhysicsShape* s = b->solids[i];
+    if (!b.solids.empty()) {
+        b.compound = std::make_unique<btCompoundShape>(true, int(b.solids.size()));
+        for (size_t i = 0; i < b.solids.size(); ++i) {
+            Shape* s = b.solids[i];
             s->childIndex = int(i);
-            b->compound->addChildShape(bodyInv * ToBt(s->world), s->btShape);
+            b.compound->addChildShape(bodyInv * ToBt(s->info.world), s->btShape.get());
         }
-        rb->setCollisionShape(b->compound);
-    } else {
-        rb->setCollisionShape(emptyShape_);
+        rb->setCollisionShape(b.compound.get());
     }
 
-    const BodySettings& st = b->settings;
+    const BodySettings& st = b.info.settings;
     int flags = rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
     if (st.isKinematic) {
         rb->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -277,8 +290,8 @@ void PhysicsWorld::RebuildBody(PhysicsBody* b) {
         rb->setCollisionFlags(flags);
         float mass = std::max(st.mass, 1e-4f);
         btVector3 inertia(0, 0, 0);
-        if (b->compound)
-            b->compound->calculateLocalInertia(mass, inertia);
+        if (b.compound)
+            b.compound->calculateLocalInertia(mass, inertia);
         else
             inertia.setValue(0.1f * mass, 0.1f * mass, 0.1f * mass);
         rb->setMassProps(mass, inertia);
@@ -287,7 +300,7 @@ void PhysicsWorld::RebuildBody(PhysicsBody* b) {
     rb->setAngularFactor(st.freezeRotation ? 0.f : 1.f);
     if (st.freezeRotation) rb->setAngularVelocity(btVector3(0, 0, 0));
     rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    rb->setGravity(st.useGravity && !st.isKinematic ? ToBt(gravity_) : btVector3(0, 0, 0));
+    rb->setGravity(st.useGravity && !st.isKinematic ? ToBt(gravity) : btVector3(0, 0, 0));
     rb->setDamping(DampingFor(st.drag), DampingFor(st.angularDrag));
     rb->setFriction(kFriction);
     rb->setRestitution(0.f);
@@ -295,50 +308,258 @@ void PhysicsWorld::RebuildBody(PhysicsBody* b) {
     rb->forceActivationState(DISABLE_DEACTIVATION);
 
     int group = st.isKinematic ? kKinematic : kDynamic;
-    world_->addRigidBody(rb, group, MaskOf(group));
-    b->inWorld = true;
+    world->addRigidBody(rb, group, MaskOf(group));
+    b.inWorld = true;
 }
 
-Pose PhysicsWorld::BodyPose(const PhysicsBody* b) const {
-    return ToPose(b->rb->getWorldTransform());
+void PhysicsWorld::Impl::Detach(Shape& s) {
+    if (s.object) {
+        world->removeCollisionObject(s.object.get());
+        s.object.reset();
+    }
+    Body* body = FindBody(s.info.body);
+    if (body && s.childIndex >= 0) {
+        std::erase(body->solids, &s);
+        s.childIndex = -1;
+        RebuildBody(*body);
+    }
 }
 
-void PhysicsWorld::TeleportBody(PhysicsBody* b, const Pose& pose) {
-    btTransform t = ToBt(pose);
-    b->rb->setWorldTransform(t);
-    b->rb->setInterpolationWorldTransform(t);
-    b->rb->setCenterOfMassTransform(t);
+void PhysicsWorld::Impl::Attach(Shape& s) {
+    Body* body = FindBody(s.info.body);
+    if (body && !s.info.trigger) {
+        body->solids.push_back(&s);
+        RebuildBody(*body);
+        return;
+    }
+    std::unique_ptr<btCollisionObject> o;
+    if (s.info.trigger)
+        o = std::make_unique<btGhostObject>();
+    else
+        o = std::make_unique<btCollisionObject>();
+    o->setCollisionShape(s.btShape.get());
+    o->setWorldTransform(ToBt(s.info.world));
+    o->setUserPointer(&s);
+    o->setUserIndex(kShapeTag);
+    o->setFriction(kFriction);
+    if (s.info.trigger)
+        o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    // Not updated by the step; SetShapePose refreshes its bounds when it moves.
+    o->forceActivationState(ISLAND_SLEEPING);
+    int group = s.info.trigger ? (body ? kBodyTrigger : kStaticTrigger) : kStatic;
+    world->addCollisionObject(o.get(), group, MaskOf(group));
+    s.object = std::move(o);
 }
 
-void PhysicsWorld::MoveBody(PhysicsBody* b, const Pose& pose) {
-    // A kinematic body's velocity for this step is derived from where it was to where it is set.
-    if (b->settings.isKinematic)
+void PhysicsWorld::Impl::Teleport(Body& b, const btTransform& t) {
+    btRigidBody* rb = b.rb.get();
+    rb->setWorldTransform(t);
+    rb->setInterpolationWorldTransform(t);
+    rb->setCenterOfMassTransform(t);
+    // Seen where it now is by sweeps and contact tests before the next step.
+    if (b.inWorld) world->updateSingleAabb(rb);
+}
+
+PhysicsWorld::Impl::SweepHit PhysicsWorld::Impl::Sweep(const Body& b, const btTransform& from,
+                                                       const btVector3& motion) const {
+    SweepHit best;
+    if (!b.compound) return best;
+    btTransform to(from.getBasis(), from.getOrigin() + motion);
+    btVector3 direction = motion.normalized();
+    for (int i = 0; i < b.compound->getNumChildShapes(); ++i) {
+        btCollisionShape* child = b.compound->getChildShape(i);
+        if (!child->isConvex()) continue;
+        const btTransform& local = b.compound->getChildTransform(i);
+        OpposingHit hit(direction, b.rb.get());
+        world->convexSweepTest(static_cast<btConvexShape*>(child), from * local, to * local, hit);
+        if (hit.hasHit() && hit.m_closestHitFraction < best.fraction) {
+            best.fraction = hit.m_closestHitFraction;
+            best.normal = hit.normal;
+        }
+    }
+    return best;
+}
+
+void PhysicsWorld::Impl::Slide(Body& b, const Pose& target) {
+    btTransform pose = b.rb->getWorldTransform();
+    pose.setRotation(ToBt(target.rotation));
+    btVector3 motion = ToBt(target.position) - pose.getOrigin();
+    btVector3 firstNormal(0, 0, 0);
+    for (int slide = 0; slide < kMaxSlides && motion.length2() > btScalar(1e-12); ++slide) {
+        SweepHit hit = Sweep(b, pose, motion);
+        if (hit.fraction >= 1) {
+            pose.getOrigin() += motion;
+            break;
+        }
+        const btVector3& n = hit.normal;
+        pose.getOrigin() += motion * hit.fraction + n * kSkin;
+        motion *= 1 - hit.fraction;
+        if (slide == 0) {
+            motion -= n * motion.dot(n);  // along the surface
+            firstNormal = n;
+        } else {
+            // Into a crease of two surfaces: along it, or stop when the crease leads back into either.
+            btVector3 crease = firstNormal.cross(n);
+            if (crease.length2() < btScalar(1e-6)) {
+                motion -= n * motion.dot(n);
+            } else {
+                crease.normalize();
+                motion = crease * motion.dot(crease);
+            }
+            firstNormal = n;
+        }
+    }
+    Teleport(b, pose);
+}
+
+PhysicsWorld::Impl::Shape* PhysicsWorld::Impl::ShapeOfHit(const btCollisionObject* o,
+                                                          const btCollisionWorld::LocalShapeInfo* info) {
+    if (o->getUserIndex() == kShapeTag) return static_cast<Shape*>(o->getUserPointer());
+    if (o->getUserIndex() != kBodyTag) return nullptr;
+    auto* body = static_cast<Body*>(o->getUserPointer());
+    int part = info ? info->m_triangleIndex : 0;
+    if (part < 0 || part >= int(body->solids.size())) return nullptr;
+    return body->solids[part];
+}
+
+void PhysicsWorld::Impl::CollectOverlaps() {
+    overlaps.clear();
+    dispatcher->testingOverlaps = true;
+    for (Shape* g : ghosts) {
+        auto& found = btGhostObject::upcast(g->object.get())->getOverlappingPairs();
+        for (int i = 0; i < found.size(); ++i) {
+            btCollisionObject* o = found[i];
+            if (o->getUserIndex() == kBodyTag) {
+                auto* body = static_cast<Body*>(o->getUserPointer());
+                if (body->id == g->info.body || body->solids.empty()) continue;
+                PartContacts contacts(o);
+                world->contactPairTest(g->object.get(), o, contacts);
+                for (int part : contacts.parts)
+                    if (part < int(body->solids.size())) overlaps.emplace_back(g->id, body->solids[part]->id);
+            } else if (o->getUserIndex() == kShapeTag) {
+                auto* s = static_cast<Shape*>(o->getUserPointer());
+                if (s->info.trigger && s->id < g->id) continue;  // met from the other ghost's side
+                if (!g->info.body && !s->info.body) continue;
+                if (g->info.body == s->info.body) continue;
+                AnyContact contact;
+                world->contactPairTest(g->object.get(), o, contact);
+                if (contact.touching) overlaps.emplace_back(g->id, s->id);
+            }
+        }
+    }
+    dispatcher->testingOverlaps = false;
+}
+
+// ---------------------------------------------------------------- world
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+glm::vec3 PhysicsWorld::gravity() const {
+    return impl_->gravity;
+}
+
+void PhysicsWorld::SetGravity(const glm::vec3& g) {
+    impl_->gravity = g;
+    impl_->world->setGravity(ToBt(g));
+    for (Impl::Body* b : impl_->bodyList)
+        impl_->RebuildBody(*b);
+}
+
+// ---------------------------------------------------------------- bodies
+
+BodyId PhysicsWorld::AddBody(const BodySettings& settings, const Pose& pose, void* user) {
+    auto owned = std::make_unique<Impl::Body>();
+    Impl::Body* b = owned.get();
+    b->info = {settings, user};
+    btRigidBody::btRigidBodyConstructionInfo info(1.f, nullptr, impl_->emptyShape.get());
+    b->rb = std::make_unique<btRigidBody>(info);
+    b->rb->setWorldTransform(ToBt(pose));
+    b->rb->setInterpolationWorldTransform(ToBt(pose));
+    b->rb->setUserPointer(b);
+    b->rb->setUserIndex(kBodyTag);
+    SlotId slot = impl_->bodies.Insert(std::move(owned));
+    b->id = {slot.index, slot.generation};
+    impl_->bodyList.push_back(b);
+    impl_->RebuildBody(*b);
+    return b->id;
+}
+
+void PhysicsWorld::RemoveBody(BodyId id) {
+    Impl::Body* b = impl_->FindBody(id);
+    if (!b) return;
+    std::vector<Impl::Shape*> owned = b->solids;
+    for (Impl::Shape* g : impl_->ghosts)
+        if (g->info.body == id) owned.push_back(g);
+    for (Impl::Shape* s : owned)
+        impl_->Detach(*s);
+    for (Impl::Shape* s : owned) {
+        s->info.body = {};
+        impl_->Attach(*s);
+    }
+    if (b->inWorld) impl_->world->removeRigidBody(b->rb.get());
+    std::erase(impl_->bodyList, b);
+    impl_->bodies.Free(id.index);
+}
+
+const BodyInfo* PhysicsWorld::FindBody(BodyId id) const {
+    Impl::Body* b = impl_->FindBody(id);
+    return b ? &b->info : nullptr;
+}
+
+void PhysicsWorld::SetBodySettings(BodyId id, const BodySettings& settings) {
+    Impl::Body* b = impl_->FindBody(id);
+    if (!b) return;
+    b->info.settings = settings;
+    impl_->RebuildBody(*b);
+}
+
+Pose PhysicsWorld::BodyPose(BodyId id) const {
+    Impl::Body* b = impl_->FindBody(id);
+    return b ? ToPose(b->rb->getWorldTransform()) : Pose{};
+}
+
+void PhysicsWorld::TeleportBody(BodyId id, const Pose& pose) {
+    if (Impl::Body* b = impl_->FindBody(id)) impl_->Teleport(*b, ToBt(pose));
+}
+
+void PhysicsWorld::MoveBody(BodyId id, const Pose& pose) {
+    Impl::Body* b = impl_->FindBody(id);
+    if (!b) return;
+    // A kinematic body's velocity for the step is derived from where it was to where it is set.
+    if (b->info.settings.isKinematic)
         b->rb->setWorldTransform(ToBt(pose));
     else
-        TeleportBody(b, pose);
+        impl_->Slide(*b, pose);
 }
 
-glm::vec3 PhysicsWorld::Velocity(const PhysicsBody* b) const {
-    return ToGlm(b->rb->getLinearVelocity());
+glm::vec3 PhysicsWorld::Velocity(BodyId id) const {
+    Impl::Body* b = impl_->FindBody(id);
+    return b ? ToGlm(b->rb->getLinearVelocity()) : glm::vec3(0.f);
 }
 
-void PhysicsWorld::SetVelocity(PhysicsBody* b, const glm::vec3& v) {
-    if (b->settings.isKinematic) return;
+void PhysicsWorld::SetVelocity(BodyId id, const glm::vec3& v) {
+    Impl::Body* b = impl_->FindBody(id);
+    if (!b || b->info.settings.isKinematic) return;
     b->rb->setLinearVelocity(ToBt(v));
 }
 
-glm::vec3 PhysicsWorld::AngularVelocity(const PhysicsBody* b) const {
-    return ToGlm(b->rb->getAngularVelocity());
+glm::vec3 PhysicsWorld::AngularVelocity(BodyId id) const {
+    Impl::Body* b = impl_->FindBody(id);
+    return b ? ToGlm(b->rb->getAngularVelocity()) : glm::vec3(0.f);
 }
 
-void PhysicsWorld::SetAngularVelocity(PhysicsBody* b, const glm::vec3& w) {
-    if (b->settings.isKinematic || b->settings.freezeRotation) return;
+void PhysicsWorld::SetAngularVelocity(BodyId id, const glm::vec3& w) {
+    Impl::Body* b = impl_->FindBody(id);
+    if (!b || b->info.settings.isKinematic || b->info.settings.freezeRotation) return;
     b->rb->setAngularVelocity(ToBt(w));
 }
 
-void PhysicsWorld::AddForce(PhysicsBody* b, const glm::vec3& f, ForceMode mode) {
-    if (b->settings.isKinematic) return;
-    btRigidBody* rb = b->rb;
+void PhysicsWorld::AddForce(BodyId id, const glm::vec3& f, ForceMode mode) {
+    Impl::Body* b = impl_->FindBody(id);
+    if (!b || b->info.settings.isKinematic) return;
+    btRigidBody* rb = b->rb.get();
     switch (mode) {
         case ForceMode::Force:
             rb->applyCentralForce(ToBt(f));
@@ -357,190 +578,140 @@ void PhysicsWorld::AddForce(PhysicsBody* b, const glm::vec3& f, ForceMode mode) 
 
 // ---------------------------------------------------------------- shapes
 
-PhysicsShape* PhysicsWorld::AddShape(const ShapeDesc& desc, bool trigger, const Pose& world,
-                                     PhysicsBody* body, void* user) {
-    auto* s = new PhysicsShape;
-    s->id = nextId_++;
-    s->desc = desc;
-    s->trigger = trigger;
-    s->user = user;
-    s->body = body;
-    s->world = world;
+ShapeId PhysicsWorld::AddShape(const ShapeDesc& desc, bool trigger, const Pose& world, BodyId body,
+                               void* user) {
+    auto owned = std::make_unique<Impl::Shape>();
+    Impl::Shape* s = owned.get();
+    s->info = {desc, trigger, world, impl_->FindBody(body) ? body : BodyId{}, user};
     s->btShape = MakeShape(desc);
-    shapes_[s->id] = s;
-    if (trigger) ghosts_.push_back(s);
-    Attach(s);
-    return s;
+    SlotId slot = impl_->shapes.Insert(std::move(owned));
+    s->id = {slot.index, slot.generation};
+    if (trigger) impl_->ghosts.push_back(s);
+    impl_->Attach(*s);
+    return s->id;
 }
 
-void PhysicsWorld::RemoveShape(PhysicsShape* s) {
+void PhysicsWorld::RemoveShape(ShapeId id) {
+    Impl::Shape* s = impl_->FindShape(id);
     if (!s) return;
-    DropPairsOf(s->id);
-    Detach(s);
-    if (s->trigger) ghosts_.erase(std::find(ghosts_.begin(), ghosts_.end(), s));
-    shapes_.erase(s->id);
-    delete s->btShape;
-    delete s;
+    impl_->pairs.Remove(id);
+    impl_->Detach(*s);
+    if (s->info.trigger) std::erase(impl_->ghosts, s);
+    impl_->shapes.Free(id.index);
 }
 
-void PhysicsWorld::UpdateShape(PhysicsShape* s, const ShapeDesc& desc, bool trigger) {
-    if (s->trigger != trigger) {
+void PhysicsWorld::UpdateShape(ShapeId id, const ShapeDesc& desc, bool trigger) {
+    Impl::Shape* s = impl_->FindShape(id);
+    if (!s) return;
+    if (s->info.trigger != trigger) {
         // Whether it forms a trigger pair at all changes with the flag: start over.
-        DropPairsOf(s->id);
-        if (s->trigger)
-            ghosts_.erase(std::find(ghosts_.begin(), ghosts_.end(), s));
+        impl_->pairs.Remove(id);
+        if (s->info.trigger)
+            std::erase(impl_->ghosts, s);
         else
-            ghosts_.push_back(s);
+            impl_->ghosts.push_back(s);
     }
-    Detach(s);
-    delete s->btShape;
-    s->desc = desc;
-    s->trigger = trigger;
+    impl_->Detach(*s);
+    s->info.desc = desc;
+    s->info.trigger = trigger;
     s->btShape = MakeShape(desc);
-    Attach(s);
+    impl_->Attach(*s);
 }
 
-void PhysicsWorld::SetShapeBody(PhysicsShape* s, PhysicsBody* body) {
-    if (s->body == body) return;
-    Detach(s);
-    s->body = body;
-    Attach(s);
+void PhysicsWorld::SetShapeBody(ShapeId id, BodyId body) {
+    Impl::Shape* s = impl_->FindShape(id);
+    if (!s) return;
+    if (!impl_->FindBody(body)) body = {};
+    if (s->info.body == body) return;
+    impl_->Detach(*s);
+    s->info.body = body;
+    impl_->Attach(*s);
 }
 
-void PhysicsWorld::Detach(PhysicsShape* s) {
-    if (s->object) {
-        world_->removeCollisionObject(s->object);
-        delete s->object;
-        s->object = nullptr;
-    }
-    if (s->body && s->childIndex >= 0) {
-        auto& solids = s->body->solids;
-        solids.erase(std::find(solids.begin(), solids.end(), s));
-        s->childIndex = -1;
-        RebuildBody(s->body);
-    }
-}
-
-void PhysicsWorld::Attach(PhysicsShape* s) {
-    if (s->body && !s->trigger) {
-        s->body->solids.push_back(s);
-        RebuildBody(s->body);
-        return;
-    }
-    btCollisionObject* o = s->trigger ? new btGhostObject() : new btCollisionObject();
-    o->setCollisionShape(s->btShape);
-    o->setWorldTransform(ToBt(s->world));
-    o->setUserPointer(s);
-    o->setUserIndex(kShapeTag);
-    o->setFriction(kFriction);
-    if (s->trigger) o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    // Not updated by the step; SetShapePose refreshes its bounds when it moves.
-    o->forceActivationState(ISLAND_SLEEPING);
-    s->object = o;
-    int group = s->trigger ? (s->body ? kBodyTrigger : kStaticTrigger) : kStatic;
-    world_->addCollisionObject(o, group, MaskOf(group));
-}
-
-void PhysicsWorld::SetShapePose(PhysicsShape* s, const Pose& world) {
-    s->world = world;
+void PhysicsWorld::SetShapePose(ShapeId id, const Pose& world) {
+    Impl::Shape* s = impl_->FindShape(id);
+    if (!s) return;
+    s->info.world = world;
     if (s->object) {
         s->object->setWorldTransform(ToBt(world));
-        world_->updateSingleAabb(s->object);
-    } else if (s->body && s->body->compound && s->childIndex >= 0) {
-        btTransform local = s->body->rb->getWorldTransform().inverse() * ToBt(world);
-        s->body->compound->updateChildTransform(s->childIndex, local, true);
+        impl_->world->updateSingleAabb(s->object.get());
+    } else if (Impl::Body* b = impl_->FindBody(s->info.body); b && b->compound && s->childIndex >= 0) {
+        btTransform local = b->rb->getWorldTransform().inverse() * ToBt(world);
+        b->compound->updateChildTransform(s->childIndex, local, true);
     }
 }
 
-PhysicsShape* PhysicsWorld::FindShape(uint32_t id) const {
-    auto it = shapes_.find(id);
-    return it == shapes_.end() ? nullptr : it->second;
+const ShapeInfo* PhysicsWorld::FindShape(ShapeId id) const {
+    Impl::Shape* s = impl_->FindShape(id);
+    return s ? &s->info : nullptr;
 }
 
 // ---------------------------------------------------------------- step and pairs
 
 void PhysicsWorld::Simulate(float dt) {
-    if (dt > 0.f) world_->stepSimulation(dt, 0);
-}
-
-void PhysicsWorld::DropPairsOf(uint32_t id) {
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (it->second.a == id || it->second.b == id)
-            it = pairs_.erase(it);
-        else
-            ++it;
-    }
-}
-
-void PhysicsWorld::TouchPair(uint32_t a, uint32_t b) {
-    auto [it, added] = pairs_.try_emplace(PairKey(a, b), Pair{a, b, stepCount_});
-    if (added) {
-        events_.push_back({TriggerPhase::Enter, a, b});
-    } else if (it->second.seen != stepCount_) {
-        it->second.seen = stepCount_;
-        events_.push_back({TriggerPhase::Stay, it->second.a, it->second.b});
-    }
+    if (dt > 0.f) impl_->world->stepSimulation(dt, 0);
 }
 
 void PhysicsWorld::UpdateTriggerPairs() {
-    ++stepCount_;
-    events_.clear();
-    world_->updateAabbs();
-    world_->computeOverlappingPairs();
+    impl_->world->updateAabbs();
+    impl_->world->computeOverlappingPairs();
+    impl_->CollectOverlaps();
+    impl_->pairs.Update(impl_->overlaps);
+}
 
-    for (PhysicsShape* g : ghosts_) {
-        auto& overlaps = btGhostObject::upcast(g->object)->getOverlappingPairs();
-        for (int i = 0; i < overlaps.size(); ++i) {
-            btCollisionObject* o = overlaps[i];
-            if (o->getUserIndex() == kBodyTag) {
-                auto* body = static_cast<PhysicsBody*>(o->getUserPointer());
-                if (body == g->body || body->solids.empty()) continue;
-                PartContacts contacts(o);
-                world_->contactPairTest(g->object, o, contacts);
-                for (int part : contacts.parts)
-                    if (part < int(body->solids.size())) TouchPair(g->id, body->solids[part]->id);
-            } else if (o->getUserIndex() == kShapeTag) {
-                auto* s = static_cast<PhysicsShape*>(o->getUserPointer());
-                if (s->trigger && s->id < g->id) continue;  // met from the other ghost's side
-                if (!g->body && !s->body) continue;
-                if (g->body == s->body) continue;
-                AnyContact contact;
-                world_->contactPairTest(g->object, o, contact);
-                if (contact.touching) TouchPair(g->id, s->id);
-            }
-        }
-    }
+const std::vector<TriggerEvent>& PhysicsWorld::events() const {
+    return impl_->pairs.events();
+}
 
-    std::vector<std::pair<uint64_t, Pair>> ended;
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (it->second.seen != stepCount_) {
-            ended.emplace_back(it->first, it->second);
-            it = pairs_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    std::sort(ended.begin(), ended.end(), [](auto& x, auto& y) { return x.first < y.first; });
-    for (auto& [key, p] : ended)
-        events_.push_back({TriggerPhase::Exit, p.a, p.b});
+size_t PhysicsWorld::pairCount() const {
+    return impl_->pairs.size();
 }
 
 // ---------------------------------------------------------------- queries
 
 std::optional<RayHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction,
                                             float maxDistance, bool hitTriggers,
-                                            const std::function<bool(const PhysicsShape&)>& accept) {
+                                            const std::function<bool(const ShapeInfo&)>& accept) const {
     float len = glm::length(direction);
     if (!(len > 0.f) || !std::isfinite(len) || !(maxDistance > 0.f)) return std::nullopt;
     if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) return std::nullopt;
     float dist = std::min(maxDistance, kMaxRayLength);
     glm::vec3 dir = direction / len;
-    btVector3 from = ToBt(origin), to = ToBt(origin + dir * dist);
-    NearestRay cb(hitTriggers, accept);
-    world_->rayTest(from, to, cb);
+
+    struct Nearest : btCollisionWorld::RayResultCallback {
+        bool hitTriggers;
+        const std::function<bool(const ShapeInfo&)>& accept;
+        Impl::Shape* best = nullptr;
+        glm::vec3 normal{0.f};
+
+        Nearest(bool t, const std::function<bool(const ShapeInfo&)>& a) : hitTriggers(t), accept(a) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return hitTriggers || !(proxy->m_collisionFilterGroup & kTriggers);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+            Impl::Shape* s = Impl::ShapeOfHit(r.m_collisionObject, r.m_localShapeInfo);
+            // A hit at the very start means the ray begins inside the shape: not a hit.
+            if (!s || r.m_hitFraction <= 0.f) return m_closestHitFraction;
+            if (s->info.trigger && !hitTriggers) return m_closestHitFraction;
+            if (accept && !accept(s->info)) return m_closestHitFraction;
+            if (r.m_hitFraction < m_closestHitFraction) {
+                m_closestHitFraction = r.m_hitFraction;
+                m_collisionObject = r.m_collisionObject;
+                best = s;
+                btVector3 n = normalInWorldSpace
+                                  ? r.m_hitNormalLocal
+                                  : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+                normal = ToGlm(n.fuzzyZero() ? n : n.normalized());
+            }
+            return m_closestHitFraction;
+        }
+    };
+    Nearest cb(hitTriggers, accept);
+    impl_->world->rayTest(ToBt(origin), ToBt(origin + dir * dist), cb);
     if (!cb.best) return std::nullopt;
     RayHit hit;
-    hit.shape = cb.best;
+    hit.shape = cb.best->id;
+    hit.user = cb.best->info.user;
     hit.distance = cb.m_closestHitFraction * dist;
     hit.point = origin + dir * hit.distance;
     hit.normal = cb.normal;

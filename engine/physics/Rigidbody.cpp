@@ -25,10 +25,10 @@ BodySettings Rigidbody::settings() const {
     return s;
 }
 
-#define BREVMOOR_BODY_SETTER(Name, member, Type)                                   \
-    void Rigidbody::Name(Type v) {                                                 \
-        member = v;                                                                \
-        if (body_ && scene_) scene_->physics().SetBodySettings(body_, settings()); \
+#define BREVMOOR_BODY_SETTER(Name, member, Type)                          \
+    void Rigidbody::Name(Type v) {                                        \
+        member = v;                                                       \
+        if (scene_) scene_->physics().SetBodySettings(body_, settings()); \
     }
 BREVMOOR_BODY_SETTER(SetMass, mass_, float)
 BREVMOOR_BODY_SETTER(SetUseGravity, useGravity_, bool)
@@ -38,19 +38,19 @@ BREVMOOR_BODY_SETTER(SetDrag, drag_, float)
 #undef BREVMOOR_BODY_SETTER
 
 Vec3 Rigidbody::velocity() const {
-    return body_ ? scene_->physics().Velocity(body_) : Vec3(0.f);
+    return scene_ ? scene_->physics().Velocity(body_) : Vec3(0.f);
 }
 
 void Rigidbody::SetVelocity(const Vec3& v) {
-    if (body_) scene_->physics().SetVelocity(body_, v);
+    if (scene_) scene_->physics().SetVelocity(body_, v);
 }
 
 Vec3 Rigidbody::angularVelocity() const {
-    return body_ ? scene_->physics().AngularVelocity(body_) : Vec3(0.f);
+    return scene_ ? scene_->physics().AngularVelocity(body_) : Vec3(0.f);
 }
 
 void Rigidbody::SetAngularVelocity(const Vec3& w) {
-    if (body_) scene_->physics().SetAngularVelocity(body_, w);
+    if (scene_) scene_->physics().SetAngularVelocity(body_, w);
 }
 
 Vec3 Rigidbody::position() const {
@@ -64,7 +64,7 @@ Quat Rigidbody::rotation() const {
 void Rigidbody::SetPosition(const Vec3& p) {
     movePosition_.reset();
     transform().SetPosition(p);
-    if (!body_) return;
+    if (!scene_) return;
     written_ = {transform().position(), transform().rotation()};
     scene_->physics().TeleportBody(body_, written_);
 }
@@ -72,24 +72,24 @@ void Rigidbody::SetPosition(const Vec3& p) {
 void Rigidbody::SetRotation(const Quat& q) {
     moveRotation_.reset();
     transform().SetRotation(q);
-    if (!body_) return;
+    if (!scene_) return;
     written_ = {transform().position(), transform().rotation()};
     scene_->physics().TeleportBody(body_, written_);
 }
 
 void Rigidbody::MovePosition(const Vec3& p) {
     // Out of the simulation there is nothing to sweep: the move still happens.
-    if (!body_) return transform().SetPosition(p);
+    if (!scene_) return transform().SetPosition(p);
     movePosition_ = p;
 }
 
 void Rigidbody::MoveRotation(const Quat& q) {
-    if (!body_) return transform().SetRotation(q);
+    if (!scene_) return transform().SetRotation(q);
     moveRotation_ = glm::normalize(q);
 }
 
 void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
-    if (body_) scene_->physics().AddForce(body_, force, mode);
+    if (scene_) scene_->physics().AddForce(body_, force, mode);
 }
 
 void Rigidbody::onEnabled() {

@@ -45,8 +45,10 @@ public:
     /// Teleports the body (and its transform) at once.
     void SetPosition(const Vec3& p);
     void SetRotation(const Quat& q);
-    /// Moves the body there during the next fixed step: a kinematic body sweeps and pushes dynamic
-    /// ones, a dynamic body is placed there. Later calls before the step replace the target.
+    /// Moves the body there during the next fixed step: a kinematic body sweeps there and pushes
+    /// dynamic ones, stopped by nothing; a dynamic body slides there along any solid in its way
+    /// and stops at it, never inside, pushing nothing (give it a velocity to push). Later calls
+    /// before the step replace the target; a rotation written to the transform meanwhile is kept.
     void MovePosition(const Vec3& p);
     void MoveRotation(const Quat& q);
     /// Ignored by kinematic bodies and while the body is not in the simulation.
@@ -68,7 +70,7 @@ private:
     bool freezeRotation_ = false;
     float drag_ = 0.f;
 
-    PhysicsBody* body_ = nullptr;
+    BodyId body_;
     PhysicsScene* scene_ = nullptr;
     std::optional<Vec3> movePosition_;
     std::optional<Quat> moveRotation_;

@@ -13,12 +13,14 @@
 namespace Engine {
 
 namespace {
-RenderSystem* gCurrent = nullptr;
-}
+// The World's slot names the system that draws it (the app's window owns the system).
+struct DrawnBy {
+    RenderSystem* system = nullptr;
+};
+}  // namespace
 
 RenderSystem::RenderSystem(World& world, Renderer& renderer) : world_(world), renderer_(renderer) {
-    previous_ = gCurrent;
-    gCurrent = this;
+    world_.Context<DrawnBy>().system = this;
     hook_ = world_.AddStageHook(
         FrameStage::Late, [this] { RenderFrame(); }, StageOrder::kRender, true);
     AddUiDrawer(0, [this](Renderer& r, int w, int h) { ui_.Draw(world_, r, w, h); });
@@ -26,11 +28,13 @@ RenderSystem::RenderSystem(World& world, Renderer& renderer) : world_(world), re
 
 RenderSystem::~RenderSystem() {
     world_.RemoveStageHook(hook_);
-    if (gCurrent == this) gCurrent = previous_;
+    if (auto* slot = world_.FindContext<DrawnBy>(); slot && slot->system == this) slot->system = nullptr;
 }
 
 RenderSystem* RenderSystem::Current() {
-    return gCurrent;
+    World* w = World::Current();
+    auto* slot = w ? w->FindContext<DrawnBy>() : nullptr;
+    return slot ? slot->system : nullptr;
 }
 
 void RenderSystem::Gather() {

@@ -26,6 +26,7 @@ public:
     RenderSystem(const RenderSystem&) = delete;
     RenderSystem& operator=(const RenderSystem&) = delete;
 
+    /// The system that draws the current World (nullptr without a window).
     static RenderSystem* Current();
     Renderer& renderer() { return renderer_; }
 
@@ -56,7 +57,6 @@ private:
     SceneLook look_;
     long long frames_ = 0;
     bool inFrame_ = false;
-    RenderSystem* previous_ = nullptr;
     UiPainter ui_;
 };
 

@@ -35,7 +35,6 @@ H* Live(const ComponentRef<Component>& ref) {
 }  // namespace
 
 EventSystem::EventSystem(World& world) : world_(world) {
-    input_ = Input::Attach(world);
     pointerHook_ = world.AddStageHook(
         FrameStage::PointerDispatch, [this] { DispatchFrame(); }, StageOrder::kPointerDispatch, true);
     // A paused World skips stage 3, but an overlay shown during the pause (an interstitial's close

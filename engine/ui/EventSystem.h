@@ -93,7 +93,6 @@ private:
     void DispatchFrame();
     int pointerHook_ = 0, pausedHook_ = 0, layoutHook_ = 0;
     unsigned long long dispatchedSerial_ = 0;
-    Subscription input_;
 };
 
 }  // namespace Engine

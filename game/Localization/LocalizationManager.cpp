@@ -11,10 +11,10 @@
 
 namespace Brevmoor::Localization {
 
-LiveInstance<LocalizationManager> LocalizationManager::instance_;
+Engine::LiveInstance<LocalizationManager> LocalizationManager::instance_;
 
 LocalizationManager::~LocalizationManager() {
-    instance_.Forget(this);
+    instance_.Clear(this);
 }
 
 void LocalizationManager::Describe(Engine::ClassBuilder<LocalizationManager>& c) {

@@ -8,8 +8,8 @@
 #include "engine/async/Routine.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/LiveInstance.h"
 #include "engine/core/Ref.h"
-#include "game/Localization/LiveInstance.h"
 #include "game/Localization/LocalizationData.h"
 
 namespace Engine {
@@ -72,7 +72,7 @@ private:
     std::string currentLanguage;
     bool loadPending_ = false;
 
-    static LiveInstance<LocalizationManager> instance_;
+    static Engine::LiveInstance<LocalizationManager> instance_;
 };
 
 }  // namespace Brevmoor::Localization

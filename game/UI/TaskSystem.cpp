@@ -7,7 +7,7 @@
 
 namespace Brevmoor::UI {
 
-LiveInstance<TaskSystem> TaskSystem::instance_;
+Engine::LiveInstance<TaskSystem> TaskSystem::instance_;
 
 void TaskSystem::Describe(Engine::ClassBuilder<TaskSystem>& c) {
     c.Field("fadeGroup", &TaskSystem::fadeGroup);
@@ -19,7 +19,7 @@ void TaskSystem::Describe(Engine::ClassBuilder<TaskSystem>& c) {
 }
 
 TaskSystem::~TaskSystem() {
-    instance_.Forget(this);
+    instance_.Clear(this);
 }
 
 void TaskSystem::onCreated() {

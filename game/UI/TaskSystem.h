@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/LiveInstance.h"
 #include "engine/core/Ref.h"
-#include "game/Localization/LiveInstance.h"
 
 namespace Engine {
 template <class T>
@@ -41,7 +41,7 @@ private:
     std::string currentTask;
     bool hasTask = false;
 
-    static LiveInstance<TaskSystem> instance_;
+    static Engine::LiveInstance<TaskSystem> instance_;
 };
 
 }  // namespace Brevmoor::UI

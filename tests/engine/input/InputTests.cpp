@@ -24,7 +24,6 @@ protected:
     }
 
     World world;
-    Subscription input = Input::Attach(world);
 };
 
 SDL_Event MouseButton(bool down, int x, int y, Uint32 which = 0) {
@@ -259,6 +258,16 @@ TEST_F(InputTest, ScriptLinesTakeTheSamePathAsPlatformEvents) {
     EXPECT_EQ(ev[0].phase, PointerPhase::Up);
     EXPECT_EQ(ev[1].id, kMousePointerId);
     EXPECT_EQ(ev[2].position, Vec2(960, 900));
+}
+
+// Every World reads input from its own start, canvas or not, and never another World's.
+TEST_F(InputTest, EveryWorldHasItsOwnInputFromTheStart) {
+    World other;  // current now
+    Input::InjectKey("Space", true);
+    other.Step(1.f / 60);
+    EXPECT_TRUE(Input::GetKeyDown("Space"));
+    world.Step(1.f / 60);
+    EXPECT_FALSE(Input::GetKey("Space"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "PhysicsFixture.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 
 using namespace Engine;
@@ -103,6 +104,95 @@ TEST(Bodies, KinematicBodyPushesDynamicOne) {
         StepPhysics(world, 1);
     }
     EXPECT_GT(crate.transform().position().x, 1.9f);  // the pusher's front is at 1.5 after the moves
+}
+
+// Drives its body with MovePosition every frame at `velocity` (world units a second) and turns
+// its object `turn` degrees a frame, as the first-person controllers do.
+class FrameMover : public Component {
+public:
+    Vec3 velocity{0.f};
+    float turn = 0.f;
+    void onFrame() override {
+        if (turn != 0.f) transform().Rotate({0.f, turn, 0.f});
+        auto* rb = object().GetComponent<Rigidbody>();
+        rb->MovePosition(rb->position() + velocity * Time::deltaTime());
+    }
+};
+
+TEST(Bodies, TurnWrittenToTheTransformSurvivesMovePosition) {
+    for (bool kinematic : {false, true}) {
+        SCOPED_TRACE(kinematic ? "kinematic" : "dynamic");
+        World world;
+        Box(world, "Floor", {0, -0.5f, 0}, {20.f, 1.f, 20.f});
+        auto& player = Player(world, {0, 0.9f, 0});
+        player.GetComponent<Rigidbody>()->SetIsKinematic(kinematic);
+        auto* mover = player.AddComponent<FrameMover>();
+        mover->velocity = {0.f, 0.f, 2.f};
+        mover->turn = 1.f;
+        world.StepFrames(60, 1.f / 60.f);
+        EXPECT_NEAR(player.transform().eulerAngles().y, 60.f, 0.01f);
+        // And it did move: 59 frames' worth of the 60 have been stepped.
+        Vec3 p = player.transform().position();
+        EXPECT_GT(p.z, 1.9f);
+        EXPECT_NEAR(p.y, 0.9f, 0.05f);
+    }
+}
+
+enum class WallKind { Static, Kinematic, Dynamic };
+
+struct WallCase {
+    float speed;      // m/s
+    float thickness;  // of the wall whose face is at x = 2
+    float heading;    // degrees from +x towards +z
+    WallKind kind;
+    bool corner = false;  // a second wall across the path, its face at z = 2
+};
+
+// A capsule of radius 0.3 driven towards a wall with MovePosition, in 1/60 s frames: each frame its
+// surface is short of the wall's face or on it, never inside; it ends on the face. Driven at an
+// angle it slides along the wall, into a corner it stops at both. A wall that is a body stops it
+// alike, and is not shoved.
+TEST(Bodies, DynamicMovePositionStopsAtWalls) {
+    constexpr float kFace = 2.f;
+    constexpr float kRadius = 0.3f;
+    const WallCase cases[] = {
+        {5.f, 0.2f, 0.f, WallKind::Static},   {5.f, 1.f, 0.f, WallKind::Static},
+        {2.f, 0.2f, 0.f, WallKind::Static},   {2.f, 1.f, 0.f, WallKind::Static},
+        {5.f, 0.2f, 45.f, WallKind::Static},  {5.f, 0.2f, 30.f, WallKind::Static, true},
+        {5.f, 1.f, 0.f, WallKind::Kinematic}, {5.f, 1.f, 0.f, WallKind::Dynamic},
+    };
+    for (const WallCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.speed << " m/s, wall " << c.thickness << " m, heading " << c.heading << ", kind "
+                     << int(c.kind) << (c.corner ? ", corner" : ""));
+        World world;
+        Box(world, "Floor", {0, -0.5f, 0}, {20.f, 1.f, 20.f});
+        auto& wall = Box(world, "Wall", {kFace + c.thickness / 2, 1.5f, 0}, {c.thickness, 3.f, 20.f});
+        if (c.kind != WallKind::Static) AddBody(wall, c.kind == WallKind::Kinematic)->SetMass(10.f);
+        if (c.corner) Box(world, "Across", {0, 1.5f, kFace + c.thickness / 2}, {20.f, 3.f, c.thickness});
+        auto& player = Player(world, {0, 0.9f, 0});
+        float h = glm::radians(c.heading);
+        player.AddComponent<FrameMover>()->velocity = Vec3(std::cos(h), 0.f, std::sin(h)) * c.speed;
+        float deepest = -1.f;
+        for (int frame = 0; frame < 90; ++frame) {
+            world.Step(1.f / 60.f);
+            float face = wall.transform().position().x - c.thickness / 2;
+            Vec3 p = player.transform().position();
+            deepest = std::max(deepest, p.x + kRadius - face);
+            if (c.corner) deepest = std::max(deepest, p.z + kRadius - kFace);
+        }
+        Vec3 p = player.transform().position();
+        EXPECT_LE(deepest, 1e-3f) << "the surface went past the wall's face";
+        EXPECT_NEAR(p.x + kRadius, kFace, 3e-3f);
+        EXPECT_NEAR(p.y, 0.9f, 0.05f);
+        EXPECT_NEAR(wall.transform().position().x, kFace + c.thickness / 2, 1e-3f);
+        if (c.corner)
+            EXPECT_NEAR(p.z + kRadius, kFace, 3e-3f);
+        else if (c.heading == 0.f)
+            EXPECT_NEAR(p.z, 0.f, 1e-3f);
+        else
+            EXPECT_GT(p.z, 2.f);  // slid on along the wall
+    }
 }
 
 // One step from rest with no gravity unless said; checks the pose and velocity that result.

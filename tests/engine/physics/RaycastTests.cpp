@@ -29,7 +29,6 @@ protected:
         Box(world, "PartA", {0, 0, 0}, Vec3(1.f), false, &body.transform()).SetLayer(kPartA);
         Box(world, "PartB", {0, 0, 2}, Vec3(1.f), false, &body.transform()).SetLayer(kPartB);
     }
-    void TearDown() override { Physics::SetQueriesHitTriggers(true); }
     World world;
 };
 
@@ -131,6 +130,22 @@ TEST(RaycastInput, DegenerateRaysFindNothing) {
     auto hit = Physics::Raycast({0, 0, 0}, {0, 0, 10});
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit->distance, 4.5f, 1e-3f);
+}
+
+// Each World has its own switch, kept from before its first collider: turning it off in one
+// leaves another's queries hitting triggers.
+TEST(RaycastInput, QueriesHitTriggersBelongsToItsWorld) {
+    World first;
+    Box(first, "Trigger", {0, 0, 3}, Vec3(1.f), true);
+    World second;  // current from here
+    Physics::SetQueriesHitTriggers(false);
+    Box(second, "Trigger", {0, 0, 3}, Vec3(1.f), true);
+    EXPECT_FALSE(Physics::queriesHitTriggers());
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}));
+
+    first.MakeCurrent();
+    EXPECT_TRUE(Physics::queriesHitTriggers());
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}));
 }
 
 }  // namespace

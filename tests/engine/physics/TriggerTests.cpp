@@ -5,10 +5,45 @@
 #include <vector>
 
 #include "PhysicsFixture.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
+#include "engine/io/SceneFile.h"
 #include "engine/physics/Collider.h"
 
 using namespace Engine;
 using namespace PhysicsTest;
+
+namespace PhysicsTest {
+
+// A checkpoint-like volume for scene files: it arms itself in its first frame and notes, in one
+// journal shared by all of them, "<label>.<hook>" with the frame number.
+class HookJournal : public Component {
+public:
+    static std::vector<std::string>& Entries() {
+        static std::vector<std::string> entries;
+        return entries;
+    }
+    std::string label = "journal";
+    bool armed = false;
+
+    void Note(const std::string& what) {
+        Entries().push_back(std::to_string(Time::frameCount()) + " " + label + "." + what);
+    }
+    void onFirstFrame() override {
+        armed = true;
+        Note("first");
+    }
+    void onZoneEnter(Collider& other) override {
+        Note(std::string(armed ? "" : "unarmed ") + "enter:" + other.object().name());
+    }
+    void onZoneExit(Collider& other) override { Note("exit:" + other.object().name()); }
+
+    static void Describe(ClassBuilder<HookJournal>& c) { c.Field("label", &HookJournal::label); }
+};
+
+}  // namespace PhysicsTest
+
+BREVMOOR_COMPONENT(PhysicsTest::HookJournal);
 
 namespace {
 
@@ -84,6 +119,13 @@ const TriggerCase kTriggerCases[] = {
      kFullPassSeenByBall},
     {"kinematic body moved through a trigger", [](Rig& r) { StaticTriggerAndBall(r, true); }, nullptr,
      kFullPass, kFullPassSeenByBall},
+    {"a box on a moving body through a box trigger",
+     [](Rig& r) {
+         r.zone = &Box(r.world, "Zone", {0, 0, 0}, Vec3(1.f), true);
+         r.other = &Box(r.world, "Ball", {-3.05f, 0, 0}, Vec3(1.f));  // named for the shared strings
+         AddBody(*r.other, false, false)->SetVelocity({5.f, 0.f, 0.f});
+     },
+     nullptr, kFullPass, kFullPassSeenByBall},
     {"trigger on a child of a moving body meets a static item",
      [](Rig& r) {
          auto& body = Ball(r.world, "Body", {-3.05f, 0, 0}, 0.2f);
@@ -185,6 +227,67 @@ TEST(Triggers, OwnPartsAndNearMissesAreNotPairs) {
     auto* log = own.AddComponent<ZoneRecorder>();
     StepPhysics(world, 3);
     EXPECT_EQ(log->Sequence(), "");
+}
+
+// A collider on a child of a body: its own object's components and the body object's hear of
+// its pairs, each once. The body object also hears of the pairs of a trigger volume below it.
+TEST(Triggers, HooksReachTheObjectThatOwnsTheBody) {
+    World world;
+    auto& body = world.CreateObject("Player");
+    body.transform().SetPosition({-3.05f, 0, 0});
+    AddBody(body, false, false)->SetVelocity({5.f, 0.f, 0.f});
+    auto& capsule = Ball(world, "Capsule", {0, 0, 0}, 0.5f, false, &body.transform());
+    auto& volume = Ball(world, "Volume", {0, 0, 3.f}, 0.5f, true, &body.transform());
+    auto& zone = Box(world, "Zone", {0, 0, 0}, Vec3(1.f), true);
+    auto& item = Box(world, "Item", {2.5f, 0, 3.f}, Vec3(1.f));
+    auto* bodyLog = body.AddComponent<ZoneRecorder>();
+    auto* capsuleLog = capsule.AddComponent<ZoneRecorder>();
+    auto* volumeLog = volume.AddComponent<ZoneRecorder>();
+    auto* zoneLog = zone.AddComponent<ZoneRecorder>();
+    auto* itemLog = item.AddComponent<ZoneRecorder>();
+    StepPhysics(world, 80);
+    EXPECT_EQ(capsuleLog->Sequence(), "enter:Zone stay:Zone*19 exit:Zone");
+    EXPECT_EQ(volumeLog->Sequence(), "enter:Item stay:Item*19 exit:Item");
+    EXPECT_EQ(bodyLog->Sequence(), "enter:Zone stay:Zone*19 exit:Zone enter:Item stay:Item*19 exit:Item");
+    // The other side names the collider, not the body's object.
+    EXPECT_EQ(zoneLog->Sequence(), "enter:Capsule stay:Capsule*19 exit:Capsule");
+    EXPECT_EQ(itemLog->Sequence(), "enter:Volume stay:Volume*19 exit:Volume");
+}
+
+// A player standing inside a checkpoint's volume when the scene activates: the volume's first
+// frame (where it arms itself) comes before the enter, even when the first frame holds fixed steps.
+// The player's capsule is a child of its body, so the player's object hears of the pair too.
+TEST(Triggers, FirstFrameComesBeforeTheFirstEnterOfASceneLoadedInside) {
+    constexpr const char* kScene = R"({ "objects": [
+      { "name": "Floor", "position": [0, -0.5, 0],
+        "components": [ { "type": "BoxCollider", "size": [20, 1, 20] } ] },
+      { "name": "Checkpoint", "position": [0, 1, 0],
+        "components": [ { "type": "BoxCollider", "isTrigger": true, "size": [3, 2, 3] },
+                        { "type": "HookJournal", "label": "checkpoint" } ] },
+      { "name": "Player", "tag": "Player", "position": [0, 0.9, 0],
+        "components": [ { "type": "Rigidbody", "mass": 70, "freezeRotation": true },
+                        { "type": "HookJournal", "label": "player" } ],
+        "children": [ { "name": "Body",
+          "components": [ { "type": "CapsuleCollider", "radius": 0.3, "height": 1.8 } ] } ] } ] })";
+    HookJournal::Entries().clear();
+    World world;
+    SceneLoadResult built = BuildSceneFromText(world, kScene, "scenes/Checkpoint.json", "Checkpoint", 0);
+    ASSERT_TRUE(built.ok()) << built.errors.front().ToString();
+    world.ActivateScene(*built.scene);
+    world.SetActiveScene(*built.scene);
+    world.Step(1.f / 30.f);  // one fixed step inside the first frame
+    world.Step(1.f / 30.f);
+    const std::vector<std::string> expected = {"1 checkpoint.first", "1 player.first",
+                                               "1 checkpoint.enter:Body", "1 player.enter:Checkpoint"};
+    EXPECT_EQ(HookJournal::Entries(), expected);
+
+    // Walked out, the player leaves the volume; the floor holds it up meanwhile.
+    world.FindObject("Player")->GetComponent<Rigidbody>()->SetPosition({5.f, 0.9f, 0});
+    world.Step(1.f / 30.f);
+    EXPECT_EQ(HookJournal::Entries().size(), 6u);
+    EXPECT_EQ(HookJournal::Entries()[4], "3 checkpoint.exit:Body");
+    EXPECT_EQ(HookJournal::Entries()[5], "3 player.exit:Checkpoint");
+    EXPECT_NEAR(world.FindObject("Player")->transform().position().y, 0.9f, 0.05f);
 }
 
 }  // namespace
