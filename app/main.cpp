@@ -9,6 +9,7 @@
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
 #include "engine/app/HeadlessRunner.h"
+#include "engine/core/Reflect.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/io/LocalFile.h"
 #include "engine/io/Validate.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
         Engine::AssetFolder::SetRoot(BREVMOOR_DEFAULT_ASSETS);
     CommandLine::SetCurrent(options);
     if (!Engine::ApplyCommonOptions(options)) return 1;
+    Engine::Registry::Build();  // two component classes under one name stop the program here
 
     if (options.mode == CommandLine::Mode::Validate) {
         Engine::Validator validator;

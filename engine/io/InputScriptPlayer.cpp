@@ -93,9 +93,17 @@ void InputScriptPlayer::Dispatch(const InputEvent& e) {
                            Log::Excerpt(e.method));
                 return;
             }
-            if (!Registry::Call(*c, e.method, e.arg))
+            const MethodInfo* m = c->classInfo() ? c->classInfo()->FindMethod(e.method) : nullptr;
+            if (!m) {
                 Log::Error("[Input] " + where + ": " + Log::Excerpt(e.type) + " has no callable method '" +
                            Log::Excerpt(e.method) + "'");
+                return;
+            }
+            // A getter's value is what the developer asked for: show it.
+            std::optional<Json> result = Registry::Call(*c, *m, e.arg);
+            if (result && m->returnsValue)
+                Log::Info("[Call] " + e.type + "." + e.method + " " +
+                          result->dump(-1, ' ', false, Json::error_handler_t::replace));
             return;
         }
         case InputEventKind::Dump: {

@@ -2,7 +2,8 @@
 // Replays an input script into a World. Each frame, in the Input stage, every event whose time has
 // been reached (game time at the start of the frame) is dispatched in file order:
 // - call: the first component of the type (active objects first, then inactive ones) gets the
-//   registered method by name; "dump": logs "[Dump] <id or /path> <json>"; "quit": asks the World
+//   registered method by name (a method that returns a value logs "[Call] <Type>.<Method> <json>");
+//   "dump": logs "[Dump] <id or /path> <json>"; "quit": asks the World
 //   to end after this frame. These work on their own.
 // - key, touch, mouse, click, screenshot: handed to the handler connected for their kind (the
 //   input and render modules connect theirs); with none connected they are logged once and dropped.
