@@ -159,8 +159,19 @@ void Log::SetEchoToStderr(bool echo) {
 std::string Log::StackTrace() {
     void* frames[64];
     int n = backtrace(frames, 64);
+    // The trace starts at the caller: skip this function's frame (and, under sanitizers, the
+    // frames of backtrace's interceptor before it).
+    const void* self = reinterpret_cast<const void*>(&Log::StackTrace);
+    int first = 1;
+    for (int i = 0; i < n && i < 4; ++i) {
+        Dl_info info{};
+        if (dladdr(frames[i], &info) != 0 && info.dli_saddr == self) {
+            first = i + 1;
+            break;
+        }
+    }
     std::string out;
-    for (int i = 1; i < n; ++i) {  // frame 0 is this function
+    for (int i = first; i < n; ++i) {
         Dl_info info{};
         std::string function = "??";
         std::string module = "??";
