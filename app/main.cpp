@@ -4,11 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "engine/ads/SandboxConfig.h"
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
-#include "engine/app/HeadlessRunner.h"
+#include "engine/app/Runner.h"
 #include "engine/core/Reflect.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/io/LocalFile.h"
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
         std::cout << "validate: " << errors << (errors == 1 ? " error" : " errors") << "\n";
         return errors == 0 ? 0 : 1;
     }
-    if (options.headless) return Engine::HeadlessRunner(options).Run();
-
-    return Engine::RunWindowed(options);
+    // One runner for both modes; a window run has the window as its frontend.
+    std::unique_ptr<Engine::Frontend> window;
+    if (!options.headless) window = std::make_unique<Engine::App>(Engine::AppOptions::From(options));
+    return Engine::Runner(options, std::move(window)).Run();
 }

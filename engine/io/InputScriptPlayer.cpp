@@ -66,7 +66,7 @@ void InputScriptPlayer::Connect(InputEventKind kind, Handler handler) {
 InputScriptPlayer::InputScriptPlayer(World& world, InputScript script)
     : world_(world), script_(std::move(script)) {
     hook_ = world_.AddStageHook(
-        FrameStage::Input, [this] { Update(); }, StageOrder::kInputScript);
+        FrameStage::Input, [this] { Update(); }, StageOrder::kInputScript, true);
 }
 
 InputScriptPlayer::~InputScriptPlayer() {
@@ -74,7 +74,7 @@ InputScriptPlayer::~InputScriptPlayer() {
 }
 
 void InputScriptPlayer::Update() {
-    double now = world_.time();
+    double now = world_.unscaledTime();  // the run clock: it goes on behind a pause
     while (next_ < script_.events.size() && script_.events[next_].time <= now + kTimeEpsilon)
         Dispatch(script_.events[next_++]);
 }
