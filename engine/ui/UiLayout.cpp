@@ -44,7 +44,9 @@ void UiLayout::Build(Canvas& canvas, std::vector<Node>& nodes) {
     auto visit = [&](auto& self, SceneObject& o, int parentNode, int provider) -> void {
         Transform& t = o.transform();
         UiRect* r = UiKind::First<UiRect>(o, UiKind::kRect);
-        bool canvasArea = !r && UiKind::First<Canvas>(o, UiKind::kCanvas);
+        // Only the root canvas's object gives a canvas's area; a nested canvas without a rect is
+        // a holder like any object without one.
+        bool canvasArea = !r && parentNode < 0;
         Node n{o.handle(), t.parent(), t.childCount(), {}, Area::None, canvasArea, provider};
         if (r) {
             n.rect = r->handle();

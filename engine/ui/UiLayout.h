@@ -46,7 +46,7 @@ private:
         int children;
         Handle rect;  // generation 0: none
         Area area;
-        bool canvas;  // has a Canvas and no rect: gives its children the canvas's area
+        bool canvas;  // the root canvas's object, without a rect: gives the canvas's area
         int from;     // the node whose rect or canvas gives the area (Parent, Holder)
     };
     struct CanvasNodes {

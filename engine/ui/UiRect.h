@@ -7,12 +7,11 @@
 // pass (UiLayout) lays out only rects whose inputs changed.
 #include <array>
 
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 
 namespace Engine {
 
-template <class T>
-class ClassBuilder;
 class Canvas;
 class Transform;
 

@@ -146,6 +146,7 @@ const Change kChanges[] = {
          o.AddComponent<UiRect>()->anchoredPosition = {30, 30};
          o.SetActive(true);
      }},
+    {"nested canvas on the holder", [](World& w) { w.FindByIdOrPath("holder")->AddComponent<Canvas>(); }},
     {"rect destroyed", [](World& w) { Destroy(*w.FindByIdOrPath("label")); }},
     {"rect component destroyed", [](World& w) { Destroy(RectOf(w, "panel")); }},
 };
