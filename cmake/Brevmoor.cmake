@@ -28,6 +28,9 @@ function(brevmoor_game_module name dir)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC brevmoor_engine)
   target_link_libraries(brevmoor_game INTERFACE ${name})
+  # The game's components run a few hooks a frame each; built for size, they leave the download
+  # budget to the engine's loops, which stay at -O2.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-Os>)
 endfunction()
 
 # Components register themselves from static initialisers, so executables take every object
