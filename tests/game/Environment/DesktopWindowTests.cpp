@@ -72,6 +72,7 @@ TEST(DesktopWindow, KeysMouseAndTheCursorThroughTheWindowsEvents) {
     Engine::Vec3 start = player->transform().position();
     push(Key(SDLK_w, true));
     seconds(0.2);
+    EXPECT_TRUE(Engine::Input::GetKey("W")) << "let go early: did the window lose the focus?";
     push(Key(SDLK_w, false));
     seconds(0.05);
     Engine::Vec3 stopped = player->transform().position();
