@@ -4,18 +4,15 @@
 
 #include <SDL.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
-#include "engine/io/SceneFile.h"
 #include "engine/render/Light.h"
 #include "game/Environment/SimpleFPSController.h"
-#include "tests/TestPaths.h"
+#include "tests/game/ControlsScene.h"
 
 namespace {
 
@@ -39,13 +36,7 @@ TEST(DesktopWindow, KeysMouseAndTheCursorThroughTheWindowsEvents) {
     std::string error;
     ASSERT_TRUE(app.Init(world, error)) << error;
 
-    std::ifstream in(Tests::SourceDir() + "/tests/scenes/controls/Desktop.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    auto result = Engine::BuildSceneFromText(world, text.str(), "Desktop.json", "Desktop", 0);
-    ASSERT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors[0].ToString());
-    world.SetActiveScene(*result.scene);
-    world.ActivateScene(*result.scene);
+    ASSERT_EQ(ControlsTest::LoadControlsScene(world, "Desktop.json"), "");
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i)
             ASSERT_TRUE(app.Frame());
