@@ -1,0 +1,44 @@
+#pragma once
+// A door the player opens and closes through the interactor: its pivot swings about the vertical
+// axis between closed (local y 0) and `openAngle`, linearly over `duration`.
+#include <string>
+
+#include "engine/async/Routine.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "game/Interaction/IInteractable.h"
+
+namespace Engine {
+template <class T>
+class ClassBuilder;
+}
+
+namespace Brevmoor::Interaction {
+
+class Door : public Engine::Component, public IInteractable {
+public:
+    /// The object that turns; the door's own object when empty.
+    Engine::ObjectRef doorPivot;
+    float openAngle = 90.f;
+    float duration = 0.5f;
+    std::string promptText = "Open/Close";
+
+    std::string Prompt() const override { return promptText; }
+    /// Toggles the door; nothing once the door's object is inactive.
+    void Interact(PlayerInteractor* interactor) override;
+    /// The state the door was last sent to (it changes as a swing starts).
+    bool IsOpen() const { return isOpen; }
+
+    static void Describe(Engine::ClassBuilder<Door>& c);
+
+private:
+    void ToggleDoor();
+    Engine::Routine AnimateDoor(float fromAngle, float toAngle);
+    void SetPivotAngle(float yAngle);
+
+    bool isOpen = false;
+    Engine::RoutineHandle animationRoutine;
+    float pivotAngle = 0.f;  // the y angle the swing last set
+};
+
+}  // namespace Brevmoor::Interaction
