@@ -159,8 +159,7 @@ bool Animation::Play(const std::string& name) {
 }
 
 bool Animation::Play() {
-    if (!clip.empty()) return Play(clip);
-    return !clips.empty() && Play(clips.begin()->first);
+    return !clip.empty() && Play(clip);
 }
 
 void Animation::Stop() {

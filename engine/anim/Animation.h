@@ -18,12 +18,12 @@ class Animation : public Component {
 public:
     std::map<std::string, AnimationClip> clips;
     bool playAutomatically = true;
-    std::string clip;  // played automatically; empty: the first clip by name
+    std::string clip;  // played automatically; empty: nothing plays by itself
 
     /// Starts the named clip from its start, replacing what plays. False (and nothing changes)
     /// when there is no such clip.
     bool Play(const std::string& name);
-    /// Plays the default clip.
+    /// Plays the `clip` field's clip; false when it is empty or unknown.
     bool Play();
     /// Stops where it is; the pose stays.
     void Stop();
@@ -35,7 +35,7 @@ public:
     float time() const { return time_; }
     void AddClip(const std::string& name, AnimationClip c) { clips[name] = std::move(c); }
 
-    /// With playAutomatically, plays the default clip each time the component turns active.
+    /// With playAutomatically, plays the `clip` field's clip each time the component turns active.
     void onEnabled() override;
     /// Advances the playing clip by the frame's game time.
     void onFrame() override;

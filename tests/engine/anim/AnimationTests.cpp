@@ -132,6 +132,38 @@ TEST(AnimationEvents, FireOncePerPassInOrderAndStopWhenAHandlerStops) {
         (std::vector<std::string>{"[Animation] Event 'Nobody' of clip 'Halt' on 'Clock' has no receiver"}));
 }
 
+// A door whose clips are "Close" and "Open" and whose scene names no clip: loading it must not
+// swing it shut and play its sound.
+TEST(AnimationScene, WithoutAClipFieldNothingPlaysWhenItTurnsActive) {
+    World world;
+    SceneLoadResult r = BuildSceneFromText(world, R"({ "objects": [ { "name": "Door", "components": [
+        { "type": "EventRecorder" },
+        { "type": "Animation", "clips": {
+            "Close": { "length": 0.5, "curves": [ { "property": "localRotation",
+                "keys": [ { "time": 0, "value": [0, 90, 0] }, { "time": 0.5, "value": [0, 0, 0] } ] } ],
+              "events": [ { "time": 0, "call": "Sound", "arg": 0 } ] },
+            "Open": { "length": 1 } } } ] } ] })",
+                                           "scenes/Door.json", "Door", 0);
+    ASSERT_TRUE(r.ok());
+    world.ActivateScene(*r.scene);
+    auto* anim = world.FindFirst<Animation>();
+    auto* events = world.FindFirst<EventRecorder>();
+    ASSERT_TRUE(anim && events);
+    EXPECT_TRUE(anim->playAutomatically);
+    world.StepFrames(5);
+    EXPECT_NEAR(anim->transform().localEulerAngles().y, 0.f, 1e-3f) << "the door did not swing";
+    world.StepFrames(35);
+    anim->object().SetActive(false);
+    anim->object().SetActive(true);
+    world.StepFrames(40);
+    EXPECT_FALSE(anim->isPlaying());
+    EXPECT_FALSE(anim->Play()) << "no default clip to play";
+    EXPECT_TRUE(events->calls.empty());
+    ASSERT_TRUE(anim->Play("Close"));  // by name it still plays
+    world.StepFrames(40);
+    EXPECT_EQ(events->calls, (std::vector<std::string>{"Sound 0"}));
+}
+
 TEST(AnimationScene, PlaysItsDefaultClipAutomaticallyAndReportsBadClips) {
     World world;
     SceneLoadResult ok = BuildSceneFromText(world, R"({ "objects": [ { "name": "Fan", "components": [
