@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
-#include "engine/app/HeadlessRunner.h"
+#include "engine/app/Runner.h"
+#include "engine/core/Reflect.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/io/Validate.h"
 #include "game/Localization/LanguageFileCheck.h"
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
         Engine::AssetFolder::SetRoot(BREVMOOR_DEFAULT_ASSETS);
     CommandLine::SetCurrent(options);
     if (!Engine::ApplyCommonOptions(options)) return 1;
+    Engine::Registry::Build();  // two component classes under one name stop the program here
 
     if (options.mode == CommandLine::Mode::Validate) {
         int errors = Engine::ValidateFiles(options.validateFiles, std::cout);
@@ -41,7 +44,8 @@ int main(int argc, char** argv) {
         std::cout << "validate: " << errors << (errors == 1 ? " error" : " errors") << "\n";
         return errors == 0 ? 0 : 1;
     }
-    if (options.headless) return Engine::HeadlessRunner(options).Run();
-
-    return Engine::RunWindowed(options);
+    // One runner for both modes; a window run has the window as its frontend.
+    std::unique_ptr<Engine::Frontend> window;
+    if (!options.headless) window = std::make_unique<Engine::App>(Engine::AppOptions::From(options));
+    return Engine::Runner(options, std::move(window)).Run();
 }

@@ -315,9 +315,22 @@ void World::SetActiveScene(Scene& scene) {
     active_ = &scene;
 }
 
+namespace {
+std::vector<std::function<void(Scene&)>>& SceneActivationListeners() {
+    static auto* listeners = new std::vector<std::function<void(Scene&)>>;
+    return *listeners;
+}
+}  // namespace
+
+void World::AddSceneActivationListener(std::function<void(Scene&)> listener) {
+    SceneActivationListeners().push_back(std::move(listener));
+}
+
 void World::ActivateScene(Scene& scene) {
     if (scene.live_) return;
     scene.live_ = true;
+    for (auto& listener : SceneActivationListeners())
+        listener(scene);
     auto roots = scene.roots_;
     for (SceneObject* r : roots)
         if (!r->destroyed_ && r->activeInHierarchy()) ActivateSubtree(*r);

@@ -1,5 +1,6 @@
 #pragma once
-// Input scripts: one event a line, "<game time> <event>", '#' starts a comment.
+// Input scripts: one event a line, "<run time> <event>", '#' starts a comment. Run time keeps
+// counting while the World is paused behind an ad; without a pause it equals game time.
 //
 //   0.5 key W down           2.0 touch 1 down 200 500    3.0 mouse move 10 0
 //   3.5 click 960 900        4.0 screenshot out.png      9.0 quit

@@ -66,7 +66,7 @@ void InputScriptPlayer::Connect(InputEventKind kind, Handler handler) {
 InputScriptPlayer::InputScriptPlayer(World& world, InputScript script)
     : world_(world), script_(std::move(script)) {
     hook_ = world_.AddStageHook(
-        FrameStage::Input, [this] { Update(); }, StageOrder::kInputScript);
+        FrameStage::Input, [this] { Update(); }, StageOrder::kInputScript, true);
 }
 
 InputScriptPlayer::~InputScriptPlayer() {
@@ -74,7 +74,7 @@ InputScriptPlayer::~InputScriptPlayer() {
 }
 
 void InputScriptPlayer::Update() {
-    double now = world_.time();
+    double now = world_.unscaledTime();  // the run clock: it goes on behind a pause
     while (next_ < script_.events.size() && script_.events[next_].time <= now + kTimeEpsilon)
         Dispatch(script_.events[next_++]);
 }
@@ -92,8 +92,16 @@ void InputScriptPlayer::Dispatch(const InputEvent& e) {
                 Log::Error("[Input] " + where + ": no component " + e.type + " to call " + e.method);
                 return;
             }
-            if (!Registry::Call(*c, e.method, e.arg))
+            const MethodInfo* m = c->classInfo() ? c->classInfo()->FindMethod(e.method) : nullptr;
+            if (!m) {
                 Log::Error("[Input] " + where + ": " + e.type + " has no callable method '" + e.method + "'");
+                return;
+            }
+            // A getter's value is what the developer asked for: show it.
+            std::optional<Json> result = Registry::Call(*c, *m, e.arg);
+            if (result && m->returnsValue)
+                Log::Info("[Call] " + e.type + "." + e.method + " " +
+                          result->dump(-1, ' ', false, Json::error_handler_t::replace));
             return;
         }
         case InputEventKind::Dump: {

@@ -88,15 +88,18 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeDesc& d) {
 }
 
 // Ghosts never take part in the solver; their overlaps are tested on demand after the step, so
-// the step itself skips the narrow phase for them.
+// the step itself skips the narrow phase for them. The on-demand test must not be skipped: some
+// algorithms (box against box) make no contact manifold for a pair this says it does not need.
 class Dispatcher : public btCollisionDispatcher {
 public:
     using btCollisionDispatcher::btCollisionDispatcher;
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-        if ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE)
+        if (!testingOverlaps &&
+            ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE))
             return false;
         return btCollisionDispatcher::needsCollision(a, b);
     }
+    bool testingOverlaps = false;
 };
 
 // Collects which parts of `body` really touch the other object.
@@ -421,6 +424,7 @@ PhysicsWorld::Impl::Shape* PhysicsWorld::Impl::ShapeOfHit(const btCollisionObjec
 
 void PhysicsWorld::Impl::CollectOverlaps() {
     overlaps.clear();
+    dispatcher->testingOverlaps = true;
     for (Shape* g : ghosts) {
         auto& found = btGhostObject::upcast(g->object.get())->getOverlappingPairs();
         for (int i = 0; i < found.size(); ++i) {
@@ -443,6 +447,7 @@ void PhysicsWorld::Impl::CollectOverlaps() {
             }
         }
     }
+    dispatcher->testingOverlaps = false;
 }
 
 // ---------------------------------------------------------------- world

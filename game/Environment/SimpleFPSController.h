@@ -40,6 +40,8 @@ public:
 
     /// The camera's pitch in degrees as the controller keeps it (positive looks down).
     float RotationX() const { return rotationX; }
+    /// Takes `degrees` as the stored pitch: a sequence that turned the view hands it over.
+    void SetRotationX(float degrees) { rotationX = degrees; }
 
     /// Finds the touch inputs, locks the cursor, reports a missing camera or flashlight, takes
     /// (or adds) the rigid body and capsule and freezes the body's rotation.

@@ -6,16 +6,12 @@
 #include <vector>
 
 #include "engine/async/Routine.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/LiveInstance.h"
 #include "engine/core/Ref.h"
 #include "game/Localization/LocalizationData.h"
-
-namespace Engine {
-template <class T>
-class ClassBuilder;
-}
 
 namespace Brevmoor::Localization {
 

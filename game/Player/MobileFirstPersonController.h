@@ -43,6 +43,8 @@ public:
 
     /// The camera's pitch in degrees as the controller keeps it (positive looks down).
     float RotationX() const { return rotationX; }
+    /// Takes `degrees` as the stored pitch: a sequence that turned the view hands it over.
+    void SetRotationX(float degrees) { rotationX = degrees; }
 
     /// Fills the empty references: body on this object, first active joystick and look input,
     /// first camera on this object or its active children.

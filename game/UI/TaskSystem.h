@@ -3,13 +3,12 @@
 // the old one; there is no history.
 #include <string>
 
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/LiveInstance.h"
 #include "engine/core/Ref.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class FadeGroup;
 class RichTextLabel;
 }  // namespace Engine

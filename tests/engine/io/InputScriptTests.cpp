@@ -125,3 +125,30 @@ TEST(InputScriptPlayer, RunsCallsDumpsAndQuitAtTheirTimesAndHandsOnTheRest) {
     EXPECT_EQ(dump["components"][0]["label"], "p");
     EXPECT_EQ(dump["components"][0]["state"]["hits"], 1);
 }
+
+// A script's call of a getter logs its value; a number its parameter cannot hold is refused with
+// an error instead of reaching the method wrapped.
+TEST(InputScriptPlayer, CallsLogWhatGettersReturnAndRefuseNumbersOutOfRange) {
+    World world;
+    auto* r = world.CreateObject("Player").AddComponent<IoTest::Recorder>();
+    auto script = InputScript::Parse(R"(0.0 call Recorder Hit
+0.0 call Recorder SetCount 4294967297
+0.0 call Recorder SetCount 12
+0.0 call Recorder HitCount
+0.0 call Recorder Hit
+)",
+                                     "s.txt");
+    ASSERT_TRUE(script.ok());
+    InputScriptPlayer player(world, std::move(script));
+    LogCapture log;
+    Log::SetEchoToStderr(false);
+    world.StepFrames(2);
+    Log::SetEchoToStderr(true);
+    EXPECT_EQ(r->count, 12);
+    EXPECT_EQ(r->hits, 2);
+    EXPECT_EQ(log.Messages(LogLevel::Error),
+              (std::vector<std::string>{
+                  "Call Recorder.SetCount: the number 4294967297 is out of range for its argument "
+                  "(-2147483648 to 2147483647)"}));
+    EXPECT_EQ(log.Messages(LogLevel::Info), (std::vector<std::string>{"[Call] Recorder.HitCount 1"}));
+}

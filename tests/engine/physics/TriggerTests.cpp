@@ -119,6 +119,13 @@ const TriggerCase kTriggerCases[] = {
      kFullPassSeenByBall},
     {"kinematic body moved through a trigger", [](Rig& r) { StaticTriggerAndBall(r, true); }, nullptr,
      kFullPass, kFullPassSeenByBall},
+    {"a box on a moving body through a box trigger",
+     [](Rig& r) {
+         r.zone = &Box(r.world, "Zone", {0, 0, 0}, Vec3(1.f), true);
+         r.other = &Box(r.world, "Ball", {-3.05f, 0, 0}, Vec3(1.f));  // named for the shared strings
+         AddBody(*r.other, false, false)->SetVelocity({5.f, 0.f, 0.f});
+     },
+     nullptr, kFullPass, kFullPassSeenByBall},
     {"trigger on a child of a moving body meets a static item",
      [](Rig& r) {
          auto& body = Ball(r.world, "Body", {-3.05f, 0, 0}, 0.2f);
