@@ -1,6 +1,6 @@
-# The player's controls (joystick, swipe inputs, both controllers, control enabler) built once for
-# their test programs in tests/game/{UI,Player,Environment,Gameplay}, from their own sources, so
-# that unrelated game code in the same folders cannot hold these tests back.
+# The player's controls (joystick, swipe inputs, both controllers and their selector, control
+# enabler) built once for their test programs in tests/game/{UI,Player,Environment,Gameplay}, from
+# their own sources, so that unrelated game code in the same folders cannot hold these tests back.
 if(NOT TARGET player_controls)
   set(controls_root ${PROJECT_SOURCE_DIR}/game)
   add_library(player_controls STATIC
@@ -9,6 +9,7 @@ if(NOT TARGET player_controls)
     ${controls_root}/UI/SwipeLookController.cpp
     ${controls_root}/UI/SwipeMoveController.cpp
     ${controls_root}/Player/MobileFirstPersonController.cpp
+    ${controls_root}/Player/ControlSchemeSelector.cpp
     ${controls_root}/Environment/SimpleFPSController.cpp
     ${controls_root}/Gameplay/ControlEnabler.cpp)
   target_include_directories(player_controls PUBLIC ${PROJECT_SOURCE_DIR})
