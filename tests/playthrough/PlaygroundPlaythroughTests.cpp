@@ -1,8 +1,9 @@
-// The controls playground played through by the real brevmoor binary, headless and as a phone
-// (--touch), from Playground.input: the joystick walks the player by touch events, USE (a tap)
-// takes the key and puts it on the cabinet, then opens the storeroom door, and the storeroom's
-// back wall stops the walk. The run's log is read back: its dump lines show each step, and no
-// warning or error may appear in it.
+// The controls playground played through by the real brevmoor binary, headless, from input
+// scripts. As a phone (--touch, Playground.input): the joystick walks the player by touch events,
+// USE (a tap) takes the key and puts it on the cabinet, then opens the storeroom door, and the
+// storeroom's back wall stops the walk. On a desktop (PlaygroundDesktop.input): the keys, the
+// mouse with its cursor lock, E at the window, F and Space. The run's log is read back: its dump
+// lines show each step, and no warning or error may appear in it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -89,22 +90,43 @@ float Z(const Json& dump) {
     return dump.is_object() ? dump["position"][2].get<float>() : 0.f;
 }
 
+class PlaygroundPlaythrough : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "brevmoor-playground-XXXXXX").string();
+        dir = mkdtemp(tmpl.data());
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    /// Plays tests/playthrough/<script> headless through the Playground scene; the run's log.
+    RunLog Play(const std::string& script, bool touch) {
+        fs::path log = dir / (script + ".log");
+        std::vector<std::string> args = {BREVMOOR_BINARY, "--headless",
+                                         "--scene",       "Playground",
+                                         "--input",       Tests::SourceDir() + "/tests/playthrough/" + script,
+                                         "--assets",      Tests::AssetsDir(),
+                                         "--prefs",       (dir / "prefs.json").string(),
+                                         "--log",         log.string(),
+                                         "--seconds",     "30"};
+        if (touch) args.push_back("--touch");
+        EXPECT_EQ(RunProgram(args), 0) << script;
+        RunLog run(log);
+        std::string problems;
+        for (const auto& line : run.problems)
+            problems += line + "\n";
+        EXPECT_EQ(problems, "") << script;
+        return run;
+    }
+
+    fs::path dir;
+};
+
 }  // namespace
 
-TEST(PlaygroundPlaythrough, KeyToTheCabinetThenThroughTheStoreroomDoorToTheWall) {
-    std::string tmpl = (fs::temp_directory_path() / "brevmoor-playground-XXXXXX").string();
-    fs::path dir = mkdtemp(tmpl.data());
-    fs::path log = dir / "run.log";
-    int status = RunProgram({BREVMOOR_BINARY, "--headless", "--touch", "--scene", "Playground", "--input",
-                             Tests::SourceDir() + "/tests/playthrough/Playground.input", "--assets",
-                             Tests::AssetsDir(), "--prefs", (dir / "prefs.json").string(), "--log",
-                             log.string(), "--seconds", "30"});
-    ASSERT_EQ(status, 0);
-    RunLog run(log);
-    std::string problems;
-    for (const auto& line : run.problems)
-        problems += line + "\n";
-    EXPECT_EQ(problems, "");
+TEST_F(PlaygroundPlaythrough, KeyToTheCabinetThenThroughTheStoreroomDoorToTheWall) {
+    RunLog run = Play("Playground.input", true);
     EXPECT_EQ(run.checkpoints, (std::vector<std::string>{"playgroundKey", "playgroundCabinet",
                                                          "playgroundStoreroom", "playgroundDone"}));
 
@@ -152,7 +174,30 @@ TEST(PlaygroundPlaythrough, KeyToTheCabinetThenThroughTheStoreroomDoorToTheWall)
     EXPECT_EQ(inside["used"], true);
     EXPECT_EQ(inside["completed"], false);
     EXPECT_EQ(Component(run.Dump("storeroomInside", 1), "Checkpoint")["state"]["completed"], true);
+}
 
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+TEST_F(PlaygroundPlaythrough, KeysMouseAndTheCursorLockOnADesktop) {
+    RunLog run = Play("PlaygroundDesktop.input", false);
+    // The selector gave the body to the keyboard and mouse controller.
+    Json start = run.Dump("player", 0);
+    EXPECT_EQ(Component(start, "SimpleFPSController")["enabled"], true);
+    EXPECT_EQ(Component(start, "MobileFirstPersonController")["enabled"], false);
+
+    // W to the table, which stops the walk; with the cursor freed, a click on USE takes the key.
+    EXPECT_NEAR(Z(start), -2.1f, 0.03f);
+    EXPECT_EQ(run.Dump("key", 0)["activeSelf"], false);
+
+    // The click on the view locked the cursor again, so the mouse turned the player east; W ran
+    // it into the east wall (its face at x 5.0) and no further.
+    Json atWall = run.Dump("player", 1);
+    EXPECT_NEAR(atWall["rotation"][1].get<float>(), 90.f, 0.01f);
+    EXPECT_GT(atWall["position"][0].get<float>(), 4.6f);
+    EXPECT_LE(atWall["position"][0].get<float>(), 4.7f + 0.01f);
+
+    // North to the window: E opened it; F switched the flashlight on; Space jumped.
+    Json window = Component(run.Dump("window", 0), "WindowOpening");
+    EXPECT_EQ(window["InZone"], true);
+    EXPECT_EQ(window["InOpened"], true);
+    EXPECT_EQ(Component(run.Dump("flashlight", 0), "Light")["enabled"], true);
+    EXPECT_GT(run.Dump("player", 2)["position"][1].get<float>(), 1.2f);  // 0.9 standing
 }
