@@ -2,6 +2,7 @@
 
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "game/Environment/SimpleFPSController.h"
 #include "game/Player/MobileFirstPersonController.h"
@@ -29,8 +30,12 @@ void ControlSchemeSelector::onCreated() {
     // With one of the two missing, the other serves whatever the input.
     if (!touchController) usesTouch = false;
     if (!desktopController) usesTouch = true;
-    if (auto* touch = touchController.get()) touch->SetEnabled(usesTouch);
-    if (auto* desktop = desktopController.get()) desktop->SetEnabled(!usesTouch);
+    Engine::Component* chosen = usesTouch ? static_cast<Engine::Component*>(touchController.get())
+                                          : static_cast<Engine::Component*>(desktopController.get());
+    Engine::Component* other = usesTouch ? static_cast<Engine::Component*>(desktopController.get())
+                                         : static_cast<Engine::Component*>(touchController.get());
+    if (chosen) chosen->SetEnabled(true);
+    if (other) world().Destroy(*other);
 }
 
 }  // namespace Brevmoor::Player

@@ -4,10 +4,8 @@
 // keyboard and mouse on a desktop. The two are alternatives, not layers: both read the same
 // joystick and look input, so with both on the player would walk and turn twice, and the simple
 // controller's per-frame pitch would undo every swipe of the touch one. The choice is made once,
-// at creation, through the controllers' enabled flags, before either has run a frame.
-//
-// A sequence or the control enabler takes the first controller it finds on the player, which may
-// be the one switched off here; scenes with those keep a single controller.
+// at creation, before either has run a frame: the other controller is destroyed, not switched
+// off, because sequences and the control enabler switch on the first controller they find.
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -30,7 +28,7 @@ public:
     /// Whether the touch scheme was chosen.
     bool UsesTouch() const { return usesTouch; }
 
-    /// Fills the references, then enables the chosen controller and disables the other.
+    /// Fills the references, enables the chosen controller and destroys the other.
     void onCreated() override;
 
     static void Describe(Engine::ClassBuilder<ControlSchemeSelector>& c);

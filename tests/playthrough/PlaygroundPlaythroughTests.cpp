@@ -181,7 +181,8 @@ TEST_F(PlaygroundPlaythrough, KeysMouseAndTheCursorLockOnADesktop) {
     // The selector gave the body to the keyboard and mouse controller.
     Json start = run.Dump("player", 0);
     EXPECT_EQ(Component(start, "SimpleFPSController")["enabled"], true);
-    EXPECT_EQ(Component(start, "MobileFirstPersonController")["enabled"], false);
+    for (const auto& c : start["components"])
+        EXPECT_NE(c["type"], "MobileFirstPersonController") << "the touch controller is still there";
 
     // W to the table, which stops the walk; with the cursor freed, a click on USE takes the key.
     EXPECT_NEAR(Z(start), -2.1f, 0.03f);

@@ -48,8 +48,10 @@ TEST_F(ControlSchemeTest, OneControllerWalksThePlayerAtItsOwnSpeed) {
         SCOPED_TRACE(c.touch ? "touch" : "keyboard and mouse");
         Build(c.touch);
         EXPECT_EQ(selector->UsesTouch(), c.touch);
-        EXPECT_EQ(mobile->enabled(), c.touch);
-        EXPECT_EQ(simple->enabled(), !c.touch);
+        // The other one is gone, so whatever switches "the player controller" back on finds this one.
+        EXPECT_EQ(player->GetComponent<MobileFirstPersonController>() != nullptr, c.touch);
+        EXPECT_EQ(player->GetComponent<SimpleFPSController>() != nullptr, !c.touch);
+        EXPECT_TRUE((c.touch ? static_cast<Engine::Component*>(mobile) : simple)->enabled());
         // The simple controller locks the cursor at its first frame; switched off, it never runs.
         EXPECT_EQ(Engine::Input::cursorLocked(), !c.touch);
 
