@@ -18,7 +18,20 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "..", "..", "assets", "scenes", "Game.json")
+ASSETS = os.path.join(HERE, "..", "..", "assets")
+OUT = os.path.join(ASSETS, "scenes", "Game.json")
+
+# The checkpoints' own texts are the English ones: what shows if no language file can be read.
+with open(os.path.join(ASSETS, "Localization", "en.json"), encoding="utf-8") as f:
+    EN = json.load(f)["checkpoints"]
+
+
+def monologue(n):
+    return EN[f"checkpoint{n}"]["monologue"]
+
+
+def task(n):
+    return EN[f"checkpoint{n}"]["task"]
 
 WALL_H = 3.0       # ground-floor walls
 OUTER_T = 0.24     # outer wall thickness
@@ -702,28 +715,28 @@ def story(roots):
     cp = lambda n, **kw: obj(f"Checkpoint {n}", id=f"checkpoint{n}", comps=[dict(
         {"type": "Checkpoint", "checkpointId": f"checkpoint{n}", "hasTask": True}, **kw)])
     # 1, from the intro: at the gate, go inside. The controls come on with it.
-    s.append(cp(1, monologueText="The light went out as I reached the gate.", taskText="Go inside",
+    s.append(cp(1, monologueText=monologue(1), taskText=task(1),
                 nextCheckpoint=ref("checkpoint2"), objectToActivate=ref("controlEnabler")))
     # 2, armed by the first and started by walking into the hall.
     s.append(obj("Checkpoint 2", id="checkpoint2", pos=[0, 1.2, 2.6], comps=[
         box_collider([5.6, 2.4, 2.6], trigger=True),
         {"type": "Checkpoint", "checkpointId": "checkpoint2", "hasTask": True, "showMonologueOnTriggerOnly": True,
-         "monologueText": "Too dark to see a thing.", "taskText": "Find a flashlight",
+         "monologueText": monologue(2), "taskText": task(2),
          "objectToActivate": ref("flashlightItem")}]))
     # 3, from the flashlight: the fuse. 4 to 6 come on after the scenes before them.
-    s.append(cp(3, monologueText="The power is out.", taskText="Find the fuse in the kitchen",
+    s.append(cp(3, monologueText=monologue(3), taskText=task(3),
                 objectToActivate=ref("fuseItem")))
     s.append(obj("Checkpoint 4", id="checkpoint4", active=False, comps=[
         {"type": "Checkpoint", "checkpointId": "checkpoint4", "hasTask": True, "autoActivateOnStart": True,
-         "monologueText": "I need to lie down.", "taskText": "Lie down on the bed",
+         "monologueText": monologue(4), "taskText": task(4),
          "objectToActivate": ref("bedSpot")}]))
     s.append(obj("Checkpoint 5", id="checkpoint5", active=False, comps=[
         {"type": "Checkpoint", "checkpointId": "checkpoint5", "hasTask": True, "autoActivateOnStart": True,
-         "monologueText": "The security monitors in the study.", "taskText": "Check the monitors in the study",
+         "monologueText": monologue(5), "taskText": task(5),
          "objectToActivate": ref("studyStage")}]))
     s.append(obj("Checkpoint 6", id="checkpoint6", active=False, comps=[
         {"type": "Checkpoint", "checkpointId": "checkpoint6", "hasTask": True, "autoActivateOnStart": True,
-         "monologueText": "Footsteps.", "taskText": "Hide in the wardrobe",
+         "monologueText": monologue(6), "taskText": task(6),
          "objectToActivate": ref("wardrobeSpot")}]))
     s.append(obj("Story", comps=[{"type": "CheckpointManager", "checkpoints": [
         ref(f"checkpoint{n}") for n in range(1, 7)]}]))
