@@ -403,7 +403,7 @@ def build():
          "fogStart": 6, "fogEnd": 40}], children=house_lights + lit_windows)
     roots.insert(1, power)
     roots.insert(2, obj("Night", comps=[
-        {"type": "SceneLighting", "ambientColor": [0.1, 0.11, 0.16], "fogColor": [0.05, 0.06, 0.09],
+        {"type": "SceneLighting", "ambientColor": [0.12, 0.13, 0.19], "fogColor": [0.055, 0.065, 0.1],
          "fogStart": 4, "fogEnd": 38}]))
 
     return {"renderTextures": {"securityFeed": {"width": 640, "height": 360}}, "objects": roots}
@@ -522,14 +522,17 @@ def house(roots, lit_windows):
         z1 = run_z0 + (run_z1 - run_z0) * (i + 1) / steps
         top = -drop * (i + 0.5) / steps
         parts.append(block(f"Step {i + 1}", 3.0, 8.0, max(CELLAR_Y, top - 0.45), top, z0, z1,
-                           [0.3, 0.21, 0.13] if i % 2 else [0.27, 0.19, 0.12], solid=False))
+                           [0.33, 0.23, 0.14] if i % 2 else [0.26, 0.18, 0.11], solid=False))
+        parts.append(prop(f"Step {i + 1} Nosing", "box", [5.5, top + 0.015, z0 + 0.035], [4.9, 0.03, 0.07],
+                          [0.5, 0.4, 0.27]))
     parts.append(prop("Handrail", "box", [7.8, -0.95, 4.25], [0.06, 0.06, 6.1], DARK_WOOD, rot=[angle, 0, 0]))
 
     # Lamps: fixtures always there; the light and the glowing bulb only with the power.
     lamps = []
     for name, x, y, z, rng, inten in (("Hall", 0, 2.55, 3.5, 8.5, 2.6), ("Kitchen", -5.5, 2.55, 3.5, 8, 2.4),
                                       ("Corridor", 0, 2.55, 11, 7, 2.0), ("Study", -4.8, 2.55, 11, 8, 2.4),
-                                      ("Bedroom", 4.8, 2.55, 11, 8, 2.4), ("Cellar", 5.5, -0.7, 9.5, 10, 2.6)):
+                                      ("Bedroom", 4.8, 2.55, 11, 8, 2.4), ("Cellar", 5.5, -0.7, 9.5, 10, 2.6),
+                                      ("Stairs", 5.5, 2.55, 3.2, 7, 2.2)):
         parts.append(prop(f"{name} Lamp Cord", "box", [x, y + 0.22, z], [0.02, 0.45 if name != "Cellar" else 0.5, 0.02],
                           [0.1, 0.1, 0.1]))
         parts.append(prop(f"{name} Lamp Shade", "cylinder", [x, y + 0.02, z], [0.45, 0.08, 0.45], [0.42, 0.33, 0.2]))
@@ -570,8 +573,17 @@ def furniture():
     # Cellar: shelves, barrels, crates, pipes.
     y = CELLAR_Y
     f += [
-        block("Shelf", 3.0, 3.45, y, y + 2.0, 8.5, 12.5, [0.28, 0.22, 0.15]),
-        prop("Jars", "box", [3.25, y + 1.1, 10.5], [0.3, 0.25, 3.6], [0.35, 0.3, 0.2]),
+        prop("Cellar Ceiling", "box", [5.5, -0.225, 11.0], [5.0, 0.05, 8.0], [0.27, 0.22, 0.17]),
+        block("Shelf Post A", 3.0, 3.5, y, y + 2.0, 8.5, 8.56, [0.28, 0.22, 0.15]),
+        block("Shelf Post B", 3.0, 3.5, y, y + 2.0, 12.44, 12.5, [0.28, 0.22, 0.15]),
+        prop("Shelf Board 1", "box", [3.25, y + 0.5, 10.5], [0.5, 0.04, 4.0], [0.3, 0.23, 0.15], solid=True),
+        prop("Shelf Board 2", "box", [3.25, y + 1.1, 10.5], [0.5, 0.04, 4.0], [0.3, 0.23, 0.15]),
+        prop("Shelf Board 3", "box", [3.25, y + 1.7, 10.5], [0.5, 0.04, 4.0], [0.3, 0.23, 0.15]),
+        prop("Jar A", "cylinder", [3.25, y + 0.64, 9.2], [0.16, 0.12, 0.16], [0.35, 0.42, 0.3]),
+        prop("Jar B", "cylinder", [3.25, y + 0.64, 9.6], [0.16, 0.12, 0.16], [0.45, 0.32, 0.2]),
+        prop("Jar C", "cylinder", [3.25, y + 1.24, 11.1], [0.16, 0.12, 0.16], [0.4, 0.38, 0.3]),
+        prop("Box On Shelf", "box", [3.25, y + 1.3, 10.0], [0.4, 0.35, 0.6], [0.36, 0.3, 0.2]),
+        prop("Paint Tins", "cylinder", [3.25, y + 1.84, 12.0], [0.22, 0.1, 0.22], [0.4, 0.4, 0.42]),
         prop("Barrel A", "cylinder", [4.0, y + 0.45, 14.0], [0.7, 0.45, 0.7], [0.28, 0.18, 0.1], solid=True),
         prop("Barrel B", "cylinder", [7.3, y + 0.45, 13.8], [0.7, 0.45, 0.7], [0.28, 0.18, 0.1], solid=True),
         block("Crate A", 6.9, 7.8, y, y + 0.8, 10.5, 11.5, [0.36, 0.28, 0.16]),
