@@ -1,0 +1,65 @@
+#include "tests/soak/MemorySampler.h"
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace Soak {
+
+size_t MemorySampler::ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return 0;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+size_t MemorySampler::PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) != 0) continue;
+        std::istringstream words(line.substr(6));
+        size_t kb = 0;
+        words >> kb;
+        return kb * 1024;
+    }
+    return 0;
+}
+
+size_t MemorySampler::HeapInUseBytes() {
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+void MemorySampler::Poll(double runTime) {
+    if (runTime + 1e-9 < next_) return;
+    samples_.push_back({runTime, ResidentBytes(), HeapInUseBytes()});
+    next_ += every_;
+}
+
+std::optional<MemorySampler::Spread> MemorySampler::After(double from) const {
+    return SpreadAfter(from, &Sample::residentBytes);
+}
+
+std::optional<MemorySampler::Spread> MemorySampler::HeapAfter(double from) const {
+    return SpreadAfter(from, &Sample::heapInUseBytes);
+}
+
+std::optional<MemorySampler::Spread> MemorySampler::SpreadAfter(double from, size_t Sample::*field) const {
+    Spread s;
+    for (const Sample& sample : samples_) {
+        if (sample.runTime + 1e-9 < from) continue;
+        size_t v = sample.*field;
+        s.min = s.count ? std::min(s.min, v) : v;
+        s.max = std::max(s.max, v);
+        ++s.count;
+    }
+    if (!s.count) return std::nullopt;
+    return s;
+}
+
+}  // namespace Soak

@@ -1,0 +1,53 @@
+#pragma once
+// MemorySampler: the process's resident memory (/proc/self/statm) sampled at fixed steps of the
+// run clock, and its peak (VmHWM in /proc/self/status). The samples after a warm-up show whether
+// memory stays flat: a leak of a few bytes a frame grows steadily over an hour.
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace Soak {
+
+class MemorySampler {
+public:
+    struct Sample {
+        double runTime = 0.0;
+        size_t residentBytes = 0;
+        /// Bytes malloc has handed out and not had back (mallinfo2): what a leak grows, while
+        /// resident memory also keeps the allocator's high-water mark and fragments.
+        size_t heapInUseBytes = 0;
+    };
+
+    /// A sample every `every` seconds of run time, from 0 on.
+    explicit MemorySampler(double every) : every_(every) {}
+
+    /// Takes the samples due by `runTime` (one for each step passed, at most one a call).
+    void Poll(double runTime);
+    const std::vector<Sample>& samples() const { return samples_; }
+
+    struct Spread {
+        size_t min = 0, max = 0;
+        int count = 0;
+        /// (max - min) / min.
+        double growth() const {
+            return min ? static_cast<double>(max - min) / static_cast<double>(min) : 0.0;
+        }
+    };
+    /// Min and max of the samples taken at or after `from` seconds; none without such samples.
+    std::optional<Spread> After(double from) const;
+    std::optional<Spread> HeapAfter(double from) const;
+
+    static size_t ResidentBytes();
+    static size_t HeapInUseBytes();
+    /// The peak resident memory so far (VmHWM), or 0 when the system does not say.
+    static size_t PeakResidentBytes();
+
+private:
+    std::optional<Spread> SpreadAfter(double from, size_t Sample::*field) const;
+
+    double every_;
+    double next_ = 0.0;
+    std::vector<Sample> samples_;
+};
+
+}  // namespace Soak

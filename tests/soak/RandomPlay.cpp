@@ -1,0 +1,220 @@
+#include "tests/soak/RandomPlay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/Screen.h"
+#include "tests/soak/ScreenRect.h"
+
+namespace Soak {
+
+using Engine::Input;
+using Engine::PointerPhase;
+using Engine::Vec2;
+
+namespace {
+
+// The buttons whose taps decide where the run goes: the soak taps them itself.
+constexpr const char* kKeptButtons[] = {"actionButton", "pauseButton", "play", "restartButton", "menuButton"};
+constexpr const char* kKeys[] = {"W", "A", "S", "D", "F", "Space", "Escape", "E"};
+constexpr double kMeanGapSeconds = 0.8;
+
+struct Weight {
+    RandomPlay::Kind kind;
+    int weight;
+};
+constexpr Weight kWeights[] = {
+    {RandomPlay::Kind::Tap, 25},      {RandomPlay::Kind::Swipe, 25}, {RandomPlay::Kind::Stick, 15},
+    {RandomPlay::Kind::Key, 20},      {RandomPlay::Kind::Mouse, 8},  {RandomPlay::Kind::Click, 5},
+    {RandomPlay::Kind::FocusLost, 2},
+};
+
+Vec2 ClampToScreen(Vec2 p) {
+    return glm::clamp(p, Vec2{0.f},
+                      Vec2{static_cast<float>(Engine::Screen::width() - 1),
+                           static_cast<float>(Engine::Screen::height() - 1)});
+}
+
+}  // namespace
+
+RandomPlay::RandomPlay(Engine::World& world, uint64_t seed) : world_(world), rng_(seed) {
+    nextAt_ = world_.unscaledTime() + 0.5;
+}
+
+const char* RandomPlay::Name(Kind kind) {
+    switch (kind) {
+        case Kind::Tap:
+            return "taps";
+        case Kind::Swipe:
+            return "swipes";
+        case Kind::Stick:
+            return "stick flicks";
+        case Kind::Key:
+            return "keys";
+        case Kind::Mouse:
+            return "mouse moves";
+        case Kind::Click:
+            return "clicks";
+        case Kind::FocusLost:
+            return "focus losses";
+        case Kind::kCount:
+            break;
+    }
+    return "?";
+}
+
+int RandomPlay::total() const {
+    int n = 0;
+    for (int c : counts_)
+        n += c;
+    return n;
+}
+
+float RandomPlay::Uniform(float lo, float hi) {
+    return std::uniform_real_distribution<float>(lo, hi)(rng_);
+}
+
+int RandomPlay::Frames(int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(rng_);
+}
+
+bool RandomPlay::FreePoint(Vec2& out, float xFrom, float xTo) {
+    const float w = static_cast<float>(Engine::Screen::width());
+    const float h = static_cast<float>(Engine::Screen::height());
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        Vec2 p{Uniform(xFrom * w, xTo * w - 1.f), Uniform(0.f, h - 1.f)};
+        bool kept = false;
+        for (const char* id : kKeptButtons)
+            if (auto r = ScreenRect::OfActive(world_, id); r && r->Contains(p)) kept = true;
+        if (!kept) {
+            out = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+void RandomPlay::Update() {
+    for (size_t i = 0; i < kSlots; ++i)
+        if (busy_[i]) Advance(gestures_[i]);
+    double now = world_.unscaledTime();
+    if (now < nextAt_) return;
+    Start();
+    nextAt_ = now + std::exponential_distribution<double>(1.0 / kMeanGapSeconds)(rng_);
+}
+
+void RandomPlay::Start() {
+    size_t slot = kSlots;
+    for (size_t i = 0; i < kSlots; ++i)
+        if (!busy_[i]) {
+            slot = i;
+            break;
+        }
+    if (slot == kSlots) return;
+    int sum = 0;
+    for (const Weight& w : kWeights)
+        sum += w.weight;
+    int pick = Frames(0, sum - 1);
+    Kind kind = Kind::Tap;
+    for (const Weight& w : kWeights) {
+        if (pick < w.weight) {
+            kind = w.kind;
+            break;
+        }
+        pick -= w.weight;
+    }
+    Gesture g;
+    g.kind = kind;
+    g.finger = kFirstFinger + static_cast<int>(slot);
+    switch (kind) {
+        case Kind::Tap:
+            if (!FreePoint(g.position)) return;
+            Input::InjectPointer(g.finger, PointerPhase::Down, g.position);
+            g.frames = Frames(1, 6);
+            break;
+        case Kind::Swipe:
+            if (!FreePoint(g.position, 0.5f, 1.f)) return;
+            Input::InjectPointer(g.finger, PointerPhase::Down, g.position);
+            g.step = Vec2{Uniform(-30.f, 30.f), Uniform(-10.f, 10.f)};
+            g.frames = Frames(3, 25);
+            break;
+        case Kind::Stick: {
+            if (!FreePoint(g.position, 0.f, 0.5f)) return;
+            Input::InjectPointer(g.finger, PointerPhase::Down, g.position);
+            float angle = Uniform(0.f, 6.2831853f);
+            Vec2 to =
+                ClampToScreen(g.position + Vec2{std::cos(angle), std::sin(angle)} * Uniform(25.f, 120.f));
+            Input::InjectPointer(g.finger, PointerPhase::Move, to);
+            g.position = to;
+            g.frames = Frames(3, 30);
+            break;
+        }
+        case Kind::Key:
+            g.key = kKeys[Frames(0, static_cast<int>(std::size(kKeys)) - 1)];
+            Input::InjectKey(g.key, true);
+            g.frames = Frames(1, 30);
+            break;
+        case Kind::Mouse:
+            g.step = Vec2{Uniform(-40.f, 40.f), Uniform(-20.f, 20.f)};
+            g.frames = Frames(1, 10);
+            break;
+        case Kind::Click: {
+            Vec2 p;
+            if (!FreePoint(p)) return;
+            Input::InjectClick(p);
+            break;
+        }
+        case Kind::FocusLost:
+            // Every finger and key comes up with it, the autopilot's too.
+            Input::InjectFocusLost();
+            busy_.fill(false);
+            break;
+        case Kind::kCount:
+            return;
+    }
+    ++counts_[static_cast<size_t>(kind)];
+    if (g.frames > 0) {
+        gestures_[slot] = g;
+        busy_[slot] = true;
+    }
+}
+
+void RandomPlay::Advance(Gesture& g) {
+    switch (g.kind) {
+        case Kind::Swipe:
+            g.position = ClampToScreen(g.position + g.step);
+            Input::InjectPointer(g.finger, PointerPhase::Move, g.position);
+            break;
+        case Kind::Mouse:
+            Input::InjectMouseMotion(g.step.x, g.step.y);
+            break;
+        default:
+            break;
+    }
+    if (--g.frames <= 0) End(g);
+}
+
+void RandomPlay::End(Gesture& g) {
+    switch (g.kind) {
+        case Kind::Tap:
+        case Kind::Swipe:
+        case Kind::Stick:
+            Input::InjectPointer(g.finger, PointerPhase::Up, g.position);
+            break;
+        case Kind::Key:
+            Input::InjectKey(g.key, false);
+            break;
+        default:
+            break;
+    }
+    busy_[static_cast<size_t>(g.finger - kFirstFinger)] = false;
+}
+
+void RandomPlay::LetGo() {
+    for (size_t i = 0; i < kSlots; ++i)
+        if (busy_[i]) End(gestures_[i]);
+}
+
+}  // namespace Soak

@@ -1,0 +1,28 @@
+#include "tests/soak/ScreenRect.h"
+#include "tests/soak/SceneIds.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiRect.h"
+
+namespace Soak {
+
+std::optional<ScreenRect> ScreenRect::Of(Engine::SceneObject& object) {
+    auto* rect = object.GetComponent<Engine::UiRect>();
+    if (!rect) return std::nullopt;
+    Engine::Canvas* canvas = Engine::Canvas::FindFor(object);
+    const Engine::Component* camera = canvas ? canvas->worldCamera() : nullptr;
+    auto corners = rect->GetWorldCorners();
+    Engine::Vec2 a{Engine::WorldToScreenPoint(camera, corners[0])};
+    Engine::Vec2 b{Engine::WorldToScreenPoint(camera, corners[2])};
+    return ScreenRect{glm::min(a, b), glm::max(a, b)};
+}
+
+std::optional<ScreenRect> ScreenRect::OfActive(Engine::World& world, const char* id) {
+    Engine::SceneObject* o = SceneIds::Find(world, id);
+    if (!o || !o->activeInHierarchy()) return std::nullopt;
+    return Of(*o);
+}
+
+}  // namespace Soak
