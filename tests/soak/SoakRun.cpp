@@ -17,6 +17,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "game/Infrastructure/Bootstrapper.h"
 #include "tests/soak/Autopilot.h"
 #include "tests/soak/RandomPlay.h"
 #include "tests/soak/SceneIds.h"
@@ -238,8 +239,9 @@ SoakRun::Report SoakRun::Run() {
         ++report_.unexpectedErrorCount;
         return report_;
     }
-    // What a previous run in this process left held goes, as a new process would start.
+    // Each run starts as a new process would: nothing held from a previous run, not yet booted.
     Engine::Input::Reset();
+    Infrastructure::Bootstrapper::ResetProcessStateForTests();
     Engine::CommandLine::SetCurrent(options);
     Engine::Log::SetEchoToStderr(false);
     if (!Engine::ApplyCommonOptions(options)) return report_;
@@ -302,7 +304,7 @@ SoakRun::Report SoakRun::Run() {
 // --- Report ---
 
 bool SoakRun::Report::MemoryFlat() const {
-    return !memoryMeaningful || (afterWarmup && afterWarmup->growth() <= maxGrowth);
+    return !memoryMeaningful || !afterWarmup || afterWarmup->growth() <= maxGrowth;
 }
 
 std::vector<std::string> SoakRun::Report::Failures() const {

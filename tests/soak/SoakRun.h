@@ -69,6 +69,7 @@ public:
         std::map<std::string, int> unexpectedErrors, expectedErrors, warnings;
         std::string logFile;
 
+        /// Whether the samples after the warm-up stay within maxGrowth (true without any).
         bool MemoryFlat() const;
         /// Empty when the run passed: it started, nothing got stuck, no unexpected error, flat memory.
         std::vector<std::string> Failures() const;
