@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "engine/ads/MediationSdk.h"
 #include "engine/ads/SandboxOverlay.h"
@@ -206,7 +207,7 @@ SoakRun::Report SoakRun::Run() {
     report_.seed = options_.seed;
     report_.warmupSeconds = options_.warmupSeconds;
     report_.maxGrowth = options_.maxGrowth;
-    report_.memoryMeaningful = !kSanitized;
+    report_.memoryMeaningful = !kSanitized && options_.judgeMemory;
     phase_ = Phase::Waiting;
     pending_ = Pending::None;
     exits_.clear();
@@ -247,7 +248,9 @@ SoakRun::Report SoakRun::Run() {
     if (!Engine::ApplyCommonOptions(options)) return report_;
     Engine::Registry::Build();
 
-    LogWatch watch(log, ExpectedErrors(), Beats());
+    std::vector<LogWatch::Expected> expected = ExpectedErrors();
+    expected.insert(expected.end(), options_.alsoExpected.begin(), options_.alsoExpected.end());
+    LogWatch watch(log, expected, Beats());
     MemorySampler memory(options_.sampleEverySeconds);
     const auto wallStart = std::chrono::steady_clock::now();
     {
@@ -255,6 +258,8 @@ SoakRun::Report SoakRun::Run() {
         if (options_.window) frontend = std::make_unique<Engine::App>(Engine::AppOptions::From(options));
         Engine::Runner runner(options, std::move(frontend));
         report_.started = runner.Start();
+        // The boot scene is loaded and its ad service has not asked for the SDK yet.
+        if (report_.started && options_.sdk) Engine::Ads::Install(options_.sdk);
         if (report_.started) {
             Engine::World& world = runner.world();
             Autopilot pilot(world);
@@ -264,7 +269,13 @@ SoakRun::Report SoakRun::Run() {
             auto hook = world.AddStageHook(
                 Engine::FrameStage::Input, [this, &world] { OnFrame(world); }, kSoakOrder, true);
             memory.Poll(runner.runTime());
+            const auto pace = std::chrono::duration<double>(options_.minFrameWallSeconds);
+            auto nextFrame = std::chrono::steady_clock::now();
             while (runner.StepFrame()) {
+                if (options_.minFrameWallSeconds > 0.0) {
+                    nextFrame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(pace);
+                    std::this_thread::sleep_until(nextFrame);
+                }
                 memory.Poll(runner.runTime());
                 if (runner.framesRun() % 120 == 0) watch.Poll();
             }
@@ -337,7 +348,7 @@ std::string SoakRun::Report::Text() const {
     for (auto& [beat, n] : beats)
         out << " " << n << " x \"" << beat << "\";";
     out << "\nMemory (resident):";
-    if (!memoryMeaningful) out << " not judged in a sanitizer build;";
+    if (!memoryMeaningful) out << " not judged (a sanitizer build, or not asked for);";
     if (afterWarmup) {
         char growth[32];
         std::snprintf(growth, sizeof growth, "%+.2f %%", afterWarmup->growth() * 100.0);

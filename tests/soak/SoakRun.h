@@ -8,6 +8,7 @@
 // seed: with the same options a headless run is the same run.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -20,6 +21,9 @@
 
 namespace Engine {
 class World;
+}
+namespace Engine::Ads {
+class MediationSdk;
 }
 
 namespace Soak {
@@ -37,9 +41,18 @@ public:
         double warmupSeconds = 180.0;
         double sampleEverySeconds = 10.0;
         double maxGrowth = 0.05;
+        /// False: memory is sampled and shown but does not decide the run.
+        bool judgeMemory = true;
+        /// Headless frames take at least this much wall time (0: as fast as the CPU allows), so
+        /// other threads of the test see the game at every stage.
+        double minFrameWallSeconds = 0.0;
         std::string assets;   // the asset folder the game runs on
         std::string workDir;  // made if missing; the run's preferences and log.txt go here
         std::string lang = "en";
+        /// Takes the place of the --ads SDK before the boot scene's first frame (a test's own).
+        std::shared_ptr<Engine::Ads::MediationSdk> sdk;
+        /// Error lines that are by design in this run, besides ExpectedErrors().
+        std::vector<LogWatch::Expected> alsoExpected;
     };
 
     struct Report {
@@ -62,7 +75,8 @@ public:
         double warmupSeconds = 0.0, maxGrowth = 0.0;
         std::optional<MemorySampler::Spread> afterWarmup, heapAfterWarmup;
         size_t peakResident = 0;
-        /// False in sanitizer builds, whose allocators keep freed memory aside on purpose.
+        /// False in sanitizer builds, whose allocators keep freed memory aside on purpose, and
+        /// when the options say so.
         bool memoryMeaningful = true;
 
         int unexpectedErrorCount = 0;
