@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BIN = build/$(PRESET)/bin
 ARGS ?=
 
-.PHONY: run test test-sanitizers cross-arm64 bench build deps configure format clean
+.PHONY: run test test-sanitizers cross-arm64 bench soak soak-window build deps configure format clean
 
 deps:
 	@scripts/install-deps
@@ -39,6 +39,15 @@ cross-arm64:
 	@scripts/install-deps --cross-arm64
 	@cmake --preset cross-arm64 >/dev/null
 	@cmake --build --preset cross-arm64 -j $(JOBS)
+
+# The soak (tests/soak/README.md): an hour of play headless, or ten minutes in a window.
+soak: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target brevmoor_soak
+	$(BIN)/brevmoor_soak --seconds 3600 --every 60 $(ARGS)
+
+soak-window: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target brevmoor_soak
+	$(XVFB) $(BIN)/brevmoor_soak --window --seconds 600 --every 30 $(ARGS)
 
 bench: deps
 	@cmake --preset release >/dev/null
