@@ -27,53 +27,32 @@ using Engine::Ads::ScriptedSdk;
 void RaiseEvents(ScriptedSdk& sdk, unsigned seed, const std::atomic<bool>& stop, std::atomic<int>& raised) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> pause(50, 2000);  // microseconds
-    std::uniform_int_distribution<int> pick(0, 19);
+    std::uniform_int_distribution<int> pick(0, 39);
     while (!stop.load()) {
         std::this_thread::sleep_for(std::chrono::microseconds(pause(rng)));
-        switch (pick(rng)) {
-            case 0:
-                sdk.FireInitialized(std::vector<std::string>{"network unreachable"});
-                break;
-            case 1:
-            case 2:
-                sdk.FireInitialized();
-                break;
-            case 3:
-            case 4:
-            case 5:
-                sdk.FireLoaded(false);
-                break;
-            case 6:
-                sdk.FireLoaded(true);
-                break;
-            case 7:
-            case 8:
-                sdk.FireFailedToLoad();
-                break;
-            case 9:
-                sdk.FireShowFailed();
-                break;
-            case 10:
-            case 11:
-                sdk.FireShown();
-                break;
-            case 12:
-                sdk.FireClicked();
-                break;
-            case 13:
-            case 14:
-            case 15:
-                sdk.FireClosed();
-                break;
-            case 16:
-                sdk.FireExpired();
-                break;
-            default:
-                // Now and then the answers change under the service's feet as well.
-                sdk.canShow = std::bernoulli_distribution(0.8)(rng);
-                sdk.precache = std::bernoulli_distribution(0.1)(rng);
-                break;
-        }
+        int p = pick(rng);
+        if (p == 0)
+            sdk.FireInitialized(std::vector<std::string>{"network unreachable"});
+        else if (p <= 4)
+            sdk.FireInitialized();
+        else if (p <= 10)
+            sdk.FireLoaded(p == 10);
+        else if (p <= 14)
+            sdk.FireFailedToLoad();
+        else if (p <= 16)
+            sdk.FireShowFailed();
+        else if (p <= 20)
+            sdk.FireShown();
+        else if (p <= 22)
+            sdk.FireClicked();
+        else if (p <= 28)
+            sdk.FireClosed();
+        else if (p <= 31)
+            sdk.FireExpired();
+        else if (p <= 35)  // now and then the answers change under the service's feet as well
+            sdk.canShow = std::bernoulli_distribution(0.95)(rng);
+        else
+            sdk.precache = std::bernoulli_distribution(0.05)(rng);
         raised.fetch_add(1);
     }
 }
@@ -91,10 +70,12 @@ TEST(AdEventsPlaythrough, EightThreadsRaiseTheSdkEventsWhileTheStoryPlaysToItsEn
         threads.emplace_back(RaiseEvents, std::ref(*sdk), 100 + i, std::cref(stop), std::ref(raised));
 
     Soak::SoakRun::Options options;
-    options.seconds = 170.0;  // the boot, the menu and the story to its final screen
+    // The boot, the menu, the story to its final screen, Restart, the pause button and New Game:
+    // four interstitial requests (two New Games, the ad runner twice).
+    options.seconds = 300.0;
     options.seed = 3;
     options.judgeMemory = false;
-    options.minFrameWallSeconds = 0.001;  // some ten seconds of wall time for the threads
+    options.minFrameWallSeconds = 0.001;  // some twenty seconds of wall time for the threads
     options.assets = Tests::AssetsDir();
     options.workDir = (dir / "run").string();
     options.sdk = sdk;

@@ -18,6 +18,9 @@ size_t MemorySampler::ResidentBytes() {
 }
 
 size_t MemorySampler::PeakResidentBytes() {
+    // The kernel raises VmHWM lazily (when resident memory next shrinks), so memory that has only
+    // grown can stand above it.
+    size_t now = ResidentBytes();
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -25,9 +28,9 @@ size_t MemorySampler::PeakResidentBytes() {
         std::istringstream words(line.substr(6));
         size_t kb = 0;
         words >> kb;
-        return kb * 1024;
+        return std::max(kb * 1024, now);
     }
-    return 0;
+    return now;
 }
 
 size_t MemorySampler::HeapInUseBytes() {

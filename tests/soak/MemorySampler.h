@@ -39,7 +39,7 @@ public:
 
     static size_t ResidentBytes();
     static size_t HeapInUseBytes();
-    /// The peak resident memory so far (VmHWM), or 0 when the system does not say.
+    /// The peak resident memory so far: VmHWM, or what is resident now when that is more.
     static size_t PeakResidentBytes();
 
 private:

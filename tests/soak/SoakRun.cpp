@@ -192,7 +192,11 @@ void SoakRun::OnFrame(Engine::World& world) {
             }
             break;
         case Phase::Leaving:
-            if (pilot_->status() == Autopilot::Status::Stuck) {
+            if (pending_ == Pending::PauseButton && StoryRoute::Shown("finalScreen")(world)) {
+                // The ending came before the pause button did: its screen covers the button.
+                ++report_.storiesFinished;
+                Leave(world, Exit::MainMenu, "Main menu, the final screen came first");
+            } else if (pilot_->status() == Autopilot::Status::Stuck) {
                 NoteStuck();
                 Leave(world, Exit::PauseButton, "pause button, after a way out failed");
             }
