@@ -257,6 +257,7 @@ SoakRun::Report SoakRun::Run() {
     LogWatch watch(log, expected, Beats());
     MemorySampler memory(options_.sampleEverySeconds);
     const auto wallStart = std::chrono::steady_clock::now();
+    size_t peak = 0;
     {
         std::unique_ptr<Engine::Frontend> frontend;
         if (options_.window) frontend = std::make_unique<Engine::App>(Engine::AppOptions::From(options));
@@ -284,6 +285,7 @@ SoakRun::Report SoakRun::Run() {
                 if (runner.framesRun() % 120 == 0) watch.Poll();
             }
             world.RemoveStageHook(hook);
+            peak = MemorySampler::PeakResidentBytes();
             report_.retries = pilot.retries();
             for (int k = 0; k < static_cast<int>(RandomPlay::Kind::kCount); ++k) {
                 auto kind = static_cast<RandomPlay::Kind>(k);
@@ -305,7 +307,7 @@ SoakRun::Report SoakRun::Run() {
     report_.memory = memory.samples();
     report_.afterWarmup = memory.After(options_.warmupSeconds);
     report_.heapAfterWarmup = memory.HeapAfter(options_.warmupSeconds);
-    report_.peakResident = MemorySampler::PeakResidentBytes();
+    report_.peakResident = peak;
     report_.unexpectedErrorCount += watch.unexpectedErrorCount();
     for (auto& [message, n] : watch.unexpectedErrors())
         report_.unexpectedErrors[message] += n;
