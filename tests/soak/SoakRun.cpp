@@ -99,7 +99,7 @@ void SoakRun::StartRound(Engine::World& world) {
     phase_ = Phase::Story;
 }
 
-void SoakRun::Leave(Engine::World&, Exit exit, const std::string& label) {
+void SoakRun::Leave(Exit exit, const std::string& label) {
     const char* button = exit == Exit::PauseButton ? "pauseButton"
                          : exit == Exit::Restart   ? "restartButton"
                                                    : "menuButton";
@@ -183,22 +183,22 @@ void SoakRun::OnFrame(Engine::World& world) {
                 Exit out = exit_;
                 if (out == Exit::PauseButton)  // the ending came first
                     out = std::bernoulli_distribution(0.5)(rng_) ? Exit::Restart : Exit::MainMenu;
-                Leave(world, out, out == Exit::Restart ? "Restart" : "Main menu");
+                Leave(out, out == Exit::Restart ? "Restart" : "Main menu");
             } else if (pilot_->status() == Autopilot::Status::Stuck) {
                 NoteStuck();
-                Leave(world, Exit::PauseButton, "pause button, after getting stuck");
+                Leave(Exit::PauseButton, "pause button, after getting stuck");
             } else if (exit_ == Exit::PauseButton && now - roundStart_ >= abortAt_) {
-                Leave(world, Exit::PauseButton, "pause button");
+                Leave(Exit::PauseButton, "pause button");
             }
             break;
         case Phase::Leaving:
             if (pending_ == Pending::PauseButton && StoryRoute::Shown("finalScreen")(world)) {
                 // The ending came before the pause button did: its screen covers the button.
                 ++report_.storiesFinished;
-                Leave(world, Exit::MainMenu, "Main menu, the final screen came first");
+                Leave(Exit::MainMenu, "Main menu, the final screen came first");
             } else if (pilot_->status() == Autopilot::Status::Stuck) {
                 NoteStuck();
-                Leave(world, Exit::PauseButton, "pause button, after a way out failed");
+                Leave(Exit::PauseButton, "pause button, after a way out failed");
             }
             break;
     }

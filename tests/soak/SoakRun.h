@@ -106,7 +106,7 @@ private:
     void OnFrame(Engine::World& world);
     void WatchAds(Engine::World& world);
     void StartRound(Engine::World& world);
-    void Leave(Engine::World& world, Exit exit, const std::string& label);
+    void Leave(Exit exit, const std::string& label);
     Exit NextExit();
     void NoteStuck();
 
