@@ -1,6 +1,7 @@
 #include "engine/audio/Audio.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/audio/AudioListener.h"
@@ -28,6 +29,7 @@ struct System {
     bool paused = false;
     bool worldPaused = false;
     bool muted = false;
+    float masterVolume = 1.f;
     bool warned = false;
     std::vector<AudioSource*> sources;
     std::vector<OneShot> oneShots;  // oldest first
@@ -45,7 +47,7 @@ System& S() {
 
 void ApplyGlobalState() {
     System& s = S();
-    s.backend->SetMasterGain(s.muted ? 0.f : 1.f);
+    s.backend->SetMasterGain(s.muted ? 0.f : s.masterVolume);
     s.backend->SetPaused(s.paused || s.worldPaused);
 }
 
@@ -149,6 +151,13 @@ void SetMuted(bool muted) {
 }
 bool IsMuted() {
     return S().muted;
+}
+void SetMasterVolume(float volume) {
+    S().masterVolume = std::isnan(volume) ? 1.f : std::clamp(volume, 0.f, 1.f);
+    if (S().backend) ApplyGlobalState();
+}
+float MasterVolume() {
+    return S().masterVolume;
 }
 
 void Attach(World& world) {

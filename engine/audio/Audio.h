@@ -35,6 +35,9 @@ bool IsPaused();
 /// --mute: everything keeps its timing, nothing is heard.
 void SetMuted(bool muted);
 bool IsMuted();
+/// The player's master volume, 0 to 1 (clamped; not a number counts as 1): scales every voice.
+void SetMasterVolume(float volume);
+float MasterVolume();
 
 /// Runs the per-frame update in this World's Late stage (once per World; safe to repeat).
 void Attach(World& world);
