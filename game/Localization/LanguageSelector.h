@@ -1,6 +1,7 @@
 #pragma once
 // The player's language choice: a dropdown of the supported languages by display name, applied
-// at once or by an apply button.
+// at once or by an apply button. It shows the language chosen elsewhere too (the title screen's
+// dropdown and the settings panel's stay in step).
 #include <string>
 #include <vector>
 
@@ -34,9 +35,12 @@ private:
     void SetupAutoApply();
     void OnDropdownValueChanged(int value);
     void ApplyLanguage();
+    /// Selects the current language's option without applying anything.
+    void ShowCurrentLanguage();
 
     Engine::Subscription clickSubscription_;
     Engine::Subscription changeSubscription_;
+    Engine::Subscription languageSubscription_;
 };
 
 }  // namespace Brevmoor::Localization

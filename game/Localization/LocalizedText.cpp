@@ -41,6 +41,10 @@ void LocalizedText::onFirstFrame() {
         UpdateText();
         Invoke("DelayedUpdateText", kRewriteDelay);
     }
+    // A manager already there is followed at once: a label that first shows up in an open
+    // settings panel would otherwise keep the old language through a change made in its first
+    // second and a half. The later call covers a manager that arrives after this frame.
+    Subscribe();
     Invoke("SubscribeToLanguageChanges", kSubscribeDelay);
 }
 

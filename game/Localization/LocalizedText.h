@@ -1,7 +1,7 @@
 #pragma once
 // Writes a text key's text, in the current language, into the labels on its object: on the first
 // frame, again a second later (the language files arrive a few frames after start), and on every
-// language change once subscribed.
+// language change once subscribed (from the first frame when a manager is there, else 1.5 s on).
 #include <string>
 
 #include "engine/core/ClassBuilderFwd.h"

@@ -10,9 +10,11 @@ if(NOT TARGET player_controls)
     ${controls_root}/UI/SwipeMoveController.cpp
     ${controls_root}/Player/MobileFirstPersonController.cpp
     ${controls_root}/Environment/SimpleFPSController.cpp
-    ${controls_root}/Gameplay/ControlEnabler.cpp)
+    ${controls_root}/Gameplay/ControlEnabler.cpp
+    ${controls_root}/Gameplay/PlayerSettings.cpp)
   target_include_directories(player_controls PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(player_controls PUBLIC engine_core engine_io engine_physics engine_ui engine_input
-    engine_render)
+    engine_render engine_audio)
 endif()
-set(PLAYER_CONTROLS_LIBS player_controls engine_render engine_ui engine_physics engine_input engine_io engine_core)
+set(PLAYER_CONTROLS_LIBS player_controls engine_render engine_ui engine_physics engine_input engine_io engine_core
+  engine_audio)
