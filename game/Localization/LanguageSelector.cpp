@@ -17,7 +17,16 @@ void LanguageSelector::Describe(Engine::ClassBuilder<LanguageSelector>& c) {
     c.Method("ApplyLanguage", &LanguageSelector::ApplyLanguage);
 }
 
+void LanguageSelector::onCreated() {
+    if (LocalizationManager::Instance()) SetUp();
+}
+
 void LanguageSelector::onFirstFrame() {
+    if (!setUp_) SetUp();
+}
+
+void LanguageSelector::SetUp() {
+    setUp_ = true;
     InitializeDropdown();
     SetupButton();
     SetupAutoApply();

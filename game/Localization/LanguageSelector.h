@@ -24,12 +24,17 @@ public:
     std::vector<std::string> languageNames = {"English", "Русский", "Português"};
     bool autoApplyOnChange = true;
 
-    /// Fills the dropdown first, then attaches the handlers, so filling applies nothing.
+    /// With a manager there: fills the dropdown first, then attaches the handlers, so filling
+    /// applies nothing. A selector that goes live while the game is paused (a pause panel's) has
+    /// no first frame until the game runs again, so it does not wait for one.
+    void onCreated() override;
+    /// Does the same, once, unless creation did.
     void onFirstFrame() override;
 
     static void Describe(Engine::ClassBuilder<LanguageSelector>& c);
 
 private:
+    void SetUp();
     void InitializeDropdown();
     void SetupButton();
     void SetupAutoApply();
@@ -41,6 +46,7 @@ private:
     Engine::Subscription clickSubscription_;
     Engine::Subscription changeSubscription_;
     Engine::Subscription languageSubscription_;
+    bool setUp_ = false;
 };
 
 }  // namespace Brevmoor::Localization

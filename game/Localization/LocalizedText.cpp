@@ -34,6 +34,10 @@ Engine::TextLabel* FindBasicLabel(const Engine::SceneObject& o) {
 void LocalizedText::onCreated() {
     textComponent = FindBasicLabel(object());
     richTextComponent = object().GetComponent<Engine::RichTextLabel>();
+    // A label that goes live with its scene, or while the game is paused (no first frame comes
+    // then), shows its text and follows the language from its first drawn frame on.
+    Subscribe();
+    if (updateOnStart) UpdateText();
 }
 
 void LocalizedText::onFirstFrame() {
