@@ -355,18 +355,11 @@ def text_button(name, id, anchor, size, key, fallback, calls):
 # The scene
 
 
-def build():
+def story_singletons():
+    """The four persistent singletons. The main menu holds the same four (tools/scenes/menu_scenes.py
+    takes them from here): in a full run the menu's copies live on into this scene, whose own remove
+    themselves, so both must be configured alike."""
     roots = []
-    lit_windows = []  # lit panes, switched on with the house lights
-
-    # Lighting. The first enabled SceneLighting wins, so dawn (switched on by the ending) and the
-    # restored power come before the night in the list.
-    roots.append(obj("Dawn", id="dawn", active=False, comps=[
-        {"type": "SceneLighting", "ambientColor": [0.3, 0.31, 0.36], "fogColor": [0.42, 0.44, 0.5],
-         "fogStart": 6, "fogEnd": 70}], children=[
-        light("Low Sun", [0, 10, 0], [1.0, 0.78, 0.6], 0.55, 10, kind="directional", rot=[14, -35, 0])]))
-
-    # --- Singletons: persistent objects in a full run, here for a run from this scene alone. ---
     roots.append(obj("Localization", comps=[{"type": "LocalizationManager"}]))
     roots.append(obj("Task Line", comps=[
         {"type": "Canvas", "renderMode": "overlay", "sortOrder": 0, "referenceResolution": [1920, 1080]},
@@ -386,6 +379,22 @@ def build():
          "otherClips": ["sounds/eerie1.wav", "sounds/eerie2.wav"],
          "creakIntervalMin": 8, "creakIntervalMax": 20, "noiseIntervalMin": 12, "noiseIntervalMax": 30,
          "otherIntervalMin": 25, "otherIntervalMax": 50}]))
+    return roots
+
+
+def build():
+    roots = []
+    lit_windows = []  # lit panes, switched on with the house lights
+
+    # Lighting. The first enabled SceneLighting wins, so dawn (switched on by the ending) and the
+    # restored power come before the night in the list.
+    roots.append(obj("Dawn", id="dawn", active=False, comps=[
+        {"type": "SceneLighting", "ambientColor": [0.3, 0.31, 0.36], "fogColor": [0.42, 0.44, 0.5],
+         "fogStart": 6, "fogEnd": 70}], children=[
+        light("Low Sun", [0, 10, 0], [1.0, 0.78, 0.6], 0.55, 10, kind="directional", rot=[14, -35, 0])]))
+
+    # --- Singletons: persistent objects in a full run, here for a run from this scene alone. ---
+    roots.extend(story_singletons())
 
     roots.append(obj("Ads Runner", comps=[
         {"type": "AdsRunner", "_countdownPanel": ref("countdownPanel"), "_countdownText": ref("countdownText")}]))
@@ -395,6 +404,9 @@ def build():
     story(roots)
     player(roots)
     roots.append(ui())
+    # The pause: its button, the panel with Resume, the settings and the way back to the menu.
+    import menu_scenes
+    roots.extend(menu_scenes.pause_objects())
 
     # The restored power: every lamp, the lit windows and a warmer ambient. Placed before the night
     # lighting so that its SceneLighting is found first while it is on.
@@ -922,12 +934,6 @@ def ui():
     c.append(obj("Countdown Panel", id="countdownPanel", comps=[
         rect([1, 1], pos=[-40, -40], size=[520, 110], pivot=[1, 1]), image([0, 0, 0, 0.6])], children=[
         obj("Countdown Text", id="countdownText", comps=[rect(*FULL), label("", 48)])]))
-    c.append(obj("Pause Button", id="pauseButton", comps=[
-        rect([0, 1], pos=[36, -36], size=[110, 110], pivot=[0, 1]), image([0, 0, 0, 0.4]),
-        {"type": "MainMenuButton"},
-        {"type": "Button", "onClick": [{"ref": "pauseButton", "type": "MainMenuButton", "call": "LoadMainMenu"}]}],
-        children=[obj("Bar L", comps=[rect([0.5, 0.5], pos=[-17, 0], size=[20, 56]), image([1, 1, 1, 0.85], raycastTarget=False)]),
-                  obj("Bar R", comps=[rect([0.5, 0.5], pos=[17, 0], size=[20, 56]), image([1, 1, 1, 0.85], raycastTarget=False)])]))
     c.append(obj("Final Screen", id="finalScreen", active=False, comps=[rect(*FULL), image([0, 0, 0, 0.55])], children=[
         obj("Title", comps=[rect([0.5, 0.66], size=[1700, 200]), label("Brevmoor", 130)]),
         text_button("Restart Button", "restartButton", [0.5, 0.42], [560, 120], "final.restart", "Restart",

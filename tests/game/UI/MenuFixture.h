@@ -1,7 +1,6 @@
 #pragma once
-// The shipped boot and menu scenes, and a small game scene (tests/scenes/menu/Game.json: the four
-// singletons, a localized hint and the pause panel), in an asset folder of the test's own copied
-// from the build's: the real language files, sounds and font; the scripted ad SDK; silent audio; a
+// The shipped scenes (boot, menu, game) in an asset folder of the test's own, copied from the
+// build's with the real language files, sounds and font; the scripted ad SDK; silent audio; a
 // preferences file of its own; reproducible scene loads. File reads run at the worker's own pace,
 // so a label that looked up its text before the files were in would show it.
 #include <gtest/gtest.h>
@@ -58,10 +57,7 @@ struct Fixture : ::testing::Test {
         fs::create_directories(dir / "assets");
         for (const char* part : {"scenes", "Localization", "sounds", "fonts", "ui", "ads"})
             fs::copy(built / part, dir / "assets" / part, fs::copy_options::recursive);
-        fs::copy_file(fs::path(Tests::SourceDir()) / "tests/scenes/menu/Game.json",
-                      dir / "assets/scenes/Game.json", fs::copy_options::overwrite_existing);
-        std::ofstream(dir / "assets/scenes.json")
-            << R"(["scenes/Boot.json", "scenes/MainMenu.json", "scenes/Game.json"])";
+        fs::copy_file(built / "scenes.json", dir / "assets/scenes.json");
         Engine::AssetFolder::SetRoot((dir / "assets").string());
         ASSERT_TRUE(scenes.LoadSceneList());
         scenes.SetReproducible(true);

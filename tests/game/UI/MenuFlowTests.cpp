@@ -40,9 +40,10 @@ struct MenuFlowTest : MenuTest::Fixture {
         const std::string where = Active() + ", frame " + std::to_string(world.frameCount());
         for (auto* t : world.FindAll<LocalizedText>(Engine::Include::ActiveOnly)) {
             if (t->localizationKey.empty()) continue;
+            // An empty text leaves the label what it shows: only the key is wrong then.
             const std::string want = lm ? lm->GetText(t->localizationKey) : std::string();
             for (auto* label : t->object().GetComponents<Engine::TextLabel>()) {
-                if (label->GetText() == t->localizationKey || (lm && label->GetText() != want))
+                if (label->GetText() == t->localizationKey || (!want.empty() && label->GetText() != want))
                     faults.push_back(where + ": " + t->object().name() + " shows '" + label->GetText() +
                                      "' for " + t->localizationKey + " (want '" + want + "')");
             }

@@ -1,5 +1,5 @@
-// The game's pause panel over the small game scene of tests/scenes/menu: its button, Escape, an
-// ad's pause it must not lift, the cursor, and the way back to the menu.
+// The pause panel of the shipped Game scene: its button, Escape, an ad's pause it must not lift,
+// the cursor, and the way back to the menu.
 #include <string>
 
 #include "engine/audio/Audio.h"

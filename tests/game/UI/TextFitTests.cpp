@@ -64,10 +64,16 @@ struct TextFitTest : MenuTest::Fixture {
     }
     static bool Visible(const Engine::SceneObject& o) { return Engine::FadeGroup::EffectiveAlpha(o) > 0.f; }
 
+    /// Only what lies under this object, when set (the Game scene's own HUD is the story's).
+    const Engine::SceneObject* under = nullptr;
+    bool Checked(const Engine::SceneObject& o) const {
+        return Visible(o) && (!under || &o == under || o.transform().IsChildOf(under->transform()));
+    }
+
     void ExpectEverythingFits(const std::string& where) {
         world.Step(kFrame);
         for (auto* label : world.FindAll<Engine::TextLabel>(Engine::Include::ActiveOnly)) {
-            if (!label->isActiveAndEnabled() || label->GetText().empty() || !Visible(label->object()))
+            if (!label->isActiveAndEnabled() || label->GetText().empty() || !Checked(label->object()))
                 continue;
             auto* rect = label->rect();
             ASSERT_NE(rect, nullptr) << PathOf(label->object());
@@ -86,7 +92,7 @@ struct TextFitTest : MenuTest::Fixture {
         }
         // A dropdown draws its caption and options at half its row's height from 0.3 rows in.
         for (auto* dropdown : world.FindAll<Engine::Dropdown>(Engine::Include::ActiveOnly)) {
-            if (!dropdown->isActiveAndEnabled() || !Visible(dropdown->object())) continue;
+            if (!dropdown->isActiveAndEnabled() || !Checked(dropdown->object())) continue;
             auto* rect = dropdown->object().GetComponent<Engine::UiRect>();
             const Engine::Vec2 size = rect->rect().size;
             for (const auto& option : dropdown->options)
@@ -95,7 +101,7 @@ struct TextFitTest : MenuTest::Fixture {
             ExpectOnScreen(*rect, where);
         }
         for (auto* button : world.FindAll<Engine::Button>(Engine::Include::ActiveOnly))
-            if (button->isActiveAndEnabled() && Visible(button->object()))
+            if (button->isActiveAndEnabled() && Checked(button->object()))
                 ExpectOnScreen(*button->object().GetComponent<Engine::UiRect>(), where);
     }
     /// Every shape in every language, in the state the screen is in now.
@@ -148,6 +154,7 @@ TEST_F(TextFitTest, MenuConsentLoadingAndPauseTextsFitEveryShapeAndLanguage) {
     ASSERT_TRUE(scenes.LoadNow("Game"));
     world.Step(kFrame);
     world.FindFirst<Brevmoor::UI::PausePanel>()->Pause();
+    under = world.FindByIdOrPath("pause");
     ExpectFitsEverywhere("paused");
     world.FindByIdOrPath("pauseSettings")->GetComponent<Brevmoor::UI::SettingsPanel>()->Open();
     ExpectFitsEverywhere("paused, settings");
