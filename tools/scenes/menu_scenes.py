@@ -30,7 +30,7 @@ def rect(amin, amax, pivot=None, pos=None, size=None):
 TEXT = [0.93, 0.91, 0.86, 1]
 WARM = [0.98, 0.72, 0.38, 1]
 BUTTON = [0.07, 0.08, 0.11, 0.84]
-PANEL = [0.045, 0.05, 0.075, 0.95]
+PANEL = [0.045, 0.05, 0.075, 1]
 
 def label(name, id_, key, text, size, align="center", fill=None, color=TEXT, extra=None):
     comps = [fill or rect([0, 0], [1, 1], size=[-24, -8]),
@@ -243,7 +243,7 @@ def consent():
                                 {"name": "Title", "id": "consentTitle", "components": [rect([0, 1], [1, 1], [0.5, 1], [0, -28], [-100, 80]),
                                                                                      {"type": "TextLabel", "text": "", "fontSize": 50, "alignment": "center", "color": TEXT}]},
                                 {"name": "Body", "id": "consentBody", "components": [rect([0, 1], [1, 1], [0.5, 1], [0, -124], [-110, 540]),
-                                                                                   {"type": "TextLabel", "text": "", "fontSize": 23, "alignment": "upperLeft", "color": [0.82, 0.82, 0.8, 1], "wrap": True}]},
+                                                                                   {"type": "TextLabel", "text": "", "fontSize": 25, "alignment": "upperLeft", "color": [0.82, 0.82, 0.8, 1], "wrap": True}]},
                                 {"name": "Footer", "id": "consentFooter", "components": [rect([0, 0], [1, 0], [0.5, 0], [0, 142], [-110, 64]),
                                                                                        {"type": "TextLabel", "text": "", "fontSize": 28, "alignment": "center", "color": TEXT, "wrap": True}]},
                                 btn("Agree", "consentAgree", -460, [call("consent", "ConsentPopup", "OnChoice", 1)], "Agree"),
@@ -287,7 +287,7 @@ def pause_objects():
         col.append(button(name, id_, rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -190 - i * 116], [600, 96]), calls,
                           caption=label("Label", None, key, text, 46, "center", rect([0, 0], [1, 1], size=[-60, -10]))))
     pause_menu = {"name": "Pause Menu", "id": "pauseMenu",
-                  "components": [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [760, 620]), {"type": "Image", "color": PANEL}],
+                  "components": [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [760, 560]), {"type": "Image", "color": PANEL}],
                   "children": [label("Heading", None, "settings.paused", "Paused", 64, "center",
                                      rect([0, 1], [1, 1], [0.5, 1], [0, -40], [-80, 100]))] + col}
     dim = {"name": "Pause Dim", "active": False,
