@@ -145,9 +145,9 @@ def scenery():
         {"type": "RainStreaks", "count": 90, "area": [18, 8, 14], "fallSpeed": 10, "wind": [1.8, 0, 0],
          "streakLength": 0.55, "streakWidth": 0.012, "color": [0.62, 0.68, 0.8, 0.32]}]})
     objs.append({"name": "Storm Rain", "components": [
-        {"type": "AudioSource", "clip": "sounds/rain.wav", "loop": True, "volume": 0.55, "spatialBlend": 0, "playOnAwake": True}]})
+        {"type": "AudioSource", "clip": "sounds/rain.ogg", "loop": True, "volume": 0.55, "spatialBlend": 0, "playOnAwake": True}]})
     objs.append({"name": "Storm Wind", "components": [
-        {"type": "AudioSource", "clip": "sounds/wind.wav", "loop": True, "volume": 0.45, "spatialBlend": 0, "playOnAwake": True}]})
+        {"type": "AudioSource", "clip": "sounds/wind.ogg", "loop": True, "volume": 0.45, "spatialBlend": 0, "playOnAwake": True}]})
     return objs
 
 # ---------------------------------------------------------------- menu UI
