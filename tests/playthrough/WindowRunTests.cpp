@@ -32,12 +32,12 @@ constexpr const char* kSandbox = R"({"initDelaySeconds": 0.2, "fillRate": 1, "lo
 
 // At 640x360 (a third of the 1920x1080 reference): New Game, the title screen's first button, at
 // (147, 210); the ad's close button at (607, 327). The close button is tapped until the next scene
-// has had time to come.
+// has had time to come; the screenshot falls on the intro's second line.
 std::string Script() {
     std::string s = "1.5 click 147 210\n";
     for (int tenths = 20; tenths <= 60; tenths += 4)
         s += std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " click 607 327\n";
-    return s + "7.5 screenshot next.png\n8.0 quit\n";
+    return s + "10.0 screenshot next.png\n10.5 quit\n";
 }
 
 struct WindowRunTest : ::testing::Test {
@@ -104,10 +104,10 @@ TEST_F(WindowRunTest, ThroughTheMenuAndTheSandboxAdToTheNextScene) {
             auto c = shot->At(x, y);
             colours.insert(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
         }
-    EXPECT_GE(colours.size(), 3u) << "the screenshot is not blank: the black intro, the button and its bars";
-    // The game opens on its intro's black screen with the pause button's two light bars at the top
-    // left; the ad's picture, which filled the middle, is gone.
-    auto bar = shot->At(26, 330), beside = shot->At(60, 330), middle = shot->At(320, 180);
-    EXPECT_GT(bar.r + bar.g + bar.b, beside.r + beside.g + beside.b + 150);
+    EXPECT_GT(colours.size(), 4u) << "the screenshot is not blank";
+    // The game's pause button sits at the top left over the intro's black screen; the ad's
+    // picture, which filled the middle, is gone (below the intro's line of text).
+    auto button = shot->At(24, 330), middle = shot->At(320, 120);
+    EXPECT_GT(button.r + button.g + button.b, middle.r + middle.g + middle.b + 30);
     EXPECT_LT(middle.b, 100);
 }

@@ -337,8 +337,8 @@ def image(color, **extra):
     return c
 
 
-def line_label(id, key=None):
-    comps = [rect([0.5, 0.5], size=[1760, 220]),
+def line_label(id, key=None, y=0.5):
+    comps = [rect([0.5, y], size=[1760, 220]),
              label("", 56, (0.92, 0.9, 0.86, 1), wrap=True),
              {"type": "LocalizedText"} if key is None else {"type": "LocalizedText", "localizationKey": key}]
     return obj(id, id=id, comps=comps)
@@ -365,6 +365,8 @@ def story_singletons():
         {"type": "Canvas", "renderMode": "overlay", "sortOrder": 0, "referenceResolution": [1920, 1080]},
         {"type": "FadeGroup", "alpha": 0, "blocksInput": False, "interactable": False},
         {"type": "TaskSystem", "taskText": ref("taskLabel")}], children=[
+        obj("Task Band", comps=[rect([0.25, 0.935], [0.75, 0.935], size=[0, 84]),
+                                image([0, 0, 0, 0.35], raycastTarget=False)]),
         obj("Task Label", id="taskLabel", comps=[
             rect([0.5, 0.935], size=[1500, 80]),
             {"type": "RichTextLabel", "fontSize": 42, "color": [1, 0.93, 0.72, 1], "alignment": "center"}])]))
@@ -391,7 +393,13 @@ def build():
     roots.append(obj("Dawn", id="dawn", active=False, comps=[
         {"type": "SceneLighting", "ambientColor": [0.3, 0.31, 0.36], "fogColor": [0.42, 0.44, 0.5],
          "fogStart": 6, "fogEnd": 70}], children=[
-        light("Low Sun", [0, 10, 0], [1.0, 0.78, 0.6], 0.55, 10, kind="directional", rot=[14, -35, 0])]))
+        light("Low Sun", [0, 10, 0], [1.0, 0.78, 0.6], 0.55, 10, kind="directional", rot=[14, -35, 0]),
+        # Far enough for the fog to paint them: the sky takes the dawn's fog colour (flat pieces,
+        # which are drawn from both sides).
+        prop("Dawn Sky Far", "quad", [0, 30, 85], [260, 90, 1], [0.5, 0.52, 0.58]),
+        prop("Dawn Sky Left", "quad", [-85, 30, 0], [260, 90, 1], [0.5, 0.52, 0.58], rot=[0, -90, 0]),
+        prop("Dawn Sky Right", "quad", [85, 30, 0], [260, 90, 1], [0.5, 0.52, 0.58], rot=[0, 90, 0]),
+        prop("Dawn Sky Top", "plane", [0, 60, 0], [26, 1, 26], [0.5, 0.52, 0.58])]))
 
     # --- Singletons: persistent objects in a full run, here for a run from this scene alone. ---
     roots.extend(story_singletons())
@@ -601,8 +609,8 @@ def furniture():
         block("Crate A", 6.9, 7.8, y, y + 0.8, 10.5, 11.5, [0.36, 0.28, 0.16]),
         block("Crate B", 7.0, 7.7, y + 0.8, y + 1.4, 10.7, 11.3, [0.33, 0.26, 0.15], solid=False),
         prop("Pipe", "cylinder", [7.8, -0.45, 10.0], [0.08, 5.0, 0.08], [0.3, 0.3, 0.3], rot=[90, 0, 0]),
-        block("Fuse Box", 7.75, 7.88, y + 1.0, y + 1.7, 7.75, 8.25, [0.42, 0.43, 0.45], solid=False),
-        prop("Fuse Box Door", "box", [7.73, y + 1.35, 8.0], [0.02, 0.62, 0.42], [0.3, 0.31, 0.33]),
+        block("Fuse Box", 7.75, 7.88, y + 1.0, y + 1.7, 7.75, 8.25, [0.24, 0.25, 0.26], solid=False),
+        prop("Fuse Box Door", "box", [7.73, y + 1.35, 8.0], [0.02, 0.62, 0.42], [0.17, 0.18, 0.19]),
         prop("Fuse Socket", "cylinder", [7.71, y + 1.35, 8.0], [0.08, 0.02, 0.08], [0.1, 0.1, 0.1], rot=[0, 0, 90]),
     ]
     # Corridor: a runner and pictures.
@@ -629,8 +637,9 @@ def furniture():
         block("Wardrobe Side L", wx0, wx0 + 0.06, 0, 2.3, wz0, wz1, DARK_WOOD),
         block("Wardrobe Side R", wx1 - 0.06, wx1, 0, 2.3, wz0, wz1, DARK_WOOD),
         block("Wardrobe Top", wx0, wx1, 2.24, 2.3, wz0, wz1, DARK_WOOD),
-        block("Wardrobe Door L", wx0, 3.68, 0.05, 2.22, wz0, wz0 + 0.04, MID_WOOD),
-        prop("Wardrobe Door R", "box", [4.12, 1.135, wz0 - 0.08], [0.74, 2.17, 0.04], MID_WOOD, rot=[0, -14, 0]),
+        block("Wardrobe Door L", wx0, 3.38, 0.05, 2.22, wz0, wz0 + 0.04, MID_WOOD),
+        obj("Wardrobe Door R", pos=[wx1 - 0.04, 0, wz0 + 0.02], rot=[0, 28, 0], children=[
+            prop("Panel", "box", [-0.37, 1.135, 0], [0.74, 2.17, 0.04], MID_WOOD)]),
         prop("Wardrobe Coat", "capsule", [3.3, 1.35, 14.5], [0.35, 0.5, 0.25], [0.22, 0.2, 0.18]),
     ]
     # Study: desk with three monitors (the middle one shows the last camera picture), shelves, chair.
@@ -845,7 +854,7 @@ def story(roots):
                      {"type": "AudioSource", "clip": "sounds/footsteps.ogg", "loop": True, "volume": 0.7,
                       "spatialBlend": 0.6, "playOnAwake": True}])]))
     s.append(obj("Hiding Spot", id="hidingSpot", pos=[3.7, 0.95, 14.45]))
-    s.append(obj("Wardrobe Gap", id="wardrobeGap", pos=[3.7, 1.6, 12.0]))
+    s.append(obj("Wardrobe Gap", id="wardrobeGap", pos=[2.9, 1.6, 11.5]))
     s.append(obj("Hide", id="hide", active=False, comps=[
         {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 0},
         dict({"type": "HideSequence", "finalSequenceObject": ref("ending"), "targetPosition": ref("hidingSpot"),
@@ -870,9 +879,9 @@ def player(roots):
          "moveJoystick": ref("stickZone"), "lookController": ref("lookZone")},
         {"type": "PlayerInteractor", "playerCamera": ref("playerCamera"), "detectionCollector": ref("detector")}],
         children=[obj("Player Camera", id="playerCamera", tag="MainCamera", pos=[0, 0.7, 0], comps=[
-            {"type": "Camera", "fieldOfView": 64, "nearClip": 0.05, "farClip": 90, "clearColor": [0.03, 0.035, 0.055]},
+            {"type": "Camera", "fieldOfView": 64, "nearClip": 0.05, "farClip": 130, "clearColor": [0.03, 0.035, 0.055]},
             {"type": "AudioListener"}], children=[
-            light("Flashlight", [0.15, -0.1, 0.1], [1.0, 0.95, 0.84], 6.0, 18, kind="spot", id="flashlight",
+            light("Flashlight", [0.15, -0.1, 0.1], [1.0, 0.95, 0.84], 2.6, 16, kind="spot", id="flashlight",
                   active=False, spot=52),
             obj("Detector", id="detector", comps=[
                 box_collider([1.8, 1.8, 2.2], [0, 0, 1.1], trigger=True),
@@ -881,10 +890,13 @@ def player(roots):
 
 def ui():
     c = []
+    # Subtitles on a soft band, so a bright wall behind does not swallow them.
     c.append(obj("Monologue", id="monologue", comps=[
-        rect([0.5, 0.2], size=[1640, 220]), {"type": "FadeGroup", "alpha": 0},
-        {"type": "RichTextLabel", "fontSize": 46, "color": [0.96, 0.95, 0.92, 1], "alignment": "center"},
-        {"type": "MonologueUI", "textField": ref("monologue")}]))
+        rect([0, 0.2], [1, 0.2], size=[0, 190]), image([0, 0, 0, 0.4], raycastTarget=False),
+        {"type": "FadeGroup", "alpha": 0}, {"type": "MonologueUI", "textField": ref("monologueText")}], children=[
+        obj("Monologue Text", id="monologueText", comps=[
+            rect([0.5, 0.5], size=[1640, 190]),
+            {"type": "RichTextLabel", "fontSize": 46, "color": [0.96, 0.95, 0.92, 1], "alignment": "center"}])]))
     c.append(obj("Prompt", id="prompt", comps=[
         rect([0.5, 0.36], size=[900, 70]), {"type": "FadeGroup", "alpha": 0, "interactable": False, "blocksInput": False},
         label("", 38, (1, 1, 1, 0.92)), {"type": "InteractPromptUI", "fadeGroup": ref("prompt"),
@@ -906,8 +918,8 @@ def ui():
     # The montage's screen.
     c.append(obj("Camera UI", id="cameraUI", active=False, comps=[rect(*FULL), image([0, 0, 0, 1])], children=[
         obj("Camera Feed", id="cameraFeed", comps=[rect(*FULL), {"type": "RawImage", "texture": "securityFeed"}]),
-        obj("Rec Mark", id="recMark", comps=[rect([0, 1], pos=[80, -70], size=[34, 34]), image([0.9, 0.08, 0.08, 1])]),
-        obj("Rec Label", comps=[rect([0, 1], pos=[180, -70], size=[140, 60]),
+        obj("Rec Mark", id="recMark", comps=[rect([0, 1], pos=[230, -91], size=[34, 34]), image([0.9, 0.08, 0.08, 1])]),
+        obj("Rec Label", comps=[rect([0, 1], pos=[330, -91], size=[140, 60]),
                                 label("REC", 44, (0.95, 0.95, 0.95, 1), "middleLeft")]),
         obj("Camera Stamp", id="cameraStamp", comps=[rect([1, 0], pos=[-340, 70], size=[620, 70]),
                                                      label("", 44, (0.95, 0.95, 0.95, 1), "middleRight", wrap=False)])]))
@@ -930,7 +942,8 @@ def ui():
                       "playerCamera": ref("playerCamera"), "lookTarget": ref("houseFront"), "finalScreen": ref("finalScreen"),
                       "playerController": ref("player", "SimpleFPSController"), "moveJoystick": ref("stickZone"),
                       "lookController": ref("lookZone")}], children=[
-        line_label(f"finalLine{i}") for i in range(1, 5)] + [activator("Dawn Breaks", on=["dawn"])]))
+        obj("Ending Band", comps=[rect([0, 0.22], [1, 0.22], size=[0, 240]), image([0, 0, 0, 0.35], raycastTarget=False)])] + [
+        line_label(f"finalLine{i}", y=0.22) for i in range(1, 5)] + [activator("Dawn Breaks", on=["dawn"])]))
     c.append(obj("Countdown Panel", id="countdownPanel", comps=[
         rect([1, 1], pos=[-40, -40], size=[520, 110], pivot=[1, 1]), image([0, 0, 0, 0.6])], children=[
         obj("Countdown Text", id="countdownText", comps=[rect(*FULL), label("", 48)])]))
