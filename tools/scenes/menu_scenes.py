@@ -277,8 +277,10 @@ def loading():
                                                                                {"type": "TextLabel", "text": "", "fontSize": 64, "alignment": "center", "color": WARM}]}]}]}
 
 def pause_objects():
-    """The Game scene's pause: a button at the top right, the panel with Resume, Settings and
-    Main menu, and the settings dialog; a canvas of their own above the HUD."""
+    """The Game scene's pause: a button at the top left, the panel with Resume, Settings and
+    Main menu, and the settings dialog, on canvases of their own above the HUD: the dim covers the
+    whole screen (it ignores the safe area), the dialog keeps inside the safe area. Both sit under
+    one holder that the pause panel switches on and off."""
     col = []
     entries = [("Resume", "pauseResume", "settings.resume", "Resume", [call("pause", "PausePanel", "Resume")]),
                ("Settings", "pauseSettingsButton", "settings.title", "Settings", [call("pauseSettings", "SettingsPanel", "Open")]),
@@ -290,13 +292,10 @@ def pause_objects():
                   "components": [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [760, 560]), {"type": "Image", "color": PANEL}],
                   "children": [label("Heading", None, "settings.paused", "Paused", 64, "center",
                                      rect([0, 1], [1, 1], [0.5, 1], [0, -40], [-80, 100]))] + col}
-    dim = {"name": "Pause Dim", "active": False,
+    dim = {"name": "Pause Dim",
            "components": [{"type": "Canvas", "renderMode": "overlay", "sortOrder": 40, "ignoreSafeArea": True}],
-           "children": [{"name": "Dim", "components": [rect([0, 0], [1, 1]), {"type": "Image", "color": [0, 0, 0, 0.6]}]},
-                        {"name": "Pause Dialog", "components": [{"type": "Canvas", "renderMode": "overlay"}]}]}
-    # The dialog's own canvas (inside the safe area) is a root canvas only outside the dim's canvas:
-    dim["children"].pop()
-    dialog = {"name": "Pause Dialog", "id": "pauseDialog", "active": False,
+           "children": [{"name": "Dim", "components": [rect([0, 0], [1, 1]), {"type": "Image", "color": [0, 0, 0, 0.6]}]}]}
+    dialog = {"name": "Pause Dialog", "id": "pauseDialog",
               "components": [{"type": "Canvas", "renderMode": "overlay", "sortOrder": 41}],
               "children": [pause_menu, settings_panel("pause", ["pauseMenu"])]}
     # Top left: the ad countdown has the top right.
@@ -312,9 +311,8 @@ def pause_objects():
                               "settings": {"ref": "pauseSettings"}, "mainMenuButton": {"ref": "pause"}},
                              {"type": "MainMenuButton"}],
               "children": [button_canvas, {"name": "Pause Root", "id": "pauseRoot", "active": False, "children": [dim, dialog]}]}
-    dim["active"] = True
-    dialog["active"] = True
     return [holder]
+
 
 def boot():
     return {"objects": [
