@@ -3,6 +3,7 @@
 // the left half, the swipe look on the right half, fed with real pointer events through the
 // EventSystem; and a player with a real Bullet body, a capsule and a child camera.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -71,7 +72,8 @@ protected:
         // The look inputs read the player's settings: a preferences file of the test's own, empty.
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         prefs = std::filesystem::temp_directory_path() /
-                (std::string("brevmoor_controls_") + info->test_suite_name() + "_" + info->name() + ".json");
+                (std::string("brevmoor_controls_") + info->test_suite_name() + "_" + info->name() + "_" +
+                 std::to_string(getpid()) + ".json");
         std::filesystem::remove(prefs);
         Engine::Preferences::SetFile(prefs.string());
         Engine::Preferences::Reload();

@@ -4,6 +4,7 @@
 // preferences file of its own; reproducible scene loads. File reads run at the worker's own pace,
 // so a label that looked up its text before the files were in would show it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -50,8 +51,8 @@ struct Fixture : ::testing::Test {
         Engine::Ads::Install(sdk);
         Engine::Audio::UseSilentBackend();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              (std::string("brevmoor_menu_") + info->test_suite_name() + "_" + info->name());
+        dir = fs::temp_directory_path() / (std::string("brevmoor_menu_") + info->test_suite_name() + "_" +
+                                           info->name() + "_" + std::to_string(getpid()));
         fs::remove_all(dir);
         const fs::path built = Tests::AssetsDir();
         fs::create_directories(dir / "assets");
