@@ -88,7 +88,7 @@ bool ArgFits(ArgKind kind, const CallArg& a) {
         case ArgKind::Int:
             if (std::holds_alternative<long long>(a)) return true;
             if (auto* d = std::get_if<double>(&a))
-                return *d == static_cast<double>(static_cast<long long>(*d));
+                return *d == std::floor(*d) && detail::InIntegerRange<long long>(*d);
             return false;
         case ArgKind::Float:
             return std::holds_alternative<double>(a) || std::holds_alternative<long long>(a);

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -82,14 +83,25 @@ struct Codec<bool> {
     static Json Write(const bool& v) { return v; }
 };
 
+namespace detail {
+/// Whether T holds the whole part of `d`: casting a double outside that range to T is undefined.
+template <class T>
+constexpr bool InIntegerRange(double d) {
+    // max + 1 as a double is exact (a power of two) even where max itself would round up to it.
+    return d >= static_cast<double>(std::numeric_limits<T>::min()) &&
+           d < static_cast<double>(std::numeric_limits<T>::max()) + 1.0;
+}
+}  // namespace detail
+
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static void Read(const Json& j, T& v, ReadContext& ctx, const std::string& path) {
         if (!j.is_number()) return ctx.Fail(path, "expected an integer, got " + JsonTypeName(j));
         double d = j.get<double>();
-        if (d < static_cast<double>(std::numeric_limits<T>::min()) ||
-            d > static_cast<double>(std::numeric_limits<T>::max()))
-            return ctx.Fail(path, "integer out of range: " + j.dump());
+        const bool inRange = j.is_number_unsigned()  ? std::in_range<T>(j.get<unsigned long long>())
+                             : j.is_number_integer() ? std::in_range<T>(j.get<long long>())
+                                                     : detail::InIntegerRange<T>(d);
+        if (!inRange) return ctx.Fail(path, "integer out of range: " + j.dump());
         if (j.is_number_float() && d != std::floor(d))
             return ctx.Fail(path, "expected an integer, got " + j.dump());
         v = j.is_number_unsigned()  ? static_cast<T>(j.get<unsigned long long>())
@@ -310,8 +322,8 @@ std::optional<std::decay_t<A>> ConvertArg(const CallArg& a) {
     } else if constexpr (std::is_same_v<D, bool>) {
         if (auto* b = std::get_if<bool>(&a)) return *b;
     } else if constexpr (std::is_integral_v<D>) {
-        if (auto* i = std::get_if<long long>(&a)) return static_cast<D>(*i);
-        if (auto* d = std::get_if<double>(&a); d && *d == static_cast<double>(static_cast<long long>(*d)))
+        if (auto* i = std::get_if<long long>(&a); i && std::in_range<D>(*i)) return static_cast<D>(*i);
+        if (auto* d = std::get_if<double>(&a); d && *d == std::floor(*d) && InIntegerRange<D>(*d))
             return static_cast<D>(*d);
     } else if constexpr (std::is_floating_point_v<D>) {
         if (auto* d = std::get_if<double>(&a)) return static_cast<D>(*d);

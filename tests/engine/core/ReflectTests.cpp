@@ -14,12 +14,15 @@ public:
     std::vector<int> steps{1, 2};
     ComponentRef<Lamp> twin;
     SceneCallList onLit;
+    long long serial = 0;
     int calls = 0;
+    int stepped = 0;
     std::string lastArg;
 
     void Light() { ++calls; }
     void Say(std::string text) { lastArg = text; }
     void Dim(float by) { intensity -= by; }
+    void Step(int n) { stepped = n; }
 
     static void Describe(ClassBuilder<Lamp>& c) {
         c.Field("intensity", &Lamp::intensity).Former("power");
@@ -27,10 +30,12 @@ public:
         c.Field("steps", &Lamp::steps);
         c.Field("twin", &Lamp::twin);
         c.Field("onLit", &Lamp::onLit);
+        c.Field("serial", &Lamp::serial);
         c.State("calls", &Lamp::calls);
         c.Method("Light", &Lamp::Light);
         c.Method("Say", &Lamp::Say);
         c.Method("Dim", &Lamp::Dim);
+        c.Method("Step", &Lamp::Step);
     }
 };
 BREVMOOR_COMPONENT(ReflectSample::Lamp);
@@ -104,6 +109,51 @@ TEST(Registry, ReadsFieldsAndReportsEveryErrorWithItsPath) {
         ASSERT_EQ(c2.errors.size(), 1u) << b.field << " " << b.value.dump();
         EXPECT_EQ(c2.errors[0].message, b.message);
     }
+}
+
+// Converting a double outside an integer type's range is undefined, and a wrapped integer is a
+// wrong value: both are refused where a file or a script gives them.
+TEST(Registry, IntegersBeyondTheirTypeAreRefusedNotWrapped) {
+    World world;
+    auto& o = world.CreateObject("lamp");
+    o.SetId("lamp1");
+    auto* lamp = o.AddComponent<Lamp>();
+    const ClassInfo* info = lamp->classInfo();
+    struct FieldCase {
+        const char* field;
+        Json value;
+        std::string error;  // "" when it reads
+    };
+    const FieldCase fields[] = {
+        {"serial", Json(9223372036854775807LL), ""},
+        {"serial", Json(-9223372036854775807LL - 1), ""},
+        {"serial", Json(9223372036854775808.0), "integer out of range: 9.223372036854776e+18"},
+        {"serial", Json(18446744073709551615ULL), "integer out of range: 18446744073709551615"},
+        {"steps", Json::array({2147483647}), ""},
+        {"steps", Json::array({2147483648.0}), "integer out of range: 2147483648.0"},
+        {"onLit", Json::array({{{"ref", "lamp1"}, {"type", "Lamp"}, {"call", "Step"}, {"arg", 1e300}}}),
+         "Lamp.Step does not take the number 1e+300"},
+    };
+    for (const auto& f : fields) {
+        ReadContext ctx;
+        info->FindField(f.field)->read(*lamp, f.value, ctx, "p");
+        std::string got = ctx.errors.empty() ? "" : ctx.errors[0].message;
+        EXPECT_EQ(got, f.error) << f.field << " " << f.value.dump();
+        if (f.error.empty() && f.value.is_number()) {
+            EXPECT_EQ(Json(lamp->serial), f.value);
+        }
+    }
+
+    LogCapture log;
+    const CallArg refused[] = {CallArg{1e300}, CallArg{3e9}, CallArg{1LL << 40}, CallArg{2.5}};
+    for (const auto& arg : refused) {
+        lamp->stepped = -1;
+        EXPECT_TRUE(Registry::Call(*lamp, "Step", arg));
+        EXPECT_EQ(lamp->stepped, -1) << detail::DescribeArg(arg);
+    }
+    EXPECT_EQ(log.Count("Call Step: argument the number "), 4);
+    EXPECT_TRUE(Registry::Call(*lamp, "Step", CallArg{-2147483648.0}));
+    EXPECT_EQ(lamp->stepped, -2147483647 - 1);
 }
 
 TEST(Registry, CallsByNameInvokesLaterAndDumps) {
