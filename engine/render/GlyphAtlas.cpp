@@ -4,11 +4,15 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace Engine {
 
 namespace {
+
+constexpr int kMaxCellEms = 4;
 
 // The characters of the game's languages, plus typographic punctuation its texts use.
 std::vector<char32_t> Charset() {
@@ -90,15 +94,40 @@ std::unique_ptr<GlyphAtlas> GlyphAtlas::Build(const std::string& fontPath, int b
         int advance;
     };
     std::vector<Cell> cells;
+    // A damaged font may claim glyphs of any size, and rendering them would take gigabytes; the
+    // glyphs of a UI font fit in a few ems.
+    const int maxCell = kMaxCellEms * basePixelSize;
+    auto refuse = [&](const std::string& what, long long w, long long h) {
+        for (auto& cell : cells)
+            SDL_FreeSurface(cell.surface);
+        TTF_CloseFont(font);
+        error = fontPath + ": the font is damaged: " + what + " is " + std::to_string(w) + "x" +
+                std::to_string(h) + " pixels at size " + std::to_string(basePixelSize);
+        return nullptr;
+    };
+    auto glyphName = [](char32_t c) {
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+        return std::string(name);
+    };
+    if (TTF_FontHeight(font) > maxCell) return refuse("a line", 0, TTF_FontHeight(font));
     const SDL_Color white{255, 255, 255, 255};
     for (char32_t c : Charset()) {
         if (!TTF_GlyphIsProvided32(font, static_cast<Uint32>(c))) continue;
         int minx, maxx, miny, maxy, advance;
         if (TTF_GlyphMetrics32(font, static_cast<Uint32>(c), &minx, &maxx, &miny, &maxy, &advance) != 0)
             continue;
+        const long long w = std::max(static_cast<long long>(maxx) - minx, std::llabs(advance));
+        const long long h = static_cast<long long>(maxy) - miny;
+        if (w > maxCell || h > maxCell) return refuse(glyphName(c), w, h);
         SDL_Surface* s = nullptr;
         if (c != U' ' && c != 0xA0) {
             s = TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(c), white);  // ARGB8888
+        }
+        if (s && (s->w > maxCell || s->h > maxCell)) {
+            const int sw = s->w, sh = s->h;
+            SDL_FreeSurface(s);
+            return refuse(glyphName(c), sw, sh);
         }
         cells.push_back({c, s, advance});
     }

@@ -51,6 +51,14 @@ TEST(GlyphAtlas, MissingFontNamesThePath) {
     EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos);
 }
 
+TEST(GlyphAtlas, FontWithHugeGlyphsIsRefusedBeforeItIsRendered) {
+    const std::string font = Tests::SourceDir() + "/tests/fonts/HugeGlyphs.ttf";
+    std::string error;
+    EXPECT_FALSE(GlyphAtlas::Build(font, 40, error));
+    EXPECT_EQ(error.rfind(font + ": the font is damaged: ", 0), 0u) << error;
+    EXPECT_NE(error.find("pixels at size 40"), std::string::npos) << error;
+}
+
 TEST(GlyphAtlas, LayoutAlignsInsideTheBox) {
     const glm::vec2 box{100, 50}, size{400, 100};
     auto span = [&](TextAlign a, TextVAlign v) {
