@@ -35,12 +35,13 @@ public:
     std::vector<Engine::ComponentRef<Engine::Component>> others;
     Engine::SceneCallList onUse;
 
-    void Use(int n) { count += n; }
-    void Grow(long long n) { big += n; }
-    void Scale(float f) { speed *= f; }
+    // Calls store their argument: the probe must not overflow itself however often it is called.
+    void Use(int n) { count = n; }
+    void Grow(long long n) { big = n; }
+    void Scale(float f) { speed = f; }
     void Say(std::string s) { text = std::move(s); }
     void Toggle(bool b) { flag = b; }
-    void Ping() { ++count; }
+    void Ping() { flag = !flag; }
 
     /// Runs the scene-wired calls, so their targets and arguments are used as a button would.
     void onFirstFrame() override;
