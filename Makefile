@@ -21,7 +21,7 @@ run: build
 # Window tests need a display: without one, the whole run gets a virtual X server.
 XVFB = $(shell [ -z "$$DISPLAY" ] && command -v xvfb-run >/dev/null && echo "xvfb-run -a")
 
-# Every test of the default build, then the sanitizer runs of the tests labelled `sanitize`.
+# Every test of the default build, then every test again under ASan/UBSan and under TSan.
 test: build
 	$(XVFB) ctest --preset $(PRESET) -j $(JOBS) --timeout 300 --no-tests=error
 	@$(MAKE) --no-print-directory test-sanitizers
@@ -29,8 +29,8 @@ test: build
 
 test-sanitizers: deps
 	@for p in asan tsan; do \
-	  cmake --preset $$p >/dev/null && cmake --build --preset $$p -j $(JOBS) --target sanitize_tests && \
-	  ctest --preset $$p -j $(JOBS) --timeout 600 --no-tests=error -L sanitize || exit 1; \
+	  cmake --preset $$p >/dev/null && cmake --build --preset $$p -j $(JOBS) && \
+	  $(XVFB) ctest --preset $$p -j $(JOBS) --timeout 600 --no-tests=error || exit 1; \
 	done
 
 # The phones' processor: the engine, the game and the tests compiled and linked for arm64 (they

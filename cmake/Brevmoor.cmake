@@ -73,11 +73,4 @@ function(brevmoor_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "${ARG_LABELS}")
   endif()
-  # The sanitizer runs build only what they run.
-  if("sanitize" IN_LIST ARG_LABELS)
-    if(NOT TARGET sanitize_tests)
-      add_custom_target(sanitize_tests)
-    endif()
-    add_dependencies(sanitize_tests ${name})
-  endif()
 endfunction()

@@ -96,9 +96,8 @@ void SandboxOverlay::SetCloseButtonVisible(bool visible) {
         close->SetActive(visible);
 }
 
-void SandboxOverlay::Close(bool worldAlive) {
-    if (worldAlive)
-        if (SceneObject* r = root()) world_->Destroy(*r);
+void SandboxOverlay::Close() {
+    if (SceneObject* r = root()) world_->Destroy(*r);
     world_ = nullptr;
     root_.Reset();
     closeButton_.Reset();

@@ -28,9 +28,9 @@ public:
     /// Builds the overlay in `world`'s persistent scene (a second Open while open does nothing).
     void Open(World& world);
     void SetCloseButtonVisible(bool visible);
-    /// Destroys the overlay's objects. Pass worldAlive false when its World is gone: the objects
-    /// went with it and nothing is touched.
-    void Close(bool worldAlive = true);
+    /// Destroys the overlay's objects, those still there: while its World is torn down they are
+    /// gone already. Call it before that World is freed (the SDK's attachment sees to it).
+    void Close();
 
     bool isOpen() const { return world_ != nullptr; }
     World* world() const { return world_; }

@@ -2,25 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/ads/SandboxAttachment.h"
 #include "engine/core/World.h"
 
 namespace Engine::Ads {
 
-struct SandboxSdk::Attachment {
-    World* world = nullptr;
-    World::HookId hook = 0;
-    bool alive = true;
-};
-
 namespace {
-// Lives inside the World's hook; when the World drops the hook (or dies), the attachment ends.
-struct Detacher {
-    std::weak_ptr<void> flag;
-    std::function<void()> onDrop;
-    ~Detacher() {
-        if (flag.lock() && onDrop) onDrop();
-    }
-};
+constexpr double kDueEpsilon = 1e-9;
 }  // namespace
 
 SandboxSdk::SandboxSdk(SandboxConfig config)
@@ -29,42 +17,59 @@ SandboxSdk::SandboxSdk(SandboxConfig config)
 }
 
 SandboxSdk::~SandboxSdk() {
-    bool showing = overlay().showing;
-    if (view_.isOpen()) view_.Close(WorldAlive(view_.world()));
-    if (showing) NotifyPauseListener(false);
-    if (attachment_ && attachment_->alive) attachment_->world->RemoveStageHook(attachment_->hook);
-    SetWorldPaused(false);
+    if (world_) Leave();  // closes the ad on its World and lifts the pause
+    bool showing = false;
     {
         std::lock_guard lock(mutex_);
+        showing = overlay_.showing;  // shown with no World to ride on
+        overlay_ = Overlay{};
         stopping_ = true;
     }
+    if (showing) NotifyPauseListener(false);
     wake_.notify_all();
     worker_.join();
 }
 
 void SandboxSdk::EnsureAttached() {
     World* world = World::Current();
-    if (!world || !world->IsMainThread()) return;
-    if (attachment_ && attachment_->alive && attachment_->world == world) return;
-    if (attachment_ && attachment_->alive) attachment_->world->RemoveStageHook(attachment_->hook);
-    auto attachment = std::make_shared<Attachment>();
-    attachment->world = world;
-    auto detacher = std::make_shared<Detacher>();
-    detacher->flag = attachment;
-    Attachment* raw = attachment.get();
-    detacher->onDrop = [raw] { raw->alive = false; };
-    attachment->hook = world->AddStageHook(
-        FrameStage::BeforeMainQueue,
-        [this, world, detacher] {
-            if (overlay().showing) AdvanceOverlay(world->unscaledDeltaTime());
-            DeliverDue(world->time());
-        },
-        StageOrder::kAdsSdk, true);
-    attachment_ = std::move(attachment);
+    if (!world || !world->IsMainThread() || world == world_) return;
+    if (world_) Leave();
+    // Replaces another sandbox's attachment on this World, if any; that one detaches.
+    world->EmplaceContext<SandboxAttachment>(*world, *this);
+    world_ = world;
 }
 
-bool SandboxSdk::WorldAlive(const World* world) const {
-    return world && attachment_ && attachment_->alive && attachment_->world == world;
+void SandboxSdk::Leave() {
+    World* world = world_;
+    if (SandboxAttachment* a = SandboxAttachment::For(*world); a && &a->sdk() == this)
+        world->EraseContext<SandboxAttachment>();  // its destructor calls Detached
+    else
+        Detached(*world);
+}
+
+void SandboxSdk::Detached(World& world) {
+    if (world_ != &world) return;
+    bool showing = false;
+    {
+        std::lock_guard lock(mutex_);
+        showing = overlay_.showing;
+        overlay_ = Overlay{};
+    }
+    // While its World is torn down the overlay's objects are gone already and nothing is touched.
+    view_.Close();
+    SetWorldPaused(false);
+    if (showing) NotifyPauseListener(false);
+    world_ = nullptr;
+}
+
+void SandboxSdk::OnFrame(World& world) {
+    if (overlay().showing) AdvanceOverlay(world.unscaledDeltaTime());
+    DeliverDue(world.time());
+}
+
+long long SandboxSdk::deliveryRoundTrips() const {
+    std::lock_guard lock(mutex_);
+    return roundTrips_;
 }
 
 double SandboxSdk::Now() const {
@@ -157,8 +162,8 @@ bool SandboxSdk::Show(AdType) {
     }
     SetWorldPaused(true);
     NotifyPauseListener(true);
-    if (World* world = World::Current(); world && world->IsMainThread()) {
-        view_.Open(*world);
+    if (world_ && world_->IsMainThread()) {
+        view_.Open(*world_);
         view_.SetCloseButtonVisible(config_.closeButtonDelaySeconds <= 0);
     }
     return true;
@@ -206,22 +211,21 @@ void SandboxSdk::CloseOverlay() {
         overlay_ = Overlay{};
         Schedule(now, Scheduled(Kind::Closed));
     }
-    view_.Close(WorldAlive(view_.world()));
+    view_.Close();
     SetWorldPaused(false);
     NotifyPauseListener(false);
 }
 
 void SandboxSdk::SetWorldPaused(bool paused) {
     if (paused) {
-        World* world = World::Current();
-        if (!world || !world->IsMainThread() || world->paused()) return;
-        world->SetPaused(true);
-        pausedWorld_ = world;
+        if (!world_ || !world_->IsMainThread() || world_->paused()) return;
+        world_->SetPaused(true);
+        pausedWorld_ = true;
         return;
     }
-    // Only lift a pause this SDK set, and only on a World that is still current.
-    if (pausedWorld_ && pausedWorld_ == World::Current()) pausedWorld_->SetPaused(false);
-    pausedWorld_ = nullptr;
+    // Only lift a pause this SDK set, on the World it rides on (alive while attached).
+    if (pausedWorld_ && world_) world_->SetPaused(false);
+    pausedWorld_ = false;
 }
 
 void SandboxSdk::Schedule(double at, Scheduled event) {
@@ -231,6 +235,14 @@ void SandboxSdk::Schedule(double at, Scheduled event) {
 void SandboxSdk::DeliverDue(double gameTime) {
     std::unique_lock lock(mutex_);
     deliverUntil_ = std::max(deliverUntil_, gameTime);
+    // The worker is idle here (every delivery is waited for), so when nothing is due it would only
+    // move the delivery mark: do that here and spare both threads the wake-up.
+    if (completed_ == requested_ &&
+        (queue_.empty() || queue_.begin()->first.first > deliverUntil_ + kDueEpsilon)) {
+        lastDelivered_ = std::max(lastDelivered_, deliverUntil_);
+        return;
+    }
+    ++roundTrips_;
     long long ticket = ++requested_;
     wake_.notify_all();
     delivered_.wait(lock, [&] { return completed_ >= ticket || stopping_; });
@@ -299,7 +311,7 @@ void SandboxSdk::WorkerLoop() {
         if (stopping_) break;
         long long ticket = requested_;
         double until = deliverUntil_;
-        while (!queue_.empty() && queue_.begin()->first.first <= until + 1e-9) {
+        while (!queue_.empty() && queue_.begin()->first.first <= until + kDueEpsilon) {
             auto node = queue_.extract(queue_.begin());
             double at = node.key().first;
             if (!Apply(node.mapped(), at)) continue;

@@ -2,13 +2,19 @@
 // SandboxSdk: the embedded mediation SDK. It simulates an ad network (SandboxConfig) and raises
 // its events on its own thread, stamped in game time: once per frame, before the main-thread
 // queue is drained, the main thread lets the worker deliver every event that is due and waits
-// until it has, so a run with the same seed and frame times is the same run.
+// until it has, so a run with the same seed and frame times is the same run. A frame with nothing
+// due costs no round trip to the worker.
 //
 // Implements: initialisation delay and errors, fill rate, load latency, precache ads, expiry,
 // show failures, one interstitial on screen at a time with its own clock, a close button after
 // closeButtonDelaySeconds, autoCloseSeconds, the world and audio paused while the ad shows, and
 // its overlay drawn through SandboxOverlay.
 // Does not: talk to a network, or keep more than one ad.
+//
+// It rides on one World at a time, the current one when an operation is called, through a
+// SandboxAttachment in that World's slot. An ad still on screen when that World goes (or when the
+// SDK moves to another World) ends with it, without a closed event. Destroy the SDK on the main
+// thread.
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -28,6 +34,8 @@ class World;
 
 namespace Engine::Ads {
 
+class SandboxAttachment;
+
 class SandboxSdk : public MediationSdk {
 public:
     explicit SandboxSdk(SandboxConfig config = {});
@@ -44,7 +52,8 @@ public:
     bool Show(AdType type) override;
 
     /// Main thread. The worker raises every event due at or before `gameTime`; returns when it
-    /// has. A handler must not call this (it would wait for itself).
+    /// has, or at once, without waking the worker, when nothing is due. A handler must not call
+    /// this (it would wait for itself).
     void DeliverDue(double gameTime);
 
     struct Overlay {
@@ -64,11 +73,16 @@ public:
 
     /// Game time for stamping events: the current World's time, else the last delivery time.
     double Now() const;
-    /// Main thread: delivery, overlay clock and pause ride on the current World's frame. Called
-    /// by every operation; a World that goes away drops the attachment by itself.
+    /// Main thread: delivery, overlay clock and pause ride on the current World's frame, through
+    /// an attachment in its slot (leaving the World it rode on before). Called by every operation.
     void EnsureAttached();
+    /// The World it rides on, or nullptr (main thread).
+    World* attachedWorld() const { return world_; }
+    /// How many times the main thread has woken the worker and waited for it (DeliverDue).
+    long long deliveryRoundTrips() const;
 
 private:
+    friend class SandboxAttachment;
     enum class Kind { InitFinished, Loaded, FailedToLoad, ShowFailed, Shown, Closed, Expired };
     struct Scheduled {
         explicit Scheduled(Kind k, int id = 0, bool pre = false) : kind(k), adId(id), precache(pre) {}
@@ -77,8 +91,6 @@ private:
         bool precache;
         std::vector<std::string> errors;
     };
-    struct Attachment;
-
     void Schedule(double at, Scheduled event);  // lock held
     void WorkerLoop();
     /// Applies the event's state change; false when it is stale and must not be raised. Lock held.
@@ -86,7 +98,12 @@ private:
     void Raise(const Scheduled& event);
     void CloseOverlay();  // main thread, lock not held
     void SetWorldPaused(bool paused);
-    bool WorldAlive(const World* world) const;  // main thread
+    /// The attachment's frame hook: the overlay's clock, then what is due.
+    void OnFrame(World& world);
+    /// The attachment is going (with its World, or because the SDK leaves it).
+    void Detached(World& world);
+    /// Ends the attachment to world_ from this side (moving to another World, or destruction).
+    void Leave();
 
     SandboxConfig config_;
     mutable std::mutex mutex_;
@@ -113,8 +130,9 @@ private:
     Overlay overlay_;
     std::optional<double> autoClose_;
 
-    std::shared_ptr<Attachment> attachment_;  // main thread only
-    World* pausedWorld_ = nullptr;
+    long long roundTrips_ = 0;
+    World* world_ = nullptr;                       // main thread only; set while its attachment lives
+    bool pausedWorld_ = false;                     // main thread only: this SDK paused world_
     SandboxOverlay view_{[this] { TapClose(); }};  // main thread only
 
     std::thread worker_;

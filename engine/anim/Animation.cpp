@@ -83,14 +83,8 @@ void ReadEvent(const Json& j, AnimationEvent& e, float length, ReadContext& ctx,
         e.call = j["call"].get<std::string>();
     if (!j.contains("arg")) return;
     const Json& a = j["arg"];
-    if (a.is_string())
-        e.arg = a.get<std::string>();
-    else if (a.is_boolean())
-        e.arg = a.get<bool>();
-    else if (a.is_number_integer() || a.is_number_unsigned())
-        e.arg = a.get<long long>();
-    else if (a.is_number_float())
-        e.arg = a.get<double>();
+    if (a.is_string() || a.is_boolean() || a.is_number())
+        e.arg = CallArgFromJson(a);
     else
         ctx.Fail(path + ".arg", "expected a string, integer, float or bool, got " + JsonTypeName(a));
 }
@@ -255,6 +249,9 @@ void Animation::Describe(ClassBuilder<Animation>& c) {
     c.State("time", &Animation::time_);
     c.Method("Play", static_cast<bool (Animation::*)(const std::string&)>(&Animation::Play));
     c.Method("Stop", &Animation::Stop);
+    c.Method("isPlaying", &Animation::isPlaying);
+    c.Method("IsPlaying", &Animation::IsPlaying);
+    c.Method("HasClip", &Animation::HasClip);
 }
 
 }  // namespace Engine

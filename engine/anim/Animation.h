@@ -7,12 +7,10 @@
 #include <string>
 
 #include "engine/anim/AnimationClip.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 
 namespace Engine {
-
-template <class T>
-class ClassBuilder;
 
 class Animation : public Component {
 public:

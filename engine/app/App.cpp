@@ -7,16 +7,15 @@
 #include <charconv>
 
 #include "engine/app/CommandLine.h"
-#include "engine/app/HeadlessRunner.h"
 #include "engine/app/Window.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/io/AssetFolder.h"
-#include "engine/io/SceneManager.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/TextMeasure.h"
 
 namespace Engine {
 
@@ -28,8 +27,9 @@ App::~App() {
 
 bool App::Init(World& world, std::string& error) {
     world_ = &world;
-    std::string font = options_.fontPath;
-    if (font.empty()) font = AssetFolder::Resolve("fonts/DejaVuSans.ttf").value_or("");
+    // One font for measuring and drawing.
+    if (!options_.fontPath.empty()) TextMeasure::SetFontPath(options_.fontPath);
+    std::string font = TextMeasure::fontPath();
     Renderer::PrepareFont(font);  // glyphs render on a worker while the window opens
     Input::ConfigureSdlHints();
     ChooseVideoDriver();
@@ -62,11 +62,11 @@ bool App::Init(World& world, std::string& error) {
     return true;
 }
 
-bool App::Frame() {
-    if (quit_ || !world_) return false;
+FrameStart App::BeginFrame() {
+    FrameStart frame;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (window_->ProcessEvent(e)) quit_ = true;
+        if (window_->ProcessEvent(e)) closed_ = true;
         Input::ProcessSdlEvent(e);
         // A phone app in the background neither plays nor advances.
         if (e.type == SDL_APP_WILLENTERBACKGROUND || e.type == SDL_APP_DIDENTERFOREGROUND) {
@@ -75,26 +75,29 @@ bool App::Frame() {
         }
     }
     const unsigned long long now = SDL_GetPerformanceCounter();
-    const double dt =
-        static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    frame.frameTime = static_cast<float>(static_cast<double>(now - lastCounter_) /
+                                         static_cast<double>(SDL_GetPerformanceFrequency()));
     lastCounter_ = now;
-    if (backgrounded_) {
+    frame.closed = closed_;
+    if (backgrounded_ && !closed_) {
         SDL_Delay(50);
-        return !quit_;
+        frame.step = false;
     }
-    world_->Step(static_cast<float>(dt));  // the World clamps long frames (a drag of the window)
-    window_->Present();
-    ++framesRun_;
-    if (world_->quitRequested()) quit_ = true;
-    if (options_.frames >= 0 && framesRun_ >= options_.frames) quit_ = true;
-    if (options_.seconds >= 0 && world_->time() >= options_.seconds) quit_ = true;
-    return !quit_;
+    return frame;
 }
 
-int App::Run() {
-    while (Frame()) {
-    }
-    return 0;
+void App::EndFrame() {
+    window_->Present();
+}
+
+bool App::Frame() {
+    if (!world_ || !window_) return false;
+    FrameStart frame = BeginFrame();
+    if (frame.closed) return false;
+    if (!frame.step) return true;
+    world_->Step(frame.frameTime);  // the World clamps long frames (a drag of the window)
+    EndFrame();
+    return !world_->quitRequested();
 }
 
 void App::Shutdown() {
@@ -152,75 +155,13 @@ bool App::ParseSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
-namespace {
-
-AppOptions WindowOptions(const CommandLine& o) {
+AppOptions AppOptions::From(const CommandLine& o) {
     AppOptions a;
     a.width = o.width;
     a.height = o.height;
     a.gles = o.gles;
     a.touch = o.touch;
-    if (o.seconds) a.seconds = *o.seconds;
-    if (o.frames) a.frames = *o.frames;
     return a;
-}
-
-}  // namespace
-
-int RunWindowed(const CommandLine& options) {
-    std::unique_ptr<App> app;
-    std::string error;
-    if (!AssetFolder::Exists("scenes.json")) {
-        // Before the game's own scenes exist, the window opens on the demo room.
-        Log::Info("[App] No scene list in " + AssetFolder::Root() + ": opening scenes/Demo.json");
-        World world;
-        SceneManager scenes(world);
-        scenes.SetSceneList({"scenes/Demo.json"});
-        app = std::make_unique<App>(WindowOptions(options));
-        if (!app->Init(world, error)) {
-            Log::Error("[App] " + error);
-            return 1;
-        }
-        if (!scenes.LoadNow(0)) return 1;
-        int code = app->Run();
-        app.reset();
-        return code;
-    }
-    // The window opens once the World exists, before the first scene loads, so that scene's
-    // cameras and UI see the real screen size from their first hook. The hook outlives this call
-    // (the runner keeps it), so it only acts while armed.
-    struct Pending {
-        bool armed = false, failed = false;
-        AppOptions options;
-        std::unique_ptr<App> app;
-        std::string error;
-    };
-    static Pending pending;
-    static const bool hookAdded = [] {
-        HeadlessRunner::AddStartupHook([](World& world, const CommandLine&) {
-            if (!pending.armed || pending.app) return;
-            pending.app = std::make_unique<App>(pending.options);
-            if (!pending.app->Init(world, pending.error)) pending.failed = true;
-        });
-        return true;
-    }();
-    (void)hookAdded;
-    pending = Pending{};
-    pending.armed = true;
-    pending.options = WindowOptions(options);
-    HeadlessRunner runner(options);
-    bool started = runner.Start();
-    pending.armed = false;
-    app = std::move(pending.app);
-    error = pending.error;
-    if (pending.failed || !app) {
-        Log::Error("[App] " + (error.empty() ? std::string("the window did not open") : error));
-        app.reset();
-        return 1;
-    }
-    int code = started ? app->Run() : 1;
-    app.reset();  // before the runner's World goes
-    return code;
 }
 
 }  // namespace Engine

@@ -1,14 +1,15 @@
 #pragma once
-// App: window mode. Opens the window (GL 3.3 core, or GLES 3.0 with `gles`), the renderer and
-// the render system for a World, then runs the real-time frame loop: SDL events to the window
-// and to Input, one World::Step with the measured frame time (the World clamps it), present.
-// Without a display SDL's offscreen driver is used, so the loop also runs on a bare machine.
-// The headless runner (HeadlessRunner.*) needs none of this and never touches GL.
-// Must not: be run off the main thread, or run two Apps at once.
+// App: the window, a Runner's frontend. Opens the window (GL 3.3 core, or GLES 3.0 with `gles`),
+// the renderer and the render system for a World; each frame takes SDL's events (to the window
+// and to Input) and measures the real frame time (the World clamps it), and presents after the
+// World has stepped. Without a display SDL's offscreen driver is used, so it also runs on a bare
+// machine. The Runner owns the loop and its limits; a headless run has no App and never touches GL.
+// Must not: be used off the main thread, or two at once.
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "engine/app/Frontend.h"
 #include "engine/core/Event.h"
 
 namespace Engine {
@@ -25,25 +26,28 @@ struct AppOptions {
     bool touch = false;  // the mouse becomes finger 0, as on a phone
     bool vsync = true;
     bool visible = true;  // false: a hidden window (benchmarks)
-    double seconds = -1;  // quit after this much game time (< 0: never)
-    long long frames = -1;
     std::string title = "Brevmoor";
     std::string fontPath;  // the UI font; default: fonts/DejaVuSans.ttf in the asset folder
+
+    /// --window, --gles and --touch.
+    static AppOptions From(const CommandLine& options);
 };
 
-class App {
+class App : public Frontend {
 public:
     explicit App(AppOptions options);
-    ~App();
+    ~App() override;
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
     /// Opens the window and renderer for `world`; false with `error` on failure.
     bool Init(World& world, std::string& error);
-    /// One frame of the loop; false once the app should end (window closed, quit, limit).
+    bool Open(World& world, std::string& error) override { return Init(world, error); }
+    FrameStart BeginFrame() override;
+    void EndFrame() override;
+    /// One frame on its own (tests and tools; a run goes through Runner): events, one World step
+    /// with the measured time, present. False once the window is closed or the World asked to quit.
     bool Frame();
-    /// Frames until the end; returns the process exit code.
-    int Run();
     void Shutdown();
 
     Window* window() { return window_.get(); }
@@ -66,16 +70,9 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<RenderSystem> renderSystem_;
     unsigned long long lastCounter_ = 0;
-    long long framesRun_ = 0;
     bool sdlStarted_ = false;
     bool backgrounded_ = false;
-    bool quit_ = false;
+    bool closed_ = false;
 };
-
-/// `brevmoor` in window mode: the headless runner's set-up (scene list, start-up hooks, input
-/// script, first scene) with a window and the real-time loop. Until the game has a scene list,
-/// opens scenes/Demo.json. The common options (--log, --assets...) must already be applied.
-/// Returns the process exit code.
-int RunWindowed(const CommandLine& options);
 
 }  // namespace Engine

@@ -115,7 +115,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
 std::string CommandLine::Usage() {
     return "usage: brevmoor [options]            play, from the boot scene (scene list index 0)\n"
            "  --headless                  no window, silent audio, fixed frame time, as fast as possible\n"
-           "  --seconds S / --frames N    quit after S seconds of game time / N frames\n"
+           "  --seconds S / --frames N    quit after S seconds of run time / N frames\n"
            "  --scene NAME                start from another scene\n"
            "  --input FILE                replay an input script\n"
            "  --window WxH                window or headless screen size (default 1280x720)\n"

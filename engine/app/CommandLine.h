@@ -13,7 +13,7 @@ struct CommandLine {
     Mode mode = Mode::Play;
 
     bool headless = false;
-    std::optional<double> seconds;    // --seconds S: quit after S seconds of game time
+    std::optional<double> seconds;    // --seconds S: quit after S seconds of run time (Runner.h)
     std::optional<long long> frames;  // --frames N
     std::string scene;                // --scene NAME: start here instead of list index 0
     std::string inputFile;            // --input FILE

@@ -1,12 +1,10 @@
 #pragma once
 // AudioListener: the ears. The first enabled listener on an active object (scene search order)
 // places 3D sound; with none, the listener stands at the world origin looking along +z.
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 
 namespace Engine {
-
-template <class T>
-class ClassBuilder;
 
 class AudioListener : public Component {
 public:

@@ -6,12 +6,10 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 
 namespace Engine {
-
-template <class T>
-class ClassBuilder;
 
 class AudioSource : public Component {
 public:

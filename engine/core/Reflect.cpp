@@ -1,147 +1,13 @@
 #include "engine/core/Reflect.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 
 namespace Engine {
-
-std::string JsonTypeName(const Json& j) {
-    switch (j.type()) {
-        case Json::value_t::null:
-            return "null";
-        case Json::value_t::boolean:
-            return "a boolean";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned:
-        case Json::value_t::number_float:
-            return "a number";
-        case Json::value_t::string:
-            return "a string";
-        case Json::value_t::array:
-            return "an array";
-        case Json::value_t::object:
-            return "an object";
-        default:
-            return "an unsupported value";
-    }
-}
-
-Json ObjectName(const SceneObject* o) {
-    if (!o) return nullptr;
-    return o->id().empty() ? o->path() : o->id();
-}
-
-bool ReadRefId(const Json& j, ReadContext& ctx, const std::string& path, std::string& id, std::string& type) {
-    if (j.is_null()) return false;  // an explicit "no reference"
-    if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string()) {
-        ctx.Fail(path, "expected a reference {\"ref\": \"id\"}, got " + j.dump());
-        return false;
-    }
-    for (auto& [k, v] : j.items()) {
-        if (k != "ref" && k != "type") {
-            ctx.Fail(path + "." + k, "unknown key in a reference");
-            return false;
-        }
-    }
-    id = j["ref"].get<std::string>();
-    if (j.contains("type")) {
-        if (!j["type"].is_string()) {
-            ctx.Fail(path + ".type", "expected a string, got " + JsonTypeName(j["type"]));
-            return false;
-        }
-        type = j["type"].get<std::string>();
-        if (!Registry::Find(type)) {
-            ctx.Fail(path + ".type", "unknown component type '" + type + "'");
-            return false;
-        }
-    }
-    return true;
-}
-
-namespace {
-CallArg ArgFromJson(const Json& a) {
-    if (a.is_boolean()) return a.get<bool>();
-    if (a.is_number_integer() || a.is_number_unsigned()) return a.get<long long>();
-    if (a.is_number_float()) return a.get<double>();
-    if (a.is_string()) return a.get<std::string>();
-    return std::monostate{};
-}
-Json ArgToJson(const CallArg& a) {
-    return std::visit(
-        [](auto&& v) -> Json {
-            using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, std::monostate>)
-                return nullptr;
-            else
-                return v;
-        },
-        a);
-}
-bool ArgFits(ArgKind kind, const CallArg& a) {
-    switch (kind) {
-        case ArgKind::None:
-            return std::holds_alternative<std::monostate>(a);
-        case ArgKind::String:
-            return std::holds_alternative<std::string>(a);
-        case ArgKind::Bool:
-            return std::holds_alternative<bool>(a);
-        case ArgKind::Int:
-            if (std::holds_alternative<long long>(a)) return true;
-            if (auto* d = std::get_if<double>(&a))
-                return *d == std::floor(*d) && detail::InIntegerRange<long long>(*d);
-            return false;
-        case ArgKind::Float:
-            return std::holds_alternative<double>(a) || std::holds_alternative<long long>(a);
-    }
-    return false;
-}
-}  // namespace
-
-void Codec<SceneCall>::Read(const Json& j, SceneCall& v, ReadContext& ctx, const std::string& path) {
-    if (!j.is_object())
-        return ctx.Fail(path, "expected a call {\"ref\", \"type\", \"call\", \"arg\"}, got " + j.dump());
-    for (auto& [k, e] : j.items())
-        if (k != "ref" && k != "type" && k != "call" && k != "arg")
-            return ctx.Fail(path + "." + k, "unknown key in a call");
-    if (!j.contains("ref") || !j["ref"].is_string())
-        return ctx.Fail(path + ".ref", "a call needs \"ref\": \"id\"");
-    if (!j.contains("type") || !j["type"].is_string())
-        return ctx.Fail(path + ".type", "a call needs \"type\"");
-    if (!j.contains("call") || !j["call"].is_string())
-        return ctx.Fail(path + ".call", "a call needs \"call\": \"Method\"");
-    std::string id = j["ref"], type = j["type"], method = j["call"];
-    const ClassInfo* info = Registry::Find(type);
-    if (!info) return ctx.Fail(path + ".type", "unknown component type '" + type + "'");
-    const MethodInfo* m = info->FindMethod(method);
-    if (!m) return ctx.Fail(path + ".call", type + " has no callable method '" + method + "'");
-    CallArg arg;
-    if (j.contains("arg")) {
-        const Json& a = j["arg"];
-        if (!a.is_null() && !a.is_boolean() && !a.is_number() && !a.is_string())
-            return ctx.Fail(path + ".arg", "an argument is a string, number or boolean");
-        arg = ArgFromJson(a);
-    }
-    if (!ArgFits(m->arg, arg))
-        return ctx.Fail(path + ".arg", type + "." + method + " does not take " + detail::DescribeArg(arg));
-    v.method = method;
-    v.arg = arg;
-    ctx.Defer([&v, id, type, path, &ctx] {
-        SceneObject* o = ctx.findObject ? ctx.findObject(id) : nullptr;
-        if (!o) return ctx.Fail(path + ".ref", "dangling reference: no object with id '" + id + "'");
-        Component* c = o->GetComponentByName(type);
-        if (!c) return ctx.Fail(path + ".ref", "dangling reference: object '" + id + "' has no " + type);
-        v.target = c;
-    });
-}
-
-Json Codec<SceneCall>::Write(const SceneCall& v) {
-    Component* c = v.target.get();
-    Json o = {{"ref", c ? ObjectName(&c->object()) : Json(nullptr)},
-              {"type", c ? Json(std::string(c->ClassName())) : Json(nullptr)},
-              {"call", v.method}};
-    if (!std::holds_alternative<std::monostate>(v.arg)) o["arg"] = ArgToJson(v.arg);
-    return o;
-}
 
 void InvokeSceneCalls(const SceneCallList& calls) {
     InvokeSceneCalls(calls, CallArg{});
@@ -164,6 +30,24 @@ void InvokeSceneCalls(const SceneCallList& calls, const CallArg& dynamicArg) {
 }
 
 namespace detail {
+bool ArgKindMatches(ArgKind kind, const CallArg& a) {
+    switch (kind) {
+        case ArgKind::None:
+            return std::holds_alternative<std::monostate>(a);
+        case ArgKind::String:
+            return std::holds_alternative<std::string>(a);
+        case ArgKind::Bool:
+            return std::holds_alternative<bool>(a);
+        case ArgKind::Int:
+            if (std::holds_alternative<long long>(a)) return true;
+            if (auto* d = std::get_if<double>(&a)) return std::isfinite(*d) && *d == std::trunc(*d);
+            return false;
+        case ArgKind::Float:
+            return std::holds_alternative<double>(a) || std::holds_alternative<long long>(a);
+    }
+    return false;
+}
+
 std::string DescribeArg(const CallArg& a) {
     return std::visit(
         [](auto&& v) -> std::string {
@@ -171,7 +55,7 @@ std::string DescribeArg(const CallArg& a) {
             if constexpr (std::is_same_v<V, std::monostate>)
                 return "no argument";
             else if constexpr (std::is_same_v<V, std::string>)
-                return "the string \"" + v + "\"";
+                return "the string \"" + Log::Excerpt(v) + "\"";  // from a script: short and escaped
             else if constexpr (std::is_same_v<V, bool>)
                 return v ? "true" : "false";
             else
@@ -217,15 +101,28 @@ RegistryData& Data() {
 RegistryData& Built() {
     auto& d = Data();
     std::call_once(d.built, [&d] {
+        std::vector<std::string> names;
+        for (auto& p : d.pending)
+            names.push_back(p.qualifiedName);
+        // Scene files name classes by their short name: two under one name cannot both be reached,
+        // and which one a file gets would depend on link order. Nothing may run like that.
+        if (auto clashes = Registry::FindNameClashes(names); !clashes.empty()) {
+            for (auto& clash : clashes) {
+                std::string list;
+                for (auto& q : clash.qualifiedNames)
+                    list += (list.empty() ? "" : " and ") + q;
+                Log::Error("[Registry] Two component classes are registered under the name '" + clash.name +
+                           "': " + list + "; rename one of them");
+            }
+            std::fflush(nullptr);
+            std::_Exit(EXIT_FAILURE);  // safe from any thread, with other threads running
+        }
         for (auto& p : d.pending) {
             auto info = std::make_unique<ClassInfo>();
             info->qualifiedName = p.qualifiedName;
-            auto pos = p.qualifiedName.rfind("::");
-            info->name = pos == std::string::npos ? p.qualifiedName : p.qualifiedName.substr(pos + 2);
+            info->name = Registry::ShortName(p.qualifiedName);
             info->type = p.type;
             p.describe(*info);
-            if (d.byName.count(info->name))
-                Log::Error("Registry: two component classes named '" + info->name + "'");
             d.byName[info->name] = info.get();
             d.byType[info->type] = info.get();
             d.infos.push_back(std::move(info));
@@ -238,6 +135,31 @@ RegistryData& Built() {
 void Registry::AddDescriber(const char* qualifiedName, std::type_index type,
                             std::function<void(ClassInfo&)> describe) {
     Data().pending.push_back({qualifiedName, type, std::move(describe)});
+}
+
+std::string Registry::ShortName(std::string_view qualifiedName) {
+    auto pos = qualifiedName.rfind("::");
+    return std::string(pos == std::string_view::npos ? qualifiedName : qualifiedName.substr(pos + 2));
+}
+
+std::vector<Registry::NameClash> Registry::FindNameClashes(const std::vector<std::string>& qualifiedNames) {
+    std::vector<NameClash> clashes;
+    std::unordered_map<std::string, size_t> first;  // short name -> index of its first class
+    for (size_t i = 0; i < qualifiedNames.size(); ++i) {
+        std::string name = ShortName(qualifiedNames[i]);
+        auto [it, inserted] = first.emplace(name, i);
+        if (inserted) continue;
+        auto found = std::find_if(clashes.begin(), clashes.end(), [&](auto& c) { return c.name == name; });
+        if (found == clashes.end())
+            clashes.push_back({name, {qualifiedNames[it->second], qualifiedNames[i]}});
+        else
+            found->qualifiedNames.push_back(qualifiedNames[i]);
+    }
+    return clashes;
+}
+
+void Registry::Build() {
+    Built();
 }
 
 const ClassInfo* Registry::Find(std::string_view name) {
@@ -267,12 +189,26 @@ std::unique_ptr<Component> Registry::Create(std::string_view name) {
     return c;
 }
 
+std::optional<Json> Registry::Call(Component& c, const MethodInfo& m, const CallArg& arg) {
+    // A method without a parameter ignores what it is handed (an event's spare argument).
+    if (m.arg != ArgKind::None && !m.accepts(arg)) {
+        std::string what =
+            "Call " + std::string(c.ClassName()) + "." + m.name + ": " + detail::DescribeArg(arg);
+        if (detail::ArgKindMatches(m.arg, arg))
+            Log::Error(what + " is out of range for its argument (" + m.argRange + ")");
+        else
+            Log::Error(what + " does not fit its argument");
+        return std::nullopt;
+    }
+    return m.call(c, arg);
+}
+
 bool Registry::Call(Component& c, std::string_view method, const CallArg& arg) {
     const ClassInfo* info = c.classInfo();
     if (!info) return false;
     const MethodInfo* m = info->FindMethod(method);
     if (!m) return false;
-    m->call(c, arg);
+    Call(c, *m, arg);
     return true;
 }
 

@@ -315,9 +315,22 @@ void World::SetActiveScene(Scene& scene) {
     active_ = &scene;
 }
 
+namespace {
+std::vector<std::function<void(Scene&)>>& SceneActivationListeners() {
+    static auto* listeners = new std::vector<std::function<void(Scene&)>>;
+    return *listeners;
+}
+}  // namespace
+
+void World::AddSceneActivationListener(std::function<void(Scene&)> listener) {
+    SceneActivationListeners().push_back(std::move(listener));
+}
+
 void World::ActivateScene(Scene& scene) {
     if (scene.live_) return;
     scene.live_ = true;
+    for (auto& listener : SceneActivationListeners())
+        listener(scene);
     auto roots = scene.roots_;
     for (SceneObject* r : roots)
         if (!r->destroyed_ && r->activeInHierarchy()) ActivateSubtree(*r);
@@ -470,6 +483,10 @@ void World::MakePersistent(SceneObject& object) {
     while (root->transform_.parent_)
         root = root->transform_.parent_;
     if (root->scene_ == persistent_ || root->destroyed_) return;
+    if (root != &object)
+        Log::Warning("[World] MakePersistent: '" + Log::Excerpt(object.name()) +
+                     "' is not a root object; its root '" + Log::Excerpt(root->name()) +
+                     "' and everything under it become persistent");
     bool was = root->activeInHierarchy();
     std::erase(root->scene_->roots_, root);
     MoveToScene(*root, *persistent_);

@@ -120,7 +120,11 @@ public:
     void SetActiveScene(Scene& scene);
     /// Makes a scene built while not live take part: onCreated and onEnabled of its active
     /// objects in hierarchy order (object by object, each component's onCreated then onEnabled).
+    /// Scene activation listeners run first, once the scene is live and before any of its hooks.
     void ActivateScene(Scene& scene);
+    /// Process-wide: a game rule that must see a scene before its components do (a full reset
+    /// placed anywhere in a scene acts before that scene's singletons meet the old ones).
+    static void AddSceneActivationListener(std::function<void(Scene&)> listener);
     /// Destroys every object of the scene and forgets the scene at the end of the frame.
     void UnloadScene(Scene& scene);
     /// Loaded scenes in load order (the persistent scene included, unloaded ones excluded).

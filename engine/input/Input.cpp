@@ -14,8 +14,6 @@
 namespace Engine {
 namespace {
 
-// Full deflection of the right stick turns the view as this many pixels of mouse motion a second.
-constexpr float kStickLookPixelsPerSecond = 900.f;
 constexpr float kStickDeadZone = 0.15f;
 
 struct QueuedKey {
@@ -154,6 +152,11 @@ float Input::GetAxis(std::string_view name) {
         return std::clamp(key("w") + key("up") - key("s") - key("down") + ApplyDeadZone(s.leftStick.y), -1.f,
                           1.f);
     return 0.f;
+}
+
+Vec2 Input::GetGamepadStick(bool left) {
+    Vec2 v = left ? S().leftStick : S().rightStick;
+    return {ApplyDeadZone(v.x), ApplyDeadZone(v.y)};
 }
 
 Vec2 Input::mousePosition() {
@@ -321,6 +324,7 @@ void Input::ProcessSdlEvent(const SDL_Event& ev) {
             // An unplugged pad leaves nothing pushed.
             s.leftStick = s.rightStick = Vec2{0.f};
             InjectKey("submit", false);
+            InjectKey(kGamepadSouthKey, false);
             break;
         case SDL_CONTROLLERAXISMOTION: {
             float v = static_cast<float>(ev.caxis.value) / 32767.f;
@@ -344,8 +348,10 @@ void Input::ProcessSdlEvent(const SDL_Event& ev) {
         }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
-            if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_A)
+            if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
                 InjectKey("submit", ev.type == SDL_CONTROLLERBUTTONDOWN);
+                InjectKey(kGamepadSouthKey, ev.type == SDL_CONTROLLERBUTTONDOWN);
+            }
             break;
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_MINIMIZED)

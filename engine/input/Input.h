@@ -7,7 +7,8 @@
 //
 // Implements: keys held / went down / went up this frame; "Mouse X"/"Mouse Y" (0.1 per pixel);
 // "Horizontal"/"Vertical" from WASD, arrows and the left stick; the right stick as mouse motion;
-// gamepad A as the "Submit" key (Return too); pointer ids (fingers 0.., the left mouse button -1,
+// gamepad A as the "Submit" key (Return too) and as "GamepadSouth" (the pad alone); both sticks
+// read raw (dead zone applied) through GetGamepadStick; pointer ids (fingers 0.., the left mouse button -1,
 // or 0 in touch mode); release of every held pointer on focus loss or going to the background.
 // Does not: key repeat, text input, more than the left mouse button as a pointer.
 #include <string>
@@ -33,7 +34,11 @@ struct PointerEvent {
 };
 
 constexpr int kMousePointerId = -1;
+/// The gamepad's south face button (A) as a key name of its own, for GetKey / GetKeyDown.
+constexpr const char* kGamepadSouthKey = "GamepadSouth";
 constexpr float kMouseAxisPerPixel = 0.1f;
+/// A fully deflected right stick turns the view as this many pixels of mouse motion a second.
+constexpr float kStickLookPixelsPerSecond = 900.f;
 
 class Input {
 public:
@@ -46,6 +51,8 @@ public:
     /// "Mouse X", "Mouse Y": this frame's motion, 0.1 per pixel (y up). "Horizontal", "Vertical":
     /// -1..1 from keys and the left stick. Unknown names read 0.
     static float GetAxis(std::string_view name);
+    /// A gamepad stick, -1..1 per axis with y up, zero inside the dead zone (0.15) and with no pad.
+    static Vec2 GetGamepadStick(bool left);
     /// Last known mouse position in screen pixels (y up).
     static Vec2 mousePosition();
 

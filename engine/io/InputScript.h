@@ -1,12 +1,15 @@
 #pragma once
-// Input scripts: one event a line, "<game time> <event>", '#' starts a comment.
+// Input scripts: one event a line, "<run time> <event>", '#' starts a comment. Run time keeps
+// counting while the World is paused behind an ad; without a pause it equals game time.
 //
 //   0.5 key W down           2.0 touch 1 down 200 500    3.0 mouse move 10 0
 //   3.5 click 960 900        4.0 screenshot out.png      9.0 quit
 //   5.0 call LanguageManager ListSupportedLanguages [arg]
 //   6.0 dump player          6.1 dump /Canvas/Button
 //
-// Parsing never throws: every bad line is an error naming the file and the line.
+// Parsing never throws: every bad line is an error naming the file and the line, quoting at most
+// a short, escaped excerpt of what it found.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,9 +42,12 @@ struct InputScript {
     std::vector<InputEvent> events;   // in time order (lines with equal times keep file order)
     std::vector<std::string> errors;  // "<file>:<line>: <what>"
 
+    /// A script is a few thousand lines at most; a larger file (or an endless device) is refused.
+    static constexpr std::size_t kMaxFileBytes = 4 << 20;
+
     bool ok() const { return errors.empty(); }
     static InputScript Parse(std::string_view text, std::string file = "<input>");
-    /// Reads and parses a file; an unreadable file is one error.
+    /// Reads and parses a file (pipes too); an unreadable or oversized file is one error with the reason.
     static InputScript Load(const std::string& path);
 };
 

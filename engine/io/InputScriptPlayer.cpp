@@ -66,7 +66,7 @@ void InputScriptPlayer::Connect(InputEventKind kind, Handler handler) {
 InputScriptPlayer::InputScriptPlayer(World& world, InputScript script)
     : world_(world), script_(std::move(script)) {
     hook_ = world_.AddStageHook(
-        FrameStage::Input, [this] { Update(); }, StageOrder::kInputScript);
+        FrameStage::Input, [this] { Update(); }, StageOrder::kInputScript, true);
 }
 
 InputScriptPlayer::~InputScriptPlayer() {
@@ -74,7 +74,7 @@ InputScriptPlayer::~InputScriptPlayer() {
 }
 
 void InputScriptPlayer::Update() {
-    double now = world_.time();
+    double now = world_.unscaledTime();  // the run clock: it goes on behind a pause
     while (next_ < script_.events.size() && script_.events[next_].time <= now + kTimeEpsilon)
         Dispatch(script_.events[next_++]);
 }
@@ -89,20 +89,30 @@ void InputScriptPlayer::Dispatch(const InputEvent& e) {
             Component* c = world_.FindFirstByName(e.type, Include::ActiveOnly);
             if (!c) c = world_.FindFirstByName(e.type, Include::Inactive);
             if (!c) {
-                Log::Error("[Input] " + where + ": no component " + e.type + " to call " + e.method);
+                Log::Error("[Input] " + where + ": no component " + Log::Excerpt(e.type) + " to call " +
+                           Log::Excerpt(e.method));
                 return;
             }
-            if (!Registry::Call(*c, e.method, e.arg))
-                Log::Error("[Input] " + where + ": " + e.type + " has no callable method '" + e.method + "'");
+            const MethodInfo* m = c->classInfo() ? c->classInfo()->FindMethod(e.method) : nullptr;
+            if (!m) {
+                Log::Error("[Input] " + where + ": " + Log::Excerpt(e.type) + " has no callable method '" +
+                           Log::Excerpt(e.method) + "'");
+                return;
+            }
+            // A getter's value is what the developer asked for: show it.
+            std::optional<Json> result = Registry::Call(*c, *m, e.arg);
+            if (result && m->returnsValue)
+                Log::Info("[Call] " + e.type + "." + e.method + " " +
+                          result->dump(-1, ' ', false, Json::error_handler_t::replace));
             return;
         }
         case InputEventKind::Dump: {
             SceneObject* o = world_.FindByIdOrPath(e.target);
             if (!o) {
-                Log::Error("[Dump] " + e.target + " not found");
+                Log::Error("[Dump] " + Log::Excerpt(e.target) + " not found");
                 return;
             }
-            Log::Info("[Dump] " + e.target + " " + DumpObject(*o));
+            Log::Info("[Dump] " + Log::Excerpt(e.target) + " " + DumpObject(*o));
             return;
         }
         default:

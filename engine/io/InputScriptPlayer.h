@@ -1,8 +1,11 @@
 #pragma once
 // Replays an input script into a World. Each frame, in the Input stage, every event whose time has
-// been reached (game time at the start of the frame) is dispatched in file order:
+// been reached is dispatched in file order. Times count the run clock, the World's unscaled time:
+// it keeps going while the World is paused (an ad on screen), so a script can tap an overlay's
+// close button or quit behind a pause; without a pause (and at time scale 1) it is game time.
 // - call: the first component of the type (active objects first, then inactive ones) gets the
-//   registered method by name; "dump": logs "[Dump] <id or /path> <json>"; "quit": asks the World
+//   registered method by name (a method that returns a value logs "[Call] <Type>.<Method> <json>");
+//   "dump": logs "[Dump] <id or /path> <json>"; "quit": asks the World
 //   to end after this frame. These work on their own.
 // - key, touch, mouse, click, screenshot: handed to the handler connected for their kind (the
 //   input and render modules connect theirs); with none connected they are logged once and dropped.
@@ -31,7 +34,7 @@ public:
     void SetHandler(InputEventKind kind, Handler handler) { handlers_[kind] = std::move(handler); }
 
     bool finished() const { return next_ >= script_.events.size(); }
-    /// Dispatches what is due now (the Input stage calls this each frame).
+    /// Dispatches what is due now (the Input stage calls this each frame, paused or not).
     void Update();
 
 private:

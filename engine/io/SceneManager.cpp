@@ -17,7 +17,10 @@
 namespace Engine {
 
 namespace {
-SceneManager* gCurrent = nullptr;
+// The World's slot: the scene manager made last for that World (tests nest a second one).
+struct SceneManagerSlot {
+    SceneManager* manager = nullptr;
+};
 constexpr float kParsedProgress = 0.1f;
 constexpr float kReadyProgress = 0.9f;
 const std::string kNoError;
@@ -70,19 +73,28 @@ const std::string& AsyncLoad::sceneName() const {
     return state_ ? state_->name : kNoError;
 }
 
-SceneManager::SceneManager(World& world) : world_(world), previous_(gCurrent) {
+SceneManager::SceneManager(World& world) : world_(world) {
     hook_ = world_.AddStageHook(
         FrameStage::SceneLoad, [this] { OnSceneLoadStage(); }, StageOrder::kSceneLoad);
-    gCurrent = this;
+    SceneManagerSlot& slot = world_.Context<SceneManagerSlot>();
+    previous_ = slot.manager;
+    slot.manager = this;
 }
 
 SceneManager::~SceneManager() {
     world_.RemoveStageHook(hook_);
-    if (gCurrent == this) gCurrent = previous_;
+    if (auto* slot = world_.FindContext<SceneManagerSlot>(); slot && slot->manager == this)
+        slot->manager = previous_;
+}
+
+SceneManager* SceneManager::For(const World& world) {
+    auto* slot = world.FindContext<SceneManagerSlot>();
+    return slot ? slot->manager : nullptr;
 }
 
 SceneManager* SceneManager::Current() {
-    return gCurrent;
+    World* world = World::Current();
+    return world ? For(*world) : nullptr;
 }
 
 bool SceneManager::LoadSceneList(const std::string& listPath) {

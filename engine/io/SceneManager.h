@@ -45,13 +45,17 @@ private:
 
 class SceneManager {
 public:
-    /// Hooks into `world`'s SceneLoad stage and becomes the current manager.
+    /// Hooks into `world`'s SceneLoad stage and becomes that World's manager (kept in its slot;
+    /// when this one goes, the one made before it for the World, if any, is the manager again).
+    /// Must go before its World.
     explicit SceneManager(World& world);
     ~SceneManager();
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
 
-    /// The manager of the current World (the last one made for it), or nullptr.
+    /// The manager of `world` (the last one made for it), or nullptr.
+    static SceneManager* For(const World& world);
+    /// The manager of the current World, or nullptr.
     static SceneManager* Current();
 
     /// Reads the scene list from the asset folder; false (with errors logged) when it is bad.

@@ -4,6 +4,7 @@
 // with it and counts as the body's in trigger pairs (its zone hooks reach the body's object too).
 // Without one it is static: it follows its transform but pushes nothing. Takes part only while
 // enabled and active in the hierarchy.
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/physics/Bounds.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -12,8 +13,6 @@ namespace Engine {
 
 class Rigidbody;
 class PhysicsScene;
-template <class T>
-class ClassBuilder;
 
 class Collider : public Component {
 public:

@@ -5,14 +5,13 @@
 // step, so both sides stay in step. Exists in the simulation while enabled and active.
 #include <optional>
 
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace Engine {
 
 class PhysicsScene;
-template <class T>
-class ClassBuilder;
 
 class Rigidbody : public Component {
 public:

@@ -2,14 +2,12 @@
 // Camera: a view of the scene. Every frame, enabled cameras on active objects draw in `depth`
 // order (lowest first): those with a target texture into it, the others onto the screen.
 // `Render()` draws this camera once, now, even when it is disabled (a security monitor's still).
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 
 namespace Engine {
-
-template <class T>
-class ClassBuilder;
 
 class Camera : public Component {
 public:

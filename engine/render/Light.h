@@ -2,13 +2,11 @@
 // Light: a directional, point or spot light, lighting every MeshRenderer while it is enabled on
 // an active object. It shines along its object's forward axis; a spot on the camera's object is
 // a flashlight. At most Renderer::kMaxLights light a view (directional first, then the nearest).
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/render/Renderer.h"
 
 namespace Engine {
-
-template <class T>
-class ClassBuilder;
 
 class Light : public Component {
 public:

@@ -5,14 +5,12 @@
 // A colour alpha below 1 draws it see-through after the opaque meshes.
 #include <string>
 
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 
 namespace Engine {
-
-template <class T>
-class ClassBuilder;
 
 class MeshRenderer : public Component {
 public:

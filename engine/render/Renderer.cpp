@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include <SDL2/SDL.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -206,6 +207,8 @@ void Renderer::PrepareFont(const std::string& fontPath) {
     p.atlas = std::async(std::launch::async, [fontPath] {
         std::string error;
         auto atlas = GlyphAtlas::Build(fontPath, kFontBaseSize, error);
+        // SDL keeps per-thread state (its error text) that only this thread can free.
+        SDL_TLSCleanup();
         return std::pair(std::move(atlas), error);
     });
 }

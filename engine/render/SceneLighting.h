@@ -2,13 +2,11 @@
 // SceneLighting: a scene's ambient light and fog. The first enabled one found (active scene
 // first) applies to every camera; without one the ambient is a dim grey and there is no fog.
 // Fog is linear from fogStart to fogEnd metres; it is off when fogEnd <= fogStart.
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/render/Renderer.h"
 
 namespace Engine {
-
-template <class T>
-class ClassBuilder;
 
 class SceneLighting : public Component {
 public:

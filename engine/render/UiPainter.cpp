@@ -34,8 +34,7 @@ void UiPainter::Draw(World& world, Renderer& renderer, int /*screenW*/, int /*sc
     std::vector<Canvas*> canvases;
     for (Canvas* c : world.FindAll<Canvas>())
         if (c->isActiveAndEnabled() && c->isRootCanvas()) canvases.push_back(c);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    Canvas::SortForDrawing(canvases);
 
     Dropdown* openList = nullptr;
     for (Canvas* canvas : canvases) {

@@ -1,6 +1,7 @@
 #pragma once
 // UiPainter: draws the UI of a World over the cameras' pictures by reading the public state of
-// the engine/ui components. Root canvases draw by sortOrder; inside a canvas, objects draw in
+// the engine/ui components. Root canvases draw in Canvas::SortForDrawing's order (the order hit
+// testing walks backward); inside a canvas, objects draw in
 // hierarchy order (later siblings on top). Image: its colour or sprite; RawImage: a render
 // texture (by object or name) or an image file; TextLabel / RichTextLabel: their laid-out lines.
 // Alpha is the colour's times every FadeGroup above. Rotated rects draw as their screen bounds;

@@ -4,15 +4,13 @@
 // interactable (itself, or a FadeGroup above it) takes the pointer but does not click.
 #include <functional>
 
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/SceneCall.h"
 #include "engine/ui/PointerHandler.h"
 
 namespace Engine {
-
-template <class T>
-class ClassBuilder;
 
 class Button : public Component,
                public PointerPressHandler,

@@ -1,9 +1,12 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/input/Screen.h"
 #include "engine/ui/ComponentKind.h"
 #include "engine/ui/EventSystem.h"
@@ -59,6 +62,7 @@ Vec4 ScreenArea(const Canvas& canvas) {
 }  // namespace
 
 float Canvas::scaleFactor() const {
+    if (!isRootCanvas()) return rootCanvas().scaleFactor();
     if (renderMode == CanvasRenderMode::World) return 1.f;
     Vec4 area = ScreenArea(*this);
     if (referenceResolution.x <= 0.f || referenceResolution.y <= 0.f) return 1.f;
@@ -69,6 +73,7 @@ float Canvas::scaleFactor() const {
 }
 
 Vec2 Canvas::size() const {
+    if (!isRootCanvas()) return rootCanvas().size();
     if (renderMode == CanvasRenderMode::World) {
         if (auto* r = object().GetComponent<UiRect>()) return r->sizeDelta;
         return referenceResolution;
@@ -78,13 +83,64 @@ Vec2 Canvas::size() const {
 }
 
 Component* Canvas::worldCamera() const {
-    return renderMode == CanvasRenderMode::Camera ? camera.get() : nullptr;
+    const Canvas& root = rootCanvas();
+    return root.renderMode == CanvasRenderMode::Camera ? root.camera.get() : nullptr;
 }
 
 bool Canvas::isRootCanvas() const {
     for (Transform* p = transform().parent(); p; p = p->parent())
         if (UiKind::First<Canvas>(p->object(), UiKind::kCanvas)) return false;
     return true;
+}
+
+const Canvas& Canvas::rootCanvas() const {
+    const Canvas* root = this;
+    for (Transform* p = transform().parent(); p; p = p->parent())
+        if (auto* c = UiKind::First<Canvas>(p->object(), UiKind::kCanvas)) root = c;
+    return *root;
+}
+
+namespace {
+// Where a canvas stands in scene search order: its scene's rank, then the sibling index of each
+// object from the root down, then its place among the object's components.
+std::vector<int> SearchOrderKey(const Canvas& canvas, const std::vector<Scene*>& scenes) {
+    std::vector<int> key;
+    const World& world = canvas.world();
+    const Scene* scene = &canvas.object().scene();
+    int rank = INT_MAX;  // the persistent scene comes last
+    if (scene == &world.activeScene()) {
+        rank = 0;
+    } else if (scene != &world.persistentScene()) {
+        auto it = std::find(scenes.begin(), scenes.end(), scene);
+        rank = 1 + static_cast<int>(it - scenes.begin());
+    }
+    key.push_back(rank);
+    size_t depth = key.size();
+    for (const Transform* t = &canvas.transform(); t; t = t->parent())
+        key.insert(key.begin() + static_cast<std::ptrdiff_t>(depth), t->GetSiblingIndex());
+    int index = 0;
+    for (auto& c : canvas.object().components()) {
+        if (c.get() == &canvas) break;
+        ++index;
+    }
+    key.push_back(index);
+    return key;
+}
+}  // namespace
+
+void Canvas::SortForDrawing(std::vector<Canvas*>& roots) {
+    if (roots.size() < 2) return;
+    std::vector<Scene*> scenes = roots.front()->world().scenes();
+    std::vector<std::pair<std::vector<int>, Canvas*>> keyed;
+    keyed.reserve(roots.size());
+    for (Canvas* c : roots) {
+        std::vector<int> key = SearchOrderKey(*c, scenes);
+        key.insert(key.begin(), c->sortOrder);
+        keyed.emplace_back(std::move(key), c);
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < roots.size(); ++i)
+        roots[i] = keyed[i].second;
 }
 
 void Canvas::UpdatePlacement() {

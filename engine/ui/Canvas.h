@@ -3,14 +3,15 @@
 // pixels (origin bottom-left); camera canvases sit planeDistance in front of their camera and
 // fill its view; world canvases are placed by their transform. The scaler matches the reference
 // resolution (1920x1080) by width and height in log space, weighted by matchWidthOrHeight.
-// Only canvases with no Canvas above them lay out and sort; a nested Canvas acts as a plain rect.
+// Only canvases with no Canvas above them lay out and sort; a nested Canvas acts as a plain rect
+// and takes its root canvas's render mode, camera and scale.
+#include <vector>
+
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
 namespace Engine {
-
-template <class T>
-class ClassBuilder;
 
 enum class CanvasRenderMode { Overlay, Camera, World };
 
@@ -33,15 +34,22 @@ public:
     float scaleFactor() const;
     /// The canvas's size in canvas units.
     Vec2 size() const;
-    /// The camera the screen conversions use: the camera only in camera mode, else nullptr.
+    /// The camera the screen conversions use: the root canvas's camera in camera mode, else nullptr.
     Component* worldCamera() const;
     void SetCamera(Component* cam) { camera.ref = cam; }
     bool isRootCanvas() const;
+    /// The outermost Canvas on this object or above it (this one when it is a root).
+    const Canvas& rootCanvas() const;
+    /// The mode that places this canvas: its root canvas's (a nested canvas's own field is unused).
+    CanvasRenderMode effectiveRenderMode() const { return rootCanvas().renderMode; }
     /// Places the canvas object for its mode and the current screen size (run by the layout).
     void UpdatePlacement();
 
     /// The nearest Canvas on this object or its ancestors.
     static Canvas* FindFor(const SceneObject& object);
+    /// Puts root canvases in drawing order, bottom first: by sortOrder, ties by scene search order
+    /// (the later one on top). Drawing walks the list forward, hit testing backward.
+    static void SortForDrawing(std::vector<Canvas*>& roots);
 
     void onEnabled() override;
     void onDisabled() override;

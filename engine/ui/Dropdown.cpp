@@ -18,6 +18,9 @@ void Dropdown::Describe(ClassBuilder<Dropdown>& c) {
     c.Method("Show", &Dropdown::Show);
     c.Method("Hide", &Dropdown::Hide);
     c.Method("RefreshShownValue", &Dropdown::RefreshShownValue);
+    c.Method("GetValue", &Dropdown::GetValue);
+    c.Method("optionCount", &Dropdown::optionCount);
+    c.Method("IsExpanded", &Dropdown::IsExpanded);
     c.StateFn("expanded", [](const Dropdown& d) { return d.IsExpanded(); });
     c.StateFn("caption", [](const Dropdown& d) { return d.captionText(); });
 }

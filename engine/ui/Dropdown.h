@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/SceneCall.h"
@@ -15,8 +16,6 @@
 
 namespace Engine {
 
-template <class T>
-class ClassBuilder;
 class UiRect;
 
 class Dropdown : public Component, public PointerPressHandler, public PointerClickHandler {

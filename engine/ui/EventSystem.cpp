@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
+#include <ranges>
 
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
@@ -167,13 +168,11 @@ void EventSystem::CollectEntries(Canvas& canvas, std::vector<Entry>& out) {
 void EventSystem::RebuildHitList() {
     UpdateLayout();
     std::vector<Canvas*> roots = RootCanvases();
-    // Later canvases draw over earlier ones of the same sort order.
-    std::reverse(roots.begin(), roots.end());
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortOrder > b->sortOrder; });
+    // Topmost first: the drawing order, walked backward.
+    Canvas::SortForDrawing(roots);
     entries_.clear();
     std::vector<Entry> one;
-    for (Canvas* c : roots) {
+    for (Canvas* c : std::views::reverse(roots)) {
         one.clear();
         CollectEntries(*c, one);
         entries_.insert(entries_.end(), one.rbegin(), one.rend());

@@ -3,8 +3,9 @@
 // stage 4, lays the UI out at stage 8. One per World, in the World's slot for it: made with the
 // first enabled Canvas, destroyed with the World.
 //
-// Hit test, from the top: root canvases by sortOrder (highest first; ties: the later one in scene
-// order), inside a canvas the later element in hierarchy order first. An element is hit when the
+// Hit test, from the top: root canvases in Canvas::SortForDrawing's order walked backward (highest
+// sortOrder first; ties: the later one in scene search order), inside a canvas the later element
+// in hierarchy order first. An element is hit when the
 // point is inside its rect and it is a raycast target: a Graphic with raycastTarget on, or an
 // object without a Graphic that has a pointer-handling component. Elements under a FadeGroup
 // with blocksInput off are skipped. Press, drag, release and click each go to the first object up

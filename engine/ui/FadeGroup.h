@@ -2,12 +2,10 @@
 // FadeGroup: a group alpha for its object and everything below it. Alphas multiply down the
 // hierarchy; interactable off on any group above disables buttons and dropdowns below;
 // blocksInput off on any group above hides the elements below from pointer hits.
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 
 namespace Engine {
-
-template <class T>
-class ClassBuilder;
 
 class FadeGroup : public Component {
 public:

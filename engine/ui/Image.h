@@ -2,12 +2,10 @@
 // Image: a coloured rectangle, or a sprite (a PNG path in the asset folder) tinted by the colour.
 #include <string>
 
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/ui/Graphic.h"
 
 namespace Engine {
-
-template <class T>
-class ClassBuilder;
 
 class Image : public Graphic {
 public:

@@ -3,12 +3,11 @@
 // texture's name (or an asset path); SetTexture(RenderTexture*) points at one directly.
 #include <string>
 
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/ui/Graphic.h"
 
 namespace Engine {
 
-template <class T>
-class ClassBuilder;
 class RenderTexture;
 
 class RawImage : public Graphic {

@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/ui/TextLabel.h"
 
 namespace Engine {
-
-template <class T>
-class ClassBuilder;
 
 class RichTextLabel : public TextLabel {
 public:

@@ -5,13 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/TextMeasure.h"
 
 namespace Engine {
-
-template <class T>
-class ClassBuilder;
 
 enum class TextAlignment {
     UpperLeft,

@@ -46,7 +46,8 @@ UiRectArea UiRect::ParentArea(bool& hasParent, SceneObject** from) const {
             hasParent = true;
             return r->rect();
         }
-        if (auto* c = UiKind::First<Canvas>(*p, UiKind::kCanvas)) {
+        // A nested canvas without a rect is a holder too.
+        if (auto* c = UiKind::First<Canvas>(*p, UiKind::kCanvas); c && c->isRootCanvas()) {
             hasParent = true;
             Vec2 s = c->size();
             return {-0.5f * s, s};

@@ -6,12 +6,11 @@
 // Every query lays out the chain above the rect first, so values are never stale.
 #include <array>
 
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 
 namespace Engine {
 
-template <class T>
-class ClassBuilder;
 class Canvas;
 
 struct UiRectArea {

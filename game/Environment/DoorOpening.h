@@ -2,12 +2,11 @@
 // An outer door of the house, animated by its "Open" and "Close" clips. While the player stands
 // in its interaction zone it is the nearby door the action button toggles; toggling plays the
 // clip and switches the collider that blocks the doorway at once.
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class Animation;
 class Collider;
 }  // namespace Engine

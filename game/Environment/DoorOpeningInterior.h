@@ -3,12 +3,11 @@
 // start. The action button prefers it over an outer door when the player stands at both.
 #include <string>
 
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class Animation;
 class Collider;
 }  // namespace Engine

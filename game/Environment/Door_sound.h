@@ -2,12 +2,8 @@
 // The door clips' sounds: their animation events call AudioEvantPlay(0) or (1), which plays one
 // of two clips once on the door object's audio source.
 #include "engine/audio/AudioClip.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
-
-namespace Engine {
-template <class T>
-class ClassBuilder;
-}
 
 class Door_sound : public Engine::Component {
 public:

@@ -2,12 +2,8 @@
 // A window opened and closed with the E key while the player stands in its zone, by the clips
 // "WindowOpen" and "WindowClose" of the animation player on its object. For desktop testing:
 // no touch path reaches it.
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
-
-namespace Engine {
-template <class T>
-class ClassBuilder;
-}
 
 class WindowOpening : public Engine::Component {
 public:

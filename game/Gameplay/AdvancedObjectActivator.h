@@ -5,13 +5,9 @@
 #include <vector>
 
 #include "engine/async/Routine.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-
-namespace Engine {
-template <class T>
-class ClassBuilder;
-}
 
 namespace Brevmoor::Gameplay {
 

@@ -2,13 +2,9 @@
 // The scene's chain of checkpoints in story order; the intro starts entry 0.
 #include <vector>
 
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-
-namespace Engine {
-template <class T>
-class ClassBuilder;
-}
 
 namespace Brevmoor::Gameplay {
 

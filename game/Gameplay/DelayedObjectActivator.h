@@ -2,12 +2,8 @@
 // Switches on every direct child of its own object after a delay; a pending activation can be
 // cancelled.
 #include "engine/async/Routine.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
-
-namespace Engine {
-template <class T>
-class ClassBuilder;
-}
 
 namespace Brevmoor::Gameplay {
 

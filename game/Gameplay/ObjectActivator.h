@@ -3,13 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-
-namespace Engine {
-template <class T>
-class ClassBuilder;
-}
 
 namespace Brevmoor::Gameplay {
 

@@ -1,10 +1,11 @@
 // Installs the ad SDK the command line chose (--ads), once per run, after the World exists and
-// before the boot scene registers the ad service. Window mode shares the runner's start-up hooks.
+// before the boot scene registers the ad service. Window and headless runs share the start-up
+// hooks of the one runner.
 #include <optional>
 
 #include "engine/ads/MediationSdk.h"
 #include "engine/app/CommandLine.h"
-#include "engine/app/HeadlessRunner.h"
+#include "engine/app/Runner.h"
 #include "engine/core/Log.h"
 #include "engine/io/AssetFolder.h"
 
@@ -28,7 +29,7 @@ void InstallChosenSdk(Engine::World&, const Engine::CommandLine& options) {
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-    Engine::HeadlessRunner::AddStartupHook(InstallChosenSdk);
+    Engine::Runner::AddStartupHook(InstallChosenSdk);
     return true;
 }();
 

@@ -1,13 +1,10 @@
 #pragma once
 #include "engine/async/Task.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/io/SceneManager.h"
 
-namespace Engine {
-template <class T>
-class ClassBuilder;
-}
 namespace Meta::Ads {
 class MediationAdsService;
 }

@@ -1,20 +1,31 @@
-// `--lang CODE` starts a run in that language, as if the player had chosen it: the code becomes
-// the saved choice the localization manager reads when it starts. An unknown or unsafe code is
-// refused there like any other saved value.
+// `--lang CODE` chooses the language as the selector does: the code is saved at once as the
+// player's choice, which the localization manager reads when it starts. Set but not saved, it
+// would hold for this run only, and the selector, finding it already current, would never save
+// it either. A code that could not name a language file is refused rather than kept for later runs.
 #include "engine/app/CommandLine.h"
-#include "engine/app/HeadlessRunner.h"
+#include "engine/app/Runner.h"
+#include "engine/core/Log.h"
 #include "engine/io/Preferences.h"
+#include "game/Localization/LocalizationData.h"
+#include "game/Localization/LocalizationManager.h"
 
 namespace Infrastructure {
 
 namespace {
 
 void ApplyLanguageOption(Engine::World&, const Engine::CommandLine& options) {
-    if (!options.lang.empty()) Engine::Preferences::SetString("SelectedLanguage", options.lang);
+    if (options.lang.empty()) return;
+    if (!Brevmoor::Localization::IsSafeLanguageCode(options.lang)) {
+        Engine::Log::Warning("[Language] --lang '" + options.lang +
+                             "' is not a language code (letters, digits, '-' and '_'); ignored");
+        return;
+    }
+    Engine::Preferences::SetString(Brevmoor::Localization::LocalizationManager::kLanguageKey, options.lang);
+    Engine::Preferences::Save();
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-    Engine::HeadlessRunner::AddStartupHook(ApplyLanguageOption);
+    Engine::Runner::AddStartupHook(ApplyLanguageOption);
     return true;
 }();
 

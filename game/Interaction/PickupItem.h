@@ -4,13 +4,12 @@
 #include <string>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "game/Interaction/IInteractable.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class AudioSource;
 }  // namespace Engine
 

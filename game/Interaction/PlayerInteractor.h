@@ -4,14 +4,13 @@
 // from the DetectionCollector's choice.
 #include <string>
 
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/Physics.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class Camera;
 }  // namespace Engine
 

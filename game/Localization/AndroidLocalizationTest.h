@@ -1,12 +1,8 @@
 #pragma once
 // An on-device self-test: logs the manager's state and sample texts, then switches languages,
 // ending with English current and saved.
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
-
-namespace Engine {
-template <class T>
-class ClassBuilder;
-}
 
 namespace Brevmoor::Localization {
 

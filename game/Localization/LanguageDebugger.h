@@ -1,12 +1,8 @@
 #pragma once
 // Logs every language change with the call stack that caused it.
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
-
-namespace Engine {
-template <class T>
-class ClassBuilder;
-}
 
 namespace Brevmoor::Localization {
 

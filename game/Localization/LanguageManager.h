@@ -2,12 +2,8 @@
 // Developer commands: add or remove a language code, list the codes, try every language.
 #include <string>
 
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
-
-namespace Engine {
-template <class T>
-class ClassBuilder;
-}
 
 namespace Brevmoor::Localization {
 

@@ -6,16 +6,12 @@
 #include <vector>
 
 #include "engine/async/Routine.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/LiveInstance.h"
 #include "engine/core/Ref.h"
 #include "game/Localization/LocalizationData.h"
-
-namespace Engine {
-template <class T>
-class ClassBuilder;
-}
 
 namespace Brevmoor::Localization {
 
@@ -48,7 +44,6 @@ public:
     /// Whether a record is stored for the code (tools and tests).
     bool HasLanguageData(const std::string& language) const { return localizationData.count(language) > 0; }
 
-    ~LocalizationManager() override;
 
     /// Becomes the instance (or destroys its own object), reads the saved language, starts loading.
     void onCreated() override;

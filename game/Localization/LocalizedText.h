@@ -4,13 +4,12 @@
 // language change once subscribed.
 #include <string>
 
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class TextLabel;
 class RichTextLabel;
 }  // namespace Engine

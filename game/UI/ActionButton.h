@@ -5,13 +5,12 @@
 // first), or else interacts with the target. The gamepad's south button taps it.
 #include <vector>
 
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class Button;
 class FadeGroup;
 class Graphic;

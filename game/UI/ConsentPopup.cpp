@@ -27,6 +27,7 @@ void ConsentPopup::Describe(Engine::ClassBuilder<ConsentPopup>& c) {
     c.Field("_privacyUrl", &ConsentPopup::_privacyUrl);
     c.Method("OnChoice", &ConsentPopup::OnChoice);
     c.Method("ApplyDefaultCopyRu", &ConsentPopup::ApplyDefaultCopyRu);
+    c.Method("ShowAndWaitAsync", &ConsentPopup::ShowAndWaitAsync);
     c.StateFn("waiting", [](const ConsentPopup& p) { return p._tcs && !p._tcs->IsCompleted(); });
 }
 

@@ -4,12 +4,11 @@
 #include <string>
 
 #include "engine/async/Task.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class TextLabel;
 class Button;
 class FadeGroup;

@@ -2,13 +2,12 @@
 // Shows the interaction target's prompt text and hides itself when there is no target. It
 // follows only the interactor's target-changed event: enabling it shows nothing until the next
 // change.
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class FadeGroup;
 class TextLabel;
 }  // namespace Engine

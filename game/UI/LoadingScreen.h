@@ -3,13 +3,12 @@
 
 #include "engine/async/Routine.h"
 #include "engine/async/Task.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/io/SceneManager.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class TextLabel;
 class FadeGroup;
 }  // namespace Engine

@@ -3,12 +3,11 @@
 #include <string>
 
 #include "engine/async/Routine.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class FadeGroup;
 class RichTextLabel;
 }  // namespace Engine

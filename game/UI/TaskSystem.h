@@ -3,13 +3,12 @@
 // the old one; there is no history.
 #include <string>
 
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/LiveInstance.h"
 #include "engine/core/Ref.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class FadeGroup;
 class RichTextLabel;
 }  // namespace Engine
@@ -29,7 +28,6 @@ public:
     bool HasActiveTask() const { return hasTask; }
     const std::string& CurrentTask() const { return currentTask; }
 
-    ~TaskSystem() override;
     /// Becomes the instance (or destroys its own object) and shows the empty state.
     void onCreated() override;
 

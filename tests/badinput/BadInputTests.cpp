@@ -139,30 +139,33 @@ const Case kCases[] = {
          f.Write("assets/Localization/ru.json", Half(f, "assets/Localization/ru.json"));
      },
      {},
-     {{"Failed to parse localization data for ru: "}}},
+     {{"Failed to parse localization data for ru: Localization/ru.json: "}}},
     {"LanguageFileWrongTypes",
      [](const GameFolder& f) { f.Write("assets/Localization/en.json", R"({"ui": "New game"})"); },
      {},
-     {{"Failed to parse localization data for en: ui: expected an object, got string"}}},
+     {{"Failed to parse localization data for en: Localization/en.json: ui: expected an object, got "
+       "string"}}},
     {"LanguageFileHuge",
      [](const GameFolder& f) {
          f.Write("assets/Localization/pt.json",
                  R"({"ui": {"newGame": ")" + std::string(2 << 20, 'x') + "\"}}");
      },
      {},
-     {{"Failed to parse localization data for pt: the file is ", "more than the limit of 1048576"}}},
+     {{"Failed to parse localization data for pt: Localization/pt.json: the file is ",
+       "more than the limit of 1048576"}}},
     {"LanguageFileInvalidUtf8",
      [](const GameFolder& f) {
          f.Write("assets/Localization/ru.json", "{\"ui\": {\"newGame\": \"\xd0\x9d\xff\xd0\xbe\"}}");
      },
      {},
-     {{"Failed to parse localization data for ru: "}}},
+     {{"Failed to parse localization data for ru: Localization/ru.json: "}}},
     {"LanguageFileNestedDeep",
      [](const GameFolder& f) {
          f.Write("assets/Localization/en.json", R"({"ui": {"newGame": )" + Nested(100000) + "}}");
      },
      {},
-     {{"Failed to parse localization data for en: ui.newGame: expected a string, got array"}}},
+     {{"Failed to parse localization data for en: Localization/en.json: ui.newGame: expected a string, got "
+       "array"}}},
     {"LanguageFileMissing",
      [](const GameFolder& f) { f.Remove("assets/Localization/pt.json"); },
      {},
@@ -260,11 +263,7 @@ const Case kCases[] = {
       {"[Input] {tree}/script.txt:2: unknown event '"}},
      Outcome::Refuses},
 
-    // The UI font: measured by the UI in every run, drawn by the renderer in a window.
-    {"UiFontTruncated",
-     [](const GameFolder& f) { f.Write(kFont, f.Read(kFont).substr(0, 5000)); },
-     {},
-     {{"[UI] ", "{tree}/" + kFont}}},
+    // The UI font: only a window measures and draws text.
     {"UiFontTruncatedInAWindow",
      [](const GameFolder& f) { f.Write(kFont, f.Read(kFont).substr(0, 5000)); },
      {},

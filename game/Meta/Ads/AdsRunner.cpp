@@ -57,14 +57,16 @@ Task<void> AdsRunner::RunLoopAsync(Engine::CancellationToken token) {
             co_await Engine::Delay(_interstitialIntervalSec, token);
         while (!token.IsCancellationRequested()) {
             if (!self) break;
-            auto* controller = Meta::Ads::Services::AdsController();
-            if (!controller) {
+            if (!Meta::Ads::Services::AdsController()) {
                 co_await Engine::Delay(1.f, token);
                 continue;
             }
             co_await ShowCountdownAsync(_countdownSec, token);
+            // Read again: the registry may have changed (or dropped its controller) during the
+            // countdown. With none left the attempt shows nothing and the cycle goes on.
             // Not cancellable: a runner destroyed now still waits for this attempt to end.
-            co_await controller->ShowInterstitialAsync();
+            if (auto* controller = Meta::Ads::Services::AdsController())
+                co_await controller->ShowInterstitialAsync();
             if (!self) break;
             if (_interstitialIntervalSec <= 0) break;
             co_await Engine::Delay(_interstitialIntervalSec, token);

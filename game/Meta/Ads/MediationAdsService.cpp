@@ -52,6 +52,10 @@ void MediationAdsService::Describe(Engine::ClassBuilder<MediationAdsService>& c)
     c.Field("_enableTesting", &MediationAdsService::_enableTesting);
     c.Field("_enableVerboseLog", &MediationAdsService::_enableVerboseLog);
     c.Field("_loadTimeoutSec", &MediationAdsService::_loadTimeoutSec);
+    c.Method("InitializeAsync", &MediationAdsService::InitializeAsync);
+    c.Method("ShowInterstitialAsync", &MediationAdsService::ShowInterstitialAsync);
+    c.Method("IsInitialized", &MediationAdsService::IsInitialized);
+    c.Method("IsInterstitialAvailable", &MediationAdsService::IsInterstitialAvailable);
     c.State("_isInitialized", &MediationAdsService::_isInitialized);
     c.State("_isInitializing", &MediationAdsService::_isInitializing);
     c.State("_isShowingInterstitial", &MediationAdsService::_isShowingInterstitial);

@@ -5,14 +5,10 @@
 
 #include "engine/ads/MediationSdk.h"
 #include "engine/async/Task.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "game/Meta/Ads/IAdsService.h"
 #include "game/Meta/Ads/SecretText.h"
-
-namespace Engine {
-template <class T>
-class ClassBuilder;
-}
 
 namespace Meta::Ads {
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/ads/OffSdk.h"
+#include "engine/ads/SandboxAttachment.h"
 #include "engine/ads/SandboxSdk.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/World.h"
@@ -195,6 +196,88 @@ TEST(SandboxSdk, ShowPausesTheWorldUntilTheCloseButtonOrAutoClose) {
         EXPECT_EQ(rec.pending, (std::vector<std::string>{"init", "loaded", "shown", "closed"}));
         SetPauseListener(nullptr);
     }
+}
+
+// An SDK with an ad on screen in `world` (initialised, loaded, shown).
+void ShowAnAd(SandboxSdk& sdk, Engine::World& world) {
+    sdk.Initialize("key", AdType::Interstitial);
+    world.StepSeconds(1.0);
+    sdk.Cache(AdType::Interstitial);
+    world.StepSeconds(2.5);
+    ASSERT_TRUE(sdk.IsLoaded(AdType::Interstitial));
+    ASSERT_TRUE(sdk.Show(AdType::Interstitial));
+    ASSERT_TRUE(world.paused());
+    ASSERT_NE(sdk.view().root(), nullptr);
+}
+
+TEST(SandboxSdk, RidesOnTheWorldsSlotAndLetsGoWhicheverGoesFirst) {
+    {
+        SCOPED_TRACE("the World goes first, with the ad on screen");
+        SandboxSdk sdk(Quiet());
+        {
+            Engine::World world;
+            ShowAnAd(sdk, world);
+            ASSERT_NE(SandboxAttachment::For(world), nullptr);
+            EXPECT_EQ(&SandboxAttachment::For(world)->sdk(), &sdk);
+            EXPECT_EQ(sdk.attachedWorld(), &world);
+            EXPECT_TRUE(Engine::Audio::IsPaused());
+        }
+        EXPECT_EQ(sdk.attachedWorld(), nullptr);
+        EXPECT_FALSE(sdk.overlay().showing) << "the ad ended with its World";
+        EXPECT_FALSE(Engine::Audio::IsPaused());
+        Engine::World next;
+        sdk.Cache(AdType::Interstitial);  // rides on the next World's frame from here
+        EXPECT_EQ(sdk.attachedWorld(), &next);
+        next.StepSeconds(2.5);
+        EXPECT_TRUE(sdk.IsLoaded(AdType::Interstitial));
+    }
+    {
+        SCOPED_TRACE("the SDK goes first, with the ad on screen");
+        Engine::World world;
+        auto sdk = std::make_unique<SandboxSdk>(Quiet());
+        ShowAnAd(*sdk, world);
+        sdk.reset();
+        EXPECT_EQ(SandboxAttachment::For(world), nullptr);
+        EXPECT_FALSE(world.paused());
+        EXPECT_FALSE(Engine::Audio::IsPaused());
+        EXPECT_EQ(world.FindObject(SandboxOverlay::kRootName, Engine::Include::Inactive), nullptr);
+        world.StepFrames(3);  // nothing is left on the frame that would reach the SDK
+    }
+    {
+        SCOPED_TRACE("a second SDK takes the World over");
+        Engine::World world;
+        SandboxSdk first(Quiet()), second(Quiet());
+        first.SetTesting(true);
+        second.SetTesting(true);
+        EXPECT_EQ(&SandboxAttachment::For(world)->sdk(), &second);
+        EXPECT_EQ(first.attachedWorld(), nullptr);
+        first.SetTesting(true);
+        EXPECT_EQ(&SandboxAttachment::For(world)->sdk(), &first);
+        EXPECT_EQ(second.attachedWorld(), nullptr);
+    }
+}
+
+TEST(SandboxSdk, FramesWithNothingDueCostNoRoundTripToTheWorker) {
+    Engine::World world;
+    SandboxSdk sdk(Quiet());
+    Recorder rec(sdk);
+    auto arrived = [&] {
+        std::lock_guard lock(rec.mutex);
+        return rec.pending;
+    };
+    sdk.Initialize("key", AdType::Interstitial);  // due at 1.0
+    world.StepFrames(59);
+    EXPECT_EQ(sdk.deliveryRoundTrips(), 0);
+    EXPECT_TRUE(arrived().empty());
+    world.StepFrames(1);
+    EXPECT_EQ(arrived(), std::vector<std::string>{"init"}) << "delivered in the frame that reached 1.0";
+    EXPECT_EQ(sdk.deliveryRoundTrips(), 1);
+    world.StepFrames(600);
+    EXPECT_EQ(sdk.deliveryRoundTrips(), 1);
+    sdk.Cache(AdType::Interstitial);  // due 2 s later
+    world.StepSeconds(3);
+    EXPECT_EQ(arrived(), (std::vector<std::string>{"init", "loaded"}));
+    EXPECT_EQ(sdk.deliveryRoundTrips(), 2);
 }
 
 TEST(SandboxSdk, ShowWithNothingHeldOrFailingStillGivesAnOutcome) {

@@ -5,11 +5,13 @@
 #include <memory>
 
 #include "engine/app/App.h"
+#include "engine/app/Runner.h"
 #include "engine/app/Window.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Screen.h"
+#include "tests/engine/io/TempAssets.h"
 
 namespace Engine {
 namespace {
@@ -51,13 +53,12 @@ TEST(App, ParsesWindowSizes) {
     EXPECT_EQ(w, 1280);  // a refused size leaves the old one
 }
 
-TEST(App, WindowFollowsF11AndCloseAndTheFrameLimitEndsTheLoop) {
+TEST(App, WindowFollowsF11AndClose) {
     World world;
     AppOptions o;
     o.width = 640;
     o.height = 360;
     o.vsync = false;
-    o.frames = 3;
     App app(o);
     std::string error;
     ASSERT_TRUE(app.Init(world, error)) << error;
@@ -74,8 +75,7 @@ TEST(App, WindowFollowsF11AndCloseAndTheFrameLimitEndsTheLoop) {
 
     EXPECT_TRUE(app.Frame());
     EXPECT_TRUE(app.Frame());
-    EXPECT_FALSE(app.Frame());  // the third frame was the last
-    EXPECT_EQ(world.frameCount(), 3);
+    EXPECT_EQ(world.frameCount(), 2);
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -128,6 +128,51 @@ TEST(App, GoingToTheBackgroundStopsTheWorldAndPausesAudio) {
     EXPECT_TRUE(app->Frame());
     EXPECT_EQ(world.frameCount(), before + 1);
     EXPECT_FALSE(Audio::IsPaused());
+}
+
+/// A window run as `brevmoor` starts one: the Runner with an App for its frontend.
+struct WindowRun {
+    explicit WindowRun(std::vector<std::string> args) {
+        args.insert(args.end(), {"--window", "320x200"});
+        CommandLine options = CommandLine::Parse(args);
+        EXPECT_TRUE(options.ok()) << options.error;
+        AppOptions window = AppOptions::From(options);
+        window.vsync = false;
+        auto owned = std::make_unique<App>(window);
+        app = owned.get();
+        runner = std::make_unique<Runner>(options, std::move(owned));
+    }
+    App* app = nullptr;
+    std::unique_ptr<Runner> runner;
+};
+
+TEST(App, WindowRunsEndByTheHeadlessRulesAndABadScriptIsTheOnlyError) {
+    IoTest::TempAssets assets;
+    assets.Write("scenes.json", R"(["scenes/Room.json"])");
+    assets.Write("scenes/Room.json", R"({"objects": [{"id": "room"}]})");
+    assets.Write("bad.txt", "0.5 quit\n1.0 jump\n");
+    LogCapture log;
+    Log::SetEchoToStderr(false);
+
+    WindowRun frames({"--frames", "3"});
+    EXPECT_EQ(frames.runner->Run(), 0);
+    EXPECT_FALSE(frames.runner->headless());
+    EXPECT_EQ(frames.runner->world().frameCount(), 3);
+    EXPECT_NE(frames.app->window(), nullptr);
+
+    WindowRun seconds({"--seconds", "0.25"});
+    EXPECT_EQ(seconds.runner->Run(), 0);
+    EXPECT_GE(seconds.runner->runTime() + 1e-6, 0.25);
+    EXPECT_LT(seconds.runner->runTime() - seconds.runner->world().unscaledDeltaTime(), 0.25)
+        << "ends with the frame that reached the limit";
+
+    log.Clear();
+    WindowRun badScript({"--input", assets.root() + "/bad.txt"});
+    EXPECT_EQ(badScript.runner->Run(), 1);
+    EXPECT_EQ(log.Messages(LogLevel::Error),
+              std::vector<std::string>{"[Input] " + assets.root() + "/bad.txt:2: unknown event 'jump'"});
+    EXPECT_EQ(badScript.app->window(), nullptr) << "no window opens for a run that cannot start";
+    Log::SetEchoToStderr(true);
 }
 
 }  // namespace

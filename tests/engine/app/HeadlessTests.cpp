@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/CommandLine.h"
-#include "engine/app/HeadlessRunner.h"
+#include "engine/app/Runner.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
@@ -94,6 +94,17 @@ public:
 };
 BREVMOOR_COMPONENT(Reader);
 
+// Pauses its World, as an ad on screen does, once `at` seconds of game time have passed.
+class Pauser : public Component {
+public:
+    float at = 0.5f;
+    void onFrame() override {
+        if (Time::time() + 1e-6 >= at) world().SetPaused(true);
+    }
+    static void Describe(ClassBuilder<Pauser>& c) { c.Field("at", &Pauser::at); }
+};
+BREVMOOR_COMPONENT(Pauser);
+
 class HeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -116,12 +127,12 @@ protected:
 }  // namespace
 
 TEST_F(HeadlessTest, RunsFromTheBootSceneForTheGivenFramesOrSeconds) {
-    HeadlessRunner frames(Options({"--frames", "7"}));
+    Runner frames(Options({"--frames", "7"}));
     EXPECT_EQ(frames.Run(), 0);
     EXPECT_EQ(frames.world().frameCount(), 7);
     EXPECT_EQ(frames.world().activeScene().name(), "Boot");
 
-    HeadlessRunner seconds(Options({"--scene", "Other", "--seconds", "0.5"}));
+    Runner seconds(Options({"--scene", "Other", "--seconds", "0.5"}));
     EXPECT_EQ(seconds.Run(), 0);
     EXPECT_NEAR(seconds.world().time(), 0.5, 1e-6);
     EXPECT_EQ(seconds.world().activeScene().name(), "Other");
@@ -130,7 +141,7 @@ TEST_F(HeadlessTest, RunsFromTheBootSceneForTheGivenFramesOrSeconds) {
 TEST_F(HeadlessTest, FileReadsCompleteInTheFrameAfterTheyStartHoweverFastFramesRun) {
     assets.Write("scenes/Boot.json", R"({"objects": [{"id": "boot", "components": [{"type": "Reader"}]}]})");
     for (int run = 0; run < 20; ++run) {
-        HeadlessRunner runner(Options({"--frames", "5"}));
+        Runner runner(Options({"--frames", "5"}));
         ASSERT_EQ(runner.Run(), 0);
         auto* reader = runner.world().FindFirst<Reader>();
         ASSERT_NE(reader, nullptr);
@@ -145,7 +156,7 @@ TEST_F(HeadlessTest, BackgroundLoadsTakeTheSameFramesOnEveryRun) {
     assets.Write("scenes/Other.json",
                  R"({"objects": [{"id": "other", "components": [{"type": "Arrival"}]}]})");
     for (int run = 0; run < 20; ++run) {
-        HeadlessRunner runner(Options({"--frames", "3"}));
+        Runner runner(Options({"--frames", "3"}));
         ASSERT_EQ(runner.Run(), 0);
         auto* arrival = runner.world().FindFirst<Arrival>();
         ASSERT_NE(arrival, nullptr) << "run " << run;
@@ -155,11 +166,11 @@ TEST_F(HeadlessTest, BackgroundLoadsTakeTheSameFramesOnEveryRun) {
 }
 
 TEST_F(HeadlessTest, WindowOptionSetsTheHeadlessScreenSize) {
-    HeadlessRunner runner(Options({"--frames", "1", "--window", "800x480"}));
+    Runner runner(Options({"--frames", "1", "--window", "800x480"}));
     ASSERT_EQ(runner.Run(), 0);
     EXPECT_EQ(Screen::width(), 800);
     EXPECT_EQ(Screen::height(), 480);
-    HeadlessRunner byDefault(Options({"--frames", "1"}));
+    Runner byDefault(Options({"--frames", "1"}));
     ASSERT_EQ(byDefault.Run(), 0);
     EXPECT_EQ(Screen::width(), 1280);
     EXPECT_EQ(Screen::height(), 720);
@@ -167,25 +178,54 @@ TEST_F(HeadlessTest, WindowOptionSetsTheHeadlessScreenSize) {
 
 TEST_F(HeadlessTest, ReplaysAnInputScriptUntilItQuits) {
     assets.Write("play.txt", "0.1 call Recorder Hit\n0.2 dump boot\n0.25 quit\n");
-    HeadlessRunner runner(Options({"--input", assets.root() + "/play.txt", "--seconds", "100"}));
+    Runner runner(Options({"--input", assets.root() + "/play.txt", "--seconds", "100"}));
     EXPECT_EQ(runner.Run(), 0);
     EXPECT_LT(runner.world().time(), 0.3);
     EXPECT_EQ(runner.world().FindFirst<IoTest::Recorder>()->hits, 1);
     EXPECT_EQ(log.Count("[Dump] boot {"), 1);
 }
 
+TEST_F(HeadlessTest, ScriptTimesAndSecondsCountTheRunClockThroughAPause) {
+    // The World pauses for good at 0.5 s of game time. --frames only stops a run that would
+    // otherwise never end.
+    assets.Write("scenes/Boot.json", R"({"objects": [{"id": "boot", "components": [
+        {"type": "Recorder"}, {"type": "Pauser", "at": 0.5}]}]})");
+    assets.Write("play.txt", "1.0 call Recorder Hit\n1.0 dump boot\n1.5 quit\n");
+    Runner scripted(Options({"--input", assets.root() + "/play.txt", "--frames", "1000"}));
+    EXPECT_EQ(scripted.Run(), 0);
+    EXPECT_TRUE(scripted.world().paused());
+    EXPECT_EQ(scripted.world().FindFirst<IoTest::Recorder>()->hits, 1) << "a call behind the pause";
+    EXPECT_EQ(log.Count("[Dump] boot {"), 1);
+    EXPECT_TRUE(scripted.world().quitRequested());
+    EXPECT_EQ(scripted.framesRun(), 91) << "quit due at 1.5 s of run time, read in frame 91";
+    EXPECT_NEAR(scripted.world().time(), 0.5, 1e-6) << "game time stood still";
+
+    Runner timed(Options({"--seconds", "2", "--frames", "1000"}));
+    EXPECT_EQ(timed.Run(), 0);
+    EXPECT_EQ(timed.framesRun(), 120);
+    EXPECT_NEAR(timed.runTime(), 2.0, 1e-6);
+    EXPECT_NEAR(timed.world().time(), 0.5, 1e-6);
+}
+
+TEST_F(HeadlessTest, WithoutAPauseTheRunClockIsGameTime) {
+    Runner runner(Options({"--seconds", "3"}));
+    ASSERT_EQ(runner.Run(), 0);
+    EXPECT_EQ(runner.framesRun(), 180);
+    EXPECT_EQ(runner.runTime(), runner.world().time()) << "exactly, so existing scripts keep their meaning";
+}
+
 TEST_F(HeadlessTest, BadStartsEndWithAnErrorNotACrash) {
     assets.Write("bad.txt", "0.1 call Recorder Hit\nlater quit\n");
-    HeadlessRunner badScript(Options({"--input", assets.root() + "/bad.txt"}));
+    Runner badScript(Options({"--input", assets.root() + "/bad.txt"}));
     EXPECT_EQ(badScript.Run(), 1);
     EXPECT_TRUE(log.Contains("[Input] " + assets.root() + "/bad.txt:2: expected a game time"));
 
-    HeadlessRunner badScene(Options({"--scene", "Nowhere", "--frames", "1"}));
+    Runner badScene(Options({"--scene", "Nowhere", "--frames", "1"}));
     EXPECT_EQ(badScene.Run(), 1);
     EXPECT_TRUE(log.Contains("[SceneManager] Scene 'Nowhere' is not in the scene list"));
 
     assets.Write("scenes/Boot.json", "{\"objects\": [");
-    HeadlessRunner brokenBoot(Options({"--frames", "1"}));
+    Runner brokenBoot(Options({"--frames", "1"}));
     EXPECT_EQ(brokenBoot.Run(), 1);
     EXPECT_TRUE(log.Contains("scenes/Boot.json: line 1, column 14: malformed JSON"));
 }

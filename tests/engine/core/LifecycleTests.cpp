@@ -216,3 +216,32 @@ TEST(Event, HandlersRunInOrderAndMayUnsubscribeDuringTheCall) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Lifecycle, SceneActivationListenersSeeTheLiveSceneBeforeAnyHook) {
+    static World* watched = nullptr;
+    static bool added = false;
+    if (!added) {
+        added = true;
+        World::AddSceneActivationListener([](Scene& scene) {
+            if (!watched) return;
+            Journal().push_back("listener:" + scene.name() + (scene.isLive() ? ":live" : ""));
+            // What it sees of the scene's objects: there, active, not yet created.
+            for (SceneObject* r : scene.roots())
+                Journal().push_back("sees:" + r->name() + (r->activeInHierarchy() ? ":active" : ""));
+        });
+    }
+    watched = &world;
+    Scene& next = world.CreateScene("Next", 1, false);
+    for (const char* name : {"a", "b"}) {
+        auto& o = world.CreateObjectIn(next, name);
+        AddRecorder(o, name);
+    }
+    world.ActivateScene(next);
+    watched = nullptr;
+    EXPECT_EQ(Take(), (std::vector<std::string>{"listener:Next:live", "sees:a:active", "sees:b:active",
+                                                "a.created", "a.enabled", "b.created", "b.enabled"}));
+}
+
+}  // namespace

@@ -219,8 +219,23 @@ TEST_F(InputTest, GamepadFeedsSubmitMoveAndLook) {
         Input::ProcessSdlEvent(e);
     Frame();
     EXPECT_TRUE(Input::GetKeyDown("Submit"));
+    EXPECT_TRUE(Input::GetKeyDown(kGamepadSouthKey));
     EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 1.f);
     EXPECT_GT(Input::GetAxis("Mouse X"), 0.f);
+    EXPECT_EQ(Input::GetGamepadStick(true), (Vec2{0.f, 1.f}));
+    EXPECT_EQ(Input::GetGamepadStick(false), (Vec2{1.f, 0.f}));
+
+    // An unplugged pad lets go of both sticks and of A.
+    Input::InjectGamepadStick(false, {0.1f, -0.5f});  // x inside the dead zone
+    Frame();
+    EXPECT_EQ(Input::GetGamepadStick(false), (Vec2{0.f, -0.5f}));
+    SDL_Event removed{};
+    removed.type = SDL_CONTROLLERDEVICEREMOVED;
+    Input::ProcessSdlEvent(removed);
+    Frame();
+    EXPECT_FALSE(Input::GetKey(kGamepadSouthKey));
+    EXPECT_EQ(Input::GetGamepadStick(true), Vec2{0.f});
+    EXPECT_EQ(Input::GetGamepadStick(false), Vec2{0.f});
 }
 
 TEST_F(InputTest, SdlKeysIgnoreRepeatsAndReturnIsSubmit) {

@@ -1,10 +1,16 @@
 #include "engine/io/InputScript.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/io/InputScriptPlayer.h"
+#include "tests/engine/io/TempAssets.h"
 #include "tests/engine/io/TestComponents.h"
 
 using namespace Engine;
@@ -73,6 +79,46 @@ TEST(InputScript, BadLinesAreErrorsNamingTheLine) {
     EXPECT_EQ(s.events.size(), 1u) << "good lines are still read";
 }
 
+TEST(InputScript, ErrorsQuoteAShortEscapedExcerptOfTheLine) {
+    std::string huge(10 << 20, '9');
+    auto s =
+        InputScript::Parse(huge + "x key W down\n1.0 \x1B[2Jjump\n1.0 screenshot \x07/../x.png\n", "f.txt");
+    ASSERT_EQ(s.errors.size(), 3u);
+    EXPECT_EQ(s.errors[0], "f.txt:1: expected a game time in seconds, got '" +
+                               std::string(Log::kExcerptBytes, '9') + "…'");
+    EXPECT_EQ(s.errors[1], "f.txt:2: unknown event '\\x1B[2Jjump'");
+    EXPECT_EQ(
+        s.errors[2],
+        "f.txt:3: screenshot path must be relative and stay below the working folder: '\\x07/../x.png'");
+}
+
+TEST(InputScript, LoadSaysWhyAFileCannotBeReadAndRefusesOversizedOnes) {
+    IoTest::TempAssets dir;
+    std::string big = dir.root() + "/big.txt";
+    std::ofstream(big) << "1.0 quit\n";
+    std::filesystem::resize_file(big, InputScript::kMaxFileBytes + 1);
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.root() + "/none.txt", "No such file or directory"},
+        {dir.root(), "not a regular file (a directory)"},
+        {big, "the file is 4194305 bytes, more than the limit of 4194304"},
+        {"/dev/zero", "more than the limit of 4194304 bytes"},  // endless: read up to the limit only
+    };
+    for (auto& [path, why] : cases) {
+        auto s = InputScript::Load(path);
+        EXPECT_EQ(s.errors, std::vector<std::string>{path + ": cannot read the input script: " + why});
+        EXPECT_TRUE(s.events.empty());
+    }
+
+    // A script piped in still plays.
+    std::string fifo = dir.root() + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(fifo) << "0.5 key W down\n1.0 quit\n"; });
+    auto piped = InputScript::Load(fifo);
+    writer.join();
+    EXPECT_TRUE(piped.ok());
+    EXPECT_EQ(piped.events.size(), 2u);
+}
+
 TEST(InputScriptPlayer, RunsCallsDumpsAndQuitAtTheirTimesAndHandsOnTheRest) {
     World world;
     SceneObject& player = world.CreateObject("Player");
@@ -124,4 +170,31 @@ TEST(InputScriptPlayer, RunsCallsDumpsAndQuitAtTheirTimesAndHandsOnTheRest) {
     EXPECT_EQ(dump["components"][0]["type"], "Recorder");
     EXPECT_EQ(dump["components"][0]["label"], "p");
     EXPECT_EQ(dump["components"][0]["state"]["hits"], 1);
+}
+
+// A script's call of a getter logs its value; a number its parameter cannot hold is refused with
+// an error instead of reaching the method wrapped.
+TEST(InputScriptPlayer, CallsLogWhatGettersReturnAndRefuseNumbersOutOfRange) {
+    World world;
+    auto* r = world.CreateObject("Player").AddComponent<IoTest::Recorder>();
+    auto script = InputScript::Parse(R"(0.0 call Recorder Hit
+0.0 call Recorder SetCount 4294967297
+0.0 call Recorder SetCount 12
+0.0 call Recorder HitCount
+0.0 call Recorder Hit
+)",
+                                     "s.txt");
+    ASSERT_TRUE(script.ok());
+    InputScriptPlayer player(world, std::move(script));
+    LogCapture log;
+    Log::SetEchoToStderr(false);
+    world.StepFrames(2);
+    Log::SetEchoToStderr(true);
+    EXPECT_EQ(r->count, 12);
+    EXPECT_EQ(r->hits, 2);
+    EXPECT_EQ(log.Messages(LogLevel::Error),
+              (std::vector<std::string>{
+                  "Call Recorder.SetCount: the number 4294967297 is out of range for its argument "
+                  "(-2147483648 to 2147483647)"}));
+    EXPECT_EQ(log.Messages(LogLevel::Info), (std::vector<std::string>{"[Call] Recorder.HitCount 1"}));
 }

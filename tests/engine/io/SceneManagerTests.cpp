@@ -72,6 +72,32 @@ TEST_F(SceneManagerTest, ListGivesCountPathsNamesAndIndices) {
     EXPECT_EQ(SceneManager::GetActiveScene().path(), "scenes/Second.json");
 }
 
+TEST_F(SceneManagerTest, EachWorldHasItsOwnManager) {
+    {
+        World other;  // made after `world`, and current while it lives
+        EXPECT_EQ(SceneManager::Current(), nullptr) << "a World without a manager has none";
+        SceneManager otherManager(other);
+        otherManager.SetSceneList({"scenes/Second.json"});
+        EXPECT_EQ(SceneManager::For(world), &manager);
+        EXPECT_EQ(SceneManager::For(other), &otherManager);
+        EXPECT_EQ(SceneManager::sceneCount(), 1) << "the static interface reads the current World's";
+        world.MakeCurrent();
+        EXPECT_EQ(SceneManager::Current(), &manager);
+        EXPECT_EQ(SceneManager::sceneCount(), 5);
+        other.MakeCurrent();
+        ASSERT_TRUE(SceneManager::LoadScene("Second"));
+        other.Step(1.f / 60);
+        EXPECT_EQ(other.activeScene().name(), "Second");
+        EXPECT_EQ(world.activeScene().name(), "Untitled") << "the request went to the other World";
+        world.MakeCurrent();
+    }
+    {
+        SceneManager nested(world);  // a second manager for the same World stands in while it lives
+        EXPECT_EQ(SceneManager::Current(), &nested);
+    }
+    EXPECT_EQ(SceneManager::Current(), &manager);
+}
+
 TEST_F(SceneManagerTest, LoadSceneAskedInsideAHookHappensAtTheEndOfThatFrame) {
     ASSERT_TRUE(manager.LoadNow("Hopper"));
     Journal().clear();

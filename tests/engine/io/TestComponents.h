@@ -28,6 +28,8 @@ public:
 
     void Hit() { ++hits; }
     void SetLabel(std::string s) { lastArg = s; }
+    void SetCount(int n) { count = n; }
+    int HitCount() const { return hits; }
     void onCreated() override { Journal().push_back(label + ".onCreated"); }
     void onEnabled() override { Journal().push_back(label + ".onEnabled"); }
     void onFirstFrame() override { Journal().push_back(label + ".onFirstFrame"); }
@@ -47,6 +49,8 @@ public:
         c.State("hits", &Recorder::hits);
         c.Method("Hit", &Recorder::Hit);
         c.Method("SetLabel", &Recorder::SetLabel);
+        c.Method("SetCount", &Recorder::SetCount);
+        c.Method("HitCount", &Recorder::HitCount);
     }
 };
 

@@ -1,5 +1,5 @@
 // UI drawing in a real window: a dropdown shows its caption, and its open list lies over the
-// rest of the canvas.
+// rest of the canvas; canvases stack on screen as the hit test stacks them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +11,9 @@
 #include "engine/io/SceneFile.h"
 #include "engine/render/Bitmap.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/UiRect.h"
 #include "tests/engine/render/TestAssets.h"
 
@@ -81,6 +83,52 @@ TEST(UiPainter, DropdownShowsItsCaptionAndItsOpenListOnTop) {
         rowOnScreen(row, lo, hi);
         EXPECT_GT(BrightPixels(open, lo, hi), 100) << "row " << row << " has its label";
     }
+}
+
+// Two full-screen canvases of one sort order, red first in the hierarchy and green second. Which
+// one covers the screen follows the hierarchy and the scene, never the order they were switched on,
+// and the tap goes to the one that is seen.
+TEST(UiPainter, CanvasesOfOneSortOrderDrawInTheOrderTheHitTestUses) {
+    AssetFolder::SetRoot(TestAssets::Dir());
+    World world;
+    AppOptions o;
+    o.vsync = false;
+    App app(o);
+    std::string error;
+    ASSERT_TRUE(app.Init(world, error)) << error;
+    auto built = BuildSceneFromText(world, R"({ "objects": [
+      { "name": "Red", "components": [ { "type": "Canvas" } ], "children": [ { "name": "RedPanel",
+          "components": [ { "type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1] },
+                          { "type": "Image", "color": [1, 0, 0, 1] } ] } ] },
+      { "name": "Green", "components": [ { "type": "Canvas" } ], "children": [ { "name": "GreenPanel",
+          "components": [ { "type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1] },
+                          { "type": "Image", "color": [0, 1, 0, 1] } ] } ] } ] })",
+                                    "stack.json", "Stack", 0);
+    ASSERT_TRUE(built.ok());
+    world.SetActiveScene(*built.scene);
+    world.ActivateScene(*built.scene);
+    SceneObject* red = world.FindObject("Red");
+    ASSERT_TRUE(red);
+    red->GetComponent<Canvas>()->SetEnabled(false);
+    red->GetComponent<Canvas>()->SetEnabled(true);  // switched on last
+
+    const Vec2 centre{Screen::width() * 0.5f, Screen::height() * 0.5f};
+    auto seenAndTapped = [&](const char* file) {
+        auto path = (std::filesystem::temp_directory_path() / file).string();
+        EXPECT_TRUE(app.renderSystem()->RequestScreenshot(path));
+        app.Frame();
+        auto img = LoadImageFile(path, error);
+        EXPECT_TRUE(img) << error;
+        auto px = img ? img->At(static_cast<int>(centre.x), static_cast<int>(centre.y)) : glm::u8vec4(0);
+        std::string seen = px.r > 200 && px.g < 50   ? "RedPanel"
+                           : px.g > 200 && px.r < 50 ? "GreenPanel"
+                                                     : "?";
+        UiHit hit = EventSystem::For(world)->Raycast(centre);
+        return seen + " " + (hit.rect ? hit.rect->object().name() : std::string("nothing"));
+    };
+    EXPECT_EQ(seenAndTapped("brevmoor-stack-scene.png"), "GreenPanel GreenPanel");
+    world.MakePersistent(*red);  // the persistent scene comes last in search order
+    EXPECT_EQ(seenAndTapped("brevmoor-stack-persistent.png"), "RedPanel RedPanel");
 }
 
 }  // namespace

@@ -42,6 +42,34 @@ TEST_F(EventSystemTest, HitsComeFromTheTopByHierarchyThenCanvasSortOrder) {
     EXPECT_EQ(es->RaycastAll(Screen({300, 300})).size(), 3u);
 }
 
+// Root canvases of one sort order stack in scene search order (the persistent scene's last, so on
+// top), however they were switched on; the drawing order is the same list.
+TEST_F(EventSystemTest, CanvasesOfOneSortOrderStackInSearchOrderWhateverTheirEnableOrder) {
+    PointerRecorder* first = MakeTarget("first", {300, 300}, {200, 200});
+    SceneObject& secondObject = world.CreateObject("Second");
+    auto* second = secondObject.AddComponent<Canvas>();
+    PointerRecorder* inSecond = MakeTarget("inSecond", {300, 300}, {200, 200}, &secondObject);
+    EventSystem* es = EventSystem::For(world);
+    auto top = [&] { return &es->Raycast(Screen({300, 300})).rect->object(); };
+    auto drawn = [&] {
+        std::vector<Canvas*> roots{second, canvas};
+        Canvas::SortForDrawing(roots);
+        return roots;
+    };
+    EXPECT_EQ(top(), &inSecond->object());
+    canvas->SetEnabled(false);
+    canvas->SetEnabled(true);  // switched on last, still first in the hierarchy
+    EXPECT_EQ(top(), &inSecond->object());
+    EXPECT_EQ(drawn(), (std::vector<Canvas*>{canvas, second}));
+
+    world.MakePersistent(*canvasObject);
+    EXPECT_EQ(top(), &first->object());
+    EXPECT_EQ(drawn(), (std::vector<Canvas*>{second, canvas}));
+    second->sortOrder = 1;  // the sort order comes before the scene
+    EXPECT_EQ(top(), &inSecond->object());
+    EXPECT_EQ(drawn(), (std::vector<Canvas*>{canvas, second}));
+}
+
 TEST_F(EventSystemTest, RaycastTargetOffAndInactiveObjectsLetPointersThrough) {
     PointerRecorder* below = MakeTarget("below", {300, 300}, {200, 200});
     PointerRecorder* above = MakeTarget("above", {300, 300}, {100, 100});

@@ -1,6 +1,32 @@
 #include "UiFixture.h"
+#include "engine/core/Reflect.h"
+#include "engine/io/SceneFile.h"
 
 namespace UiTest {
+
+/// A camera to the UI (the default view provider: 60 degrees, full screen), for scene files.
+class UiTestCamera : public Component {
+public:
+    static void Describe(ClassBuilder<UiTestCamera>&) {}
+};
+BREVMOOR_COMPONENT(UiTest::UiTestCamera);
+
+/// Does what a virtual joystick does with a press: the local point in its own rect.
+class StickProbe : public Component, public PointerHandler {
+public:
+    std::vector<Vec2> presses;
+    void onPointerPress(const PointerEventData& e) override {
+        auto* rect = object().GetComponent<UiRect>();
+        Vec2 local{0.f};
+        if (ScreenPointToLocalPointInRectangle(*rect, e.position, rect->canvas()->worldCamera(), local))
+            presses.push_back(local);
+    }
+    void onPointerDrag(const PointerEventData&) override {}
+    void onPointerRelease(const PointerEventData&) override {}
+    static void Describe(ClassBuilder<StickProbe>&) {}
+};
+BREVMOOR_COMPONENT(UiTest::StickProbe);
+
 namespace {
 
 constexpr float kEps = 1e-3f;
@@ -71,6 +97,78 @@ TEST_F(LayoutTest, CameraCanvasGivesTheSameLocalPointsAsOverlay) {
     Vec3 screen = WorldToScreenPoint(cam, bg->position());
     ExpectNear(Vec2(screen), {200, 200}, 1e-2f);
     EXPECT_NEAR(screen.z, canvas->planeDistance, 1e-2f);
+}
+
+// The controls sit in a nested canvas of a camera-mode canvas: a stick in it converts screen
+// points exactly as a twin placed straight under the root.
+TEST_F(LayoutTest, ANestedCanvasTakesItsRootsRenderModeCameraAndScale) {
+    SceneObject& camObject = world.CreateObject("UICamera");
+    camObject.transform().SetPosition({5, 2, -30});
+    camObject.transform().SetEulerAngles({10, 30, 0});
+    auto* cam = camObject.AddComponent<FakeCamera>();
+    canvas->renderMode = CanvasRenderMode::Camera;
+    canvas->SetCamera(cam);
+    UiRect* controls = MakeRect("Controls", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    auto* nested = controls->object().AddComponent<Canvas>();
+    UiRect* stick =
+        MakeRect("stick", {0, 0}, {0, 0}, {0.5f, 0.5f}, {300, 300}, {200, 200}, &controls->object());
+    UiRect* twin = MakeRect("twin", {0, 0}, {0, 0}, {0.5f, 0.5f}, {300, 300}, {200, 200});
+
+    EXPECT_FALSE(nested->isRootCanvas());
+    EXPECT_EQ(&nested->rootCanvas(), canvas);
+    EXPECT_EQ(nested->effectiveRenderMode(), CanvasRenderMode::Camera);
+    ASSERT_EQ(stick->canvas(), nested);
+    EXPECT_EQ(stick->canvas()->worldCamera(), cam);
+    EXPECT_FLOAT_EQ(nested->scaleFactor(), canvas->scaleFactor());
+    for (Vec2 screen : {Vec2{200, 200}, Vec2{240, 170}, Vec2{0, 0}, Vec2{1100, 650}}) {
+        Vec2 inNested, underRoot;
+        ASSERT_TRUE(
+            ScreenPointToLocalPointInRectangle(*stick, screen, stick->canvas()->worldCamera(), inNested));
+        ASSERT_TRUE(
+            ScreenPointToLocalPointInRectangle(*twin, screen, twin->canvas()->worldCamera(), underRoot));
+        ExpectNear(inNested, underRoot, 1e-2f);
+    }
+    // A nested canvas without a rect passes its parent's area on, as any holder object does.
+    UiRect* half = MakeRect("Half", {0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    SceneObject& bare = world.CreateObject("Bare", &half->transform());
+    bare.AddComponent<Canvas>();
+    UiRect* fill = MakeRect("Fill", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, &bare);
+    ExpectNear(fill->rect().size, half->rect().size);
+}
+
+// The same through a scene file, the frame loop and a real press: the stick hears the local point
+// an overlay canvas would give (canvas units of 1.5 pixels, pivot at screen (200, 200)).
+TEST(NestedCanvasScene, AStickInANestedCanvasOfACameraCanvasGetsTheOverlayLocalPoint) {
+    Input::Reset();
+    Screen::SetSize(1280, 720);
+    World world;
+    SceneLoadResult r = BuildSceneFromText(world, R"({ "objects": [
+      { "name": "UICamera", "id": "uicam", "position": [5, 2, -30], "rotation": [10, 30, 0],
+        "components": [ { "type": "UiTestCamera" } ] },
+      { "name": "Canvas", "components": [
+          { "type": "Canvas", "renderMode": "camera", "camera": { "ref": "uicam", "type": "UiTestCamera" } } ],
+        "children": [
+          { "name": "Controls", "components": [
+              { "type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1] }, { "type": "Canvas" } ],
+            "children": [
+              { "name": "Stick", "components": [
+                  { "type": "UiRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [300, 300],
+                    "sizeDelta": [200, 200] },
+                  { "type": "Image" }, { "type": "StickProbe" } ] } ] } ] } ] })",
+                                           "scenes/Controls.json", "Controls", 0);
+    ASSERT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors[0].path + ": " + r.errors[0].message);
+    world.SetActiveScene(*r.scene);
+    world.ActivateScene(*r.scene);
+    world.Step(1.f / 60);
+    auto* probe = world.FindFirst<StickProbe>();
+    ASSERT_TRUE(probe);
+    Input::InjectPointer(0, PointerPhase::Down, {240, 170});
+    world.Step(1.f / 60);
+    Input::InjectPointer(0, PointerPhase::Up, {240, 170});
+    world.Step(1.f / 60);
+    ASSERT_EQ(probe->presses.size(), 1u);
+    ExpectNear(probe->presses[0], {60, -45}, 1e-2f);
+    Input::Reset();
 }
 
 // ClampScreenPointToZone: the input zone's world corners, bottom-left and top-right, as screen points.

@@ -4,15 +4,16 @@
 #include <fstream>
 
 #include "engine/app/CommandLine.h"
-#include "engine/app/HeadlessRunner.h"
+#include "engine/app/Runner.h"
 #include "engine/core/Log.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/io/Preferences.h"
 
 namespace {
 
-TEST(LanguageStartup, LangOptionBecomesTheChosenLanguage) {
+TEST(LanguageStartup, LangOptionIsSavedAsTheChosenLanguage) {
     Engine::Log::SetEchoToStderr(false);
+    Engine::LogCapture log;
     auto dir = std::filesystem::temp_directory_path() / "brevmoor-lang-startup";
     std::filesystem::create_directories(dir / "scenes");
     std::ofstream(dir / "scenes.json") << R"(["scenes/Empty.json"])";
@@ -20,15 +21,32 @@ TEST(LanguageStartup, LangOptionBecomesTheChosenLanguage) {
     Engine::AssetFolder::SetRoot(dir.string());
     Engine::Preferences::SetFile((dir / "prefs.json").string());
     Engine::Preferences::DeleteKey("SelectedLanguage");
+    Engine::Preferences::Save();
 
-    Engine::HeadlessRunner plain(Engine::CommandLine::Parse({"--headless", "--frames", "1"}));
-    ASSERT_EQ(plain.Run(), 0);
-    EXPECT_FALSE(Engine::Preferences::HasKey("SelectedLanguage")) << "no option, no choice made";
-
-    Engine::HeadlessRunner russian(
-        Engine::CommandLine::Parse({"--headless", "--frames", "1", "--lang", "ru"}));
-    ASSERT_EQ(russian.Run(), 0);
-    EXPECT_EQ(Engine::Preferences::GetString("SelectedLanguage"), "ru");
+    struct Case {
+        std::vector<std::string> extra;
+        const char* saved;  // on disk after the run; nullptr: no choice saved
+    };
+    const Case cases[] = {
+        {{}, nullptr},
+        {{"--lang", "ru"}, "ru"},
+        {{"--lang", "../secrets"}, "ru"},  // cannot name a language file: refused, the choice stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra.empty() ? "no option" : c.extra[1]);
+        std::vector<std::string> args{"--headless", "--frames", "1"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        Engine::Runner run(Engine::CommandLine::Parse(args));
+        ASSERT_EQ(run.Run(), 0);
+        Engine::Preferences::Reload();  // what the next run will read
+        if (c.saved)
+            EXPECT_EQ(Engine::Preferences::GetString("SelectedLanguage"), c.saved);
+        else
+            EXPECT_FALSE(Engine::Preferences::HasKey("SelectedLanguage"));
+    }
+    EXPECT_EQ(log.Messages(Engine::LogLevel::Warning),
+              std::vector<std::string>{"[Language] --lang '../secrets' is not a language code (letters, "
+                                       "digits, '-' and '_'); ignored"});
     Engine::Log::SetEchoToStderr(true);
     std::filesystem::remove_all(dir);
 }

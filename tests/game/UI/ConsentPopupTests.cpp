@@ -6,6 +6,10 @@
 
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
+#include "engine/input/Screen.h"
+#include "engine/io/InputScript.h"
+#include "engine/io/InputScriptPlayer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/TextLabel.h"
@@ -114,4 +118,35 @@ TEST_F(ConsentTest, PrivacyButtonOpensOnlyWebAddressesAndKeepsTheDialogOpen) {
         EXPECT_TRUE(Root().activeSelf());
         EXPECT_FALSE(wait.IsCompleted());
     }
+}
+
+// A settings button shows the dialog through its wired call, tapped as a player taps it, and a
+// developer's input script can do the same by name: the wait starts and goes on by itself.
+TEST_F(ConsentTest, ASceneButtonOrAnInputScriptShowsTheDialogByName) {
+    auto waiting = [&] { return Engine::Registry::Dump(*popup)["state"]["waiting"] == true; };
+    Engine::Input::Reset();
+    Engine::Screen::SetSize(1280, 720);
+    Engine::Input::InjectPointer(0, Engine::PointerPhase::Down, {50, 30});  // on the settings button
+    world.Step(SceneFlowTest::kFrame);
+    Engine::Input::InjectPointer(0, Engine::PointerPhase::Up, {50, 30});
+    world.Step(SceneFlowTest::kFrame);
+    EXPECT_TRUE(Root().activeSelf());
+    EXPECT_EQ(popup->_titleText->GetText(), "Ads & Data Consent");
+    EXPECT_TRUE(waiting());
+    world.StepFrames(30);
+    EXPECT_TRUE(waiting());
+    popup->_acceptButton->Click();
+    EXPECT_TRUE(Hidden());
+    EXPECT_FALSE(waiting());
+
+    auto script = Engine::InputScript::Parse("0.0 call ConsentPopup ShowAndWaitAsync\n", "dev.txt");
+    ASSERT_TRUE(script.ok());
+    Engine::InputScriptPlayer player(world, std::move(script));
+    world.Step(SceneFlowTest::kFrame);
+    EXPECT_TRUE(Root().activeSelf());
+    EXPECT_TRUE(waiting());
+    popup->_declineButton->Click();
+    EXPECT_TRUE(Hidden());
+    EXPECT_TRUE(log.Messages(Engine::LogLevel::Error).empty());
+    Engine::Input::Reset();
 }

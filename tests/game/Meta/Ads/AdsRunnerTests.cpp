@@ -166,3 +166,29 @@ TEST_F(RunnerTest, WithoutAControllerItPollsUntilOneIsRegistered) {
     ASSERT_EQ(ads.requestedAt.size(), 1u);
     EXPECT_NEAR(ads.requestedAt[0], 4.0, 0.05);
 }
+
+TEST_F(RunnerTest, TheControllerIsReadAgainAfterTheCountdown) {
+    // The registry changes while the countdown runs: the request goes to what it holds then, and
+    // the controller read before the countdown (freed by now) is never touched.
+    FakeAds replacement;
+    MakeRunner(20, 3, false);
+    Run(1.5);
+    Services::SetAdsController(std::make_shared<AdsController>(&replacement));
+    Run(2);
+    EXPECT_TRUE(ads.requestedAt.empty());
+    ASSERT_EQ(replacement.requestedAt.size(), 1u);
+    EXPECT_NEAR(replacement.requestedAt[0], 3.0, 0.05);
+    replacement.EndAttempt();
+
+    // Dropped during the next countdown: that attempt shows nothing and the cycle goes on.
+    Run(21);
+    EXPECT_TRUE(panel->activeSelf());
+    Services::SetAdsController(nullptr);
+    Run(3);
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_EQ(replacement.requestedAt.size(), 1u);
+    Services::SetAdsController(std::make_shared<AdsController>(&ads));
+    Run(23);
+    ASSERT_EQ(ads.requestedAt.size(), 1u);
+    EXPECT_NEAR(ads.requestedAt[0], 49.5, 0.1) << "one interval after the empty attempt, then a countdown";
+}

@@ -394,3 +394,24 @@ TEST_F(AdsServiceTest, EventsFromEightThreadsNeverRace) {
     for (auto& t : requests)
         EXPECT_TRUE(t.IsCompleted());
 }
+
+// Scene buttons and input scripts reach the service by name: its async operations start
+// fire-and-forget and its getters give their value.
+TEST_F(AdsServiceTest, OperationsAndGettersAreCallableByName) {
+    const Engine::ClassInfo* info = service->classInfo();
+    auto get = [&](const char* name) {
+        return Engine::Registry::Call(*service, *info->FindMethod(name), {});
+    };
+    EXPECT_EQ(get("IsInitialized"), std::optional<Engine::Json>(false));
+    EXPECT_TRUE(Engine::Registry::Call(*service, "InitializeAsync", {}));
+    world.Step(kFrame);
+    EXPECT_EQ(sdk->Count("Initialize"), 1);
+    sdk->FireInitialized();
+    world.Step(kFrame);
+    EXPECT_EQ(get("IsInitialized"), std::optional<Engine::Json>(true));
+    ReadyAd();
+    EXPECT_EQ(get("IsInterstitialAvailable"), std::optional<Engine::Json>(true));
+    EXPECT_TRUE(Engine::Registry::Call(*service, "ShowInterstitialAsync", {}));
+    EXPECT_EQ(sdk->Count("Show"), 1);
+    EXPECT_TRUE(log.Messages(Engine::LogLevel::Error).empty());
+}

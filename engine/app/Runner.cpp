@@ -1,9 +1,9 @@
-#include "engine/app/HeadlessRunner.h"
+#include "engine/app/Runner.h"
 
 #include <cstdio>
-#include <mutex>
 #include <vector>
 
+#include "engine/app/Frontend.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -18,8 +18,8 @@
 namespace Engine {
 
 namespace {
-std::vector<HeadlessRunner::StartupHook>& Hooks() {
-    static auto* hooks = new std::vector<HeadlessRunner::StartupHook>;
+std::vector<Runner::StartupHook>& Hooks() {
+    static auto* hooks = new std::vector<Runner::StartupHook>;
     return *hooks;
 }
 constexpr double kTimeEpsilon = 1e-6;
@@ -37,27 +37,30 @@ bool ApplyCommonOptions(const CommandLine& o) {
     return true;
 }
 
-void HeadlessRunner::AddStartupHook(StartupHook hook) {
+void Runner::AddStartupHook(StartupHook hook) {
     Hooks().push_back(std::move(hook));
 }
 
-HeadlessRunner::HeadlessRunner(CommandLine options) : options_(std::move(options)) {}
+Runner::Runner(CommandLine options, std::unique_ptr<Frontend> frontend)
+    : options_(std::move(options)), frontend_(std::move(frontend)) {
+    options_.headless = !frontend_;
+}
 
-HeadlessRunner::~HeadlessRunner() {
+Runner::~Runner() {
     script_.reset();
+    frontend_.reset();  // the window's renderer and input go while the World is still whole
     scenes_.reset();
     world_.reset();
 }
 
-bool HeadlessRunner::Start() {
-    // The window mode starts through here too; only a headless run is silent and reproducible.
-    if (options_.headless) {
+bool Runner::Start() {
+    if (headless()) {
         Audio::UseSilentBackend();                         // no device, the same timing as a real one
         Screen::SetSize(options_.width, options_.height);  // what the UI lays out for (--window)
     }
     world_ = std::make_unique<World>();
     scenes_ = std::make_unique<SceneManager>(*world_);
-    if (options_.headless) {
+    if (headless()) {
         // Frames take no wall time here: file reads and scene parses finish within the frame
         // that waits for them, so every run takes the same frames.
         world_->AddStageHook(
@@ -67,6 +70,7 @@ bool HeadlessRunner::Start() {
     }
     if (!scenes_->LoadSceneList()) return false;
     if (!options_.inputFile.empty()) {
+        // Read before any window opens: a bad script ends the run with its own errors only.
         InputScript script = InputScript::Load(options_.inputFile);
         if (!script.ok()) {
             for (auto& e : script.errors)
@@ -77,6 +81,13 @@ bool HeadlessRunner::Start() {
     }
     for (auto& hook : Hooks())
         hook(*world_, options_);
+    if (frontend_) {
+        std::string error;
+        if (!frontend_->Open(*world_, error)) {
+            Log::Error("[App] " + (error.empty() ? std::string("the window did not open") : error));
+            return false;
+        }
+    }
     if (scenes_->sceneList().empty()) {
         Log::Error("[SceneManager] The scene list is empty");
         return false;
@@ -84,19 +95,36 @@ bool HeadlessRunner::Start() {
     return options_.scene.empty() ? scenes_->LoadNow(0) : scenes_->LoadNow(options_.scene);
 }
 
-bool HeadlessRunner::StepFrame() {
-    world_->Step(kFrameTime);
-    ++frames_;
-    if (world_->quitRequested()) return false;
-    if (options_.frames && frames_ >= *options_.frames) return false;
-    if (options_.seconds && world_->time() + kTimeEpsilon >= *options_.seconds) return false;
-    return true;
+double Runner::runTime() const {
+    return world_ ? world_->unscaledTime() : 0.0;
 }
 
-int HeadlessRunner::Run() {
+bool Runner::Finished() const {
+    if (closed_ || (world_ && world_->quitRequested())) return true;
+    if (options_.frames && frames_ >= *options_.frames) return true;
+    return options_.seconds && runTime() + kTimeEpsilon >= *options_.seconds;
+}
+
+bool Runner::StepFrame() {
+    if (!world_ || Finished()) return false;
+    float frameTime = kFrameTime;
+    if (frontend_) {
+        FrameStart frame = frontend_->BeginFrame();
+        if (frame.closed) {
+            closed_ = true;
+            return false;
+        }
+        if (!frame.step) return true;  // in the background: neither stepped nor counted
+        frameTime = frame.frameTime;
+    }
+    world_->Step(frameTime);
+    if (frontend_) frontend_->EndFrame();
+    ++frames_;
+    return !Finished();
+}
+
+int Runner::Run() {
     if (!Start()) return 1;
-    if (options_.frames && *options_.frames == 0) return 0;
-    if (options_.seconds && *options_.seconds <= 0) return 0;
     while (StepFrame()) {
     }
     return 0;

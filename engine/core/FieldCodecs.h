@@ -1,0 +1,296 @@
+#pragma once
+// Field codecs: how a configured field's value is read from a scene file and written for `dump`.
+// Codec<T> covers booleans, integers, floating numbers, strings, glm vectors (colours may leave out
+// alpha), enums with EnumNames, vectors, string-keyed maps, object and component references and
+// scene-wired calls. Specialise Codec<T> to teach scene files a new field type.
+//
+// Include this header from .cpp files only: it brings the whole JSON library.
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/SceneCall.h"
+#include "engine/core/SceneObject.h"
+
+namespace Engine {
+
+using Json = nlohmann::json;
+
+/// Where a value is read from, and where its errors and late work go.
+struct ReadContext {
+    struct Error {
+        std::string path;
+        std::string message;
+    };
+    std::vector<Error> errors;
+    /// Runs once every object of the file exists (references are resolved here).
+    std::vector<std::function<void()>> deferred;
+    /// Finds an object of the file being loaded by its id; set by the loader.
+    std::function<SceneObject*(const std::string& id)> findObject;
+    /// Extra lookups a loader offers codecs (e.g. "renderTexture" -> name).
+    std::map<std::string, std::function<bool(const std::string&)>> knownNames;
+    /// False while only validating: codecs check but load no assets.
+    bool loadAssets = true;
+
+    void Fail(const std::string& path, std::string message) { errors.push_back({path, std::move(message)}); }
+    void Defer(std::function<void()> fn) { deferred.push_back(std::move(fn)); }
+};
+
+std::string JsonTypeName(const Json& j);
+
+// ------------------------------------------------------------------ numbers that fit
+
+/// The integer as the arithmetic type T when T holds it, else nullopt.
+template <class T, class I>
+requires std::is_integral_v<I> std::optional<T> NumberAs(I v) {
+    if constexpr (std::is_floating_point_v<T>) {
+        return static_cast<T>(v);  // every 64-bit integer is inside float's range
+    } else {
+        if (!std::in_range<T>(v)) return std::nullopt;
+        return static_cast<T>(v);
+    }
+}
+
+/// The number as the arithmetic type T, else nullopt: for an integer type a whole number inside
+/// its range, for a floating type a finite number inside its range. A cast outside the range would
+/// be undefined behaviour, so nothing casts before this check.
+template <class T>
+std::optional<T> NumberAs(double d) {
+    if (!std::isfinite(d)) return std::nullopt;
+    if constexpr (std::is_floating_point_v<T>) {
+        if (std::abs(d) > static_cast<double>(std::numeric_limits<T>::max())) return std::nullopt;
+        return static_cast<T>(d);
+    } else {
+        if (d != std::trunc(d)) return std::nullopt;
+        // T's bounds are -2^digits (signed) or 0, and 2^digits - 1: powers of two are exact doubles.
+        const double limit = std::ldexp(1.0, std::numeric_limits<T>::digits);
+        const double lowest = std::is_signed_v<T> ? -limit : 0.0;
+        if (d < lowest || d >= limit) return std::nullopt;
+        return static_cast<T>(d);
+    }
+}
+
+/// "-2147483648 to 2147483647": the range of T, for error messages.
+template <class T>
+std::string RangeText() {
+    if constexpr (std::is_floating_point_v<T>)
+        return Json(std::numeric_limits<T>::lowest()).dump() + " to " +
+               Json(std::numeric_limits<T>::max()).dump();
+    else
+        return std::to_string(std::numeric_limits<T>::min()) + " to " +
+               std::to_string(std::numeric_limits<T>::max());
+}
+
+// ------------------------------------------------------------------ codecs
+
+/// Codec<T>: Read a JSON value into a field, Write a field for `dump`. Specialise for new types.
+template <class T, class Enable = void>
+struct Codec;
+
+/// Enum fields: specialise EnumNames<E> with `static constexpr std::pair<const char*, E> values[]`.
+template <class E>
+struct EnumNames;
+
+template <class E>
+concept HasEnumNames = requires {
+    EnumNames<E>::values;
+};
+
+template <>
+struct Codec<bool> {
+    static void Read(const Json& j, bool& v, ReadContext& ctx, const std::string& path) {
+        if (!j.is_boolean()) return ctx.Fail(path, "expected a boolean, got " + JsonTypeName(j));
+        v = j.get<bool>();
+    }
+    static Json Write(const bool& v) { return v; }
+};
+
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static void Read(const Json& j, T& v, ReadContext& ctx, const std::string& path) {
+        if (!j.is_number()) return ctx.Fail(path, "expected an integer, got " + JsonTypeName(j));
+        std::optional<T> out;
+        if (j.is_number_unsigned()) {
+            out = NumberAs<T>(j.get<unsigned long long>());
+        } else if (j.is_number_integer()) {
+            out = NumberAs<T>(j.get<long long>());
+        } else {
+            double d = j.get<double>();
+            if (d != std::trunc(d)) return ctx.Fail(path, "expected an integer, got " + j.dump());
+            out = NumberAs<T>(d);
+        }
+        if (!out) return ctx.Fail(path, "integer out of range: " + j.dump());
+        v = *out;
+    }
+    static Json Write(const T& v) { return v; }
+};
+
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static void Read(const Json& j, T& v, ReadContext& ctx, const std::string& path) {
+        if (!j.is_number()) return ctx.Fail(path, "expected a number, got " + JsonTypeName(j));
+        std::optional<T> out = j.is_number_unsigned()  ? NumberAs<T>(j.get<unsigned long long>())
+                               : j.is_number_integer() ? NumberAs<T>(j.get<long long>())
+                                                       : NumberAs<T>(j.get<double>());
+        if (!out) return ctx.Fail(path, "number out of range: " + j.dump());
+        v = *out;
+    }
+    static Json Write(const T& v) { return v; }
+};
+
+template <>
+struct Codec<std::string> {
+    static void Read(const Json& j, std::string& v, ReadContext& ctx, const std::string& path) {
+        if (!j.is_string()) return ctx.Fail(path, "expected a string, got " + JsonTypeName(j));
+        v = j.get<std::string>();
+    }
+    static Json Write(const std::string& v) { return v; }
+};
+
+template <glm::length_t N>
+struct Codec<glm::vec<N, float, glm::defaultp>> {
+    using V = glm::vec<N, float, glm::defaultp>;
+    static void Read(const Json& j, V& v, ReadContext& ctx, const std::string& path) {
+        // Colours may leave out alpha: [r, g, b] means opaque.
+        bool ok = j.is_array() && (j.size() == N || (N == 4 && j.size() == 3));
+        if (ok)
+            for (auto& e : j)
+                ok = ok && e.is_number();
+        if (!ok)
+            return ctx.Fail(path, "expected an array of " + std::to_string(N) + " numbers, got " + j.dump());
+        V out(1.f);
+        size_t failures = ctx.errors.size();
+        for (glm::length_t i = 0; i < static_cast<glm::length_t>(j.size()); ++i)
+            Codec<float>::Read(j[i], out[i], ctx, path + "[" + std::to_string(i) + "]");
+        if (ctx.errors.size() == failures) v = out;
+    }
+    static Json Write(const V& v) {
+        Json a = Json::array();
+        for (glm::length_t i = 0; i < N; ++i)
+            a.push_back(v[i]);
+        return a;
+    }
+};
+
+template <class E>
+requires HasEnumNames<E>
+struct Codec<E> {
+    static void Read(const Json& j, E& v, ReadContext& ctx, const std::string& path) {
+        if (j.is_string()) {
+            for (auto& [name, value] : EnumNames<E>::values)
+                if (j.get<std::string>() == name) {
+                    v = value;
+                    return;
+                }
+        }
+        std::string names;
+        for (auto& [name, value] : EnumNames<E>::values)
+            names += (names.empty() ? "" : ", ") + std::string(name);
+        ctx.Fail(path, "expected one of " + names + ", got " + j.dump());
+    }
+    static Json Write(const E& v) {
+        for (auto& [name, value] : EnumNames<E>::values)
+            if (value == v) return name;
+        return nullptr;
+    }
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+    static void Read(const Json& j, std::vector<T>& v, ReadContext& ctx, const std::string& path) {
+        if (!j.is_array()) return ctx.Fail(path, "expected an array, got " + JsonTypeName(j));
+        v.clear();
+        v.resize(j.size());  // sized once: deferred reads keep pointing at their element
+        for (size_t i = 0; i < j.size(); ++i)
+            Codec<T>::Read(j[i], v[i], ctx, path + "[" + std::to_string(i) + "]");
+    }
+    static Json Write(const std::vector<T>& v) {
+        Json a = Json::array();
+        for (auto& e : v)
+            a.push_back(Codec<T>::Write(e));
+        return a;
+    }
+};
+
+template <class T>
+struct Codec<std::map<std::string, T>> {
+    static void Read(const Json& j, std::map<std::string, T>& v, ReadContext& ctx, const std::string& path) {
+        if (!j.is_object()) return ctx.Fail(path, "expected an object, got " + JsonTypeName(j));
+        v.clear();
+        for (auto& [k, e] : j.items())
+            Codec<T>::Read(e, v[k], ctx, path + "." + k);
+    }
+    static Json Write(const std::map<std::string, T>& v) {
+        Json o = Json::object();
+        for (auto& [k, e] : v)
+            o[k] = Codec<T>::Write(e);
+        return o;
+    }
+};
+
+/// How `dump` names an object: its id, else its path.
+Json ObjectName(const SceneObject* o);
+/// Reads {"ref": "id"} (or null) and resolves it once the file's objects exist.
+bool ReadRefId(const Json& j, ReadContext& ctx, const std::string& path, std::string& id, std::string& type);
+
+template <>
+struct Codec<ObjectRef> {
+    static void Read(const Json& j, ObjectRef& v, ReadContext& ctx, const std::string& path) {
+        std::string id, type;
+        if (!ReadRefId(j, ctx, path, id, type)) return;
+        ctx.Defer([&v, id, path, &ctx] {
+            SceneObject* o = ctx.findObject ? ctx.findObject(id) : nullptr;
+            if (!o) return ctx.Fail(path, "dangling reference: no object with id '" + id + "'");
+            v = o;
+        });
+    }
+    static Json Write(const ObjectRef& v) { return ObjectName(v.get()); }
+};
+
+template <class T>
+struct Codec<ComponentRef<T>> {
+    static void Read(const Json& j, ComponentRef<T>& v, ReadContext& ctx, const std::string& path) {
+        std::string id, type;
+        if (!ReadRefId(j, ctx, path, id, type)) return;
+        ctx.Defer([&v, id, type, path, &ctx] {
+            SceneObject* o = ctx.findObject ? ctx.findObject(id) : nullptr;
+            if (!o) return ctx.Fail(path, "dangling reference: no object with id '" + id + "'");
+            T* found = nullptr;
+            if (!type.empty())
+                found = dynamic_cast<T*>(o->GetComponentByName(type));
+            else
+                found = o->GetComponent<T>();
+            if (!found)
+                return ctx.Fail(path,
+                                "dangling reference: object '" + id + "' has no " +
+                                    (type.empty() ? std::string("component of the field's type") : type));
+            v = found;
+        });
+    }
+    static Json Write(const ComponentRef<T>& v) {
+        Component* c = v.get();
+        if (!c) return nullptr;
+        Json o = {{"ref", ObjectName(&c->object())}, {"type", std::string(c->ClassName())}};
+        return o;
+    }
+};
+
+/// A call's argument from JSON (null: none). Integers above the signed 64-bit range become
+/// doubles, so an integer parameter reports them out of range rather than wrapped.
+CallArg CallArgFromJson(const Json& j);
+
+template <>
+struct Codec<SceneCall> {
+    static void Read(const Json& j, SceneCall& v, ReadContext& ctx, const std::string& path);
+    static Json Write(const SceneCall& v);
+};
+
+}  // namespace Engine

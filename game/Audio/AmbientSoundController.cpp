@@ -1,0 +1,133 @@
+#include "game/Audio/AmbientSoundController.h"
+
+#include <algorithm>
+
+#include "engine/audio/AudioClipCodec.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+
+namespace Brevmoor::Audio {
+
+Engine::LiveInstance<AmbientSoundController> AmbientSoundController::instance_;
+
+void AmbientSoundController::Describe(Engine::ClassBuilder<AmbientSoundController>& c) {
+    c.Field("windSource", &AmbientSoundController::windSource);
+    c.Field("rainSource", &AmbientSoundController::rainSource);
+    c.Field("windClip", &AmbientSoundController::windClip);
+    c.Field("rainClip", &AmbientSoundController::rainClip);
+    c.Field("outdoorWindVolume", &AmbientSoundController::outdoorWindVolume);
+    c.Field("outdoorRainVolume", &AmbientSoundController::outdoorRainVolume);
+    c.Field("indoorWindVolume", &AmbientSoundController::indoorWindVolume);
+    c.Field("indoorRainVolume", &AmbientSoundController::indoorRainVolume);
+    c.Field("fadeDuration", &AmbientSoundController::fadeDuration);
+    c.State("isIndoors", &AmbientSoundController::isIndoors);
+    c.State("isPlaying", &AmbientSoundController::isPlaying);
+    c.Method("StartAmbientSounds", &AmbientSoundController::StartAmbientSounds);
+    c.Method("StopAmbientSounds", &AmbientSoundController::StopAmbientSounds);
+    c.Method("SetIndoorOutdoorState", &AmbientSoundController::SetIndoorOutdoorState);
+}
+
+void AmbientSoundController::onCreated() {
+    if (!instance_.Claim(*this)) return;
+    SetupAudioSources();
+}
+
+void AmbientSoundController::SetupAudioSources() {
+    SetupSource(windSource, windClip);
+    SetupSource(rainSource, rainClip);
+}
+
+Engine::AudioSource* AmbientSoundController::SetupSource(Engine::ComponentRef<Engine::AudioSource>& source,
+                                                         const Engine::AudioClipPtr& clip) {
+    if (!source) {
+        auto* made = object().AddComponent<Engine::AudioSource>();
+        made->playOnAwake = false;
+        source = made;
+    }
+    Engine::AudioSource* s = source.get();
+    s->clip = clip;
+    s->loop = true;
+    s->volume = 0.f;
+    s->spatialBlend = 0.f;
+    return s;
+}
+
+void AmbientSoundController::StartAmbientSounds() {
+    if (isPlaying) return;
+    isPlaying = true;
+    // A fade-out still running would lower the new loops and stop them when it ends.
+    if (fadeOutRoutine) StopRoutine(fadeOutRoutine);
+    fadeOutRoutine = {};
+    // The zones may have put the player indoors before the sound started: keep that state.
+    const float wind = isIndoors ? indoorWindVolume : outdoorWindVolume;
+    const float rain = isIndoors ? indoorRainVolume : outdoorRainVolume;
+    if (auto* s = windSource.get()) {
+        s->volume = wind;
+        s->Play();
+    }
+    if (auto* s = rainSource.get()) {
+        s->volume = rain;
+        s->Play();
+    }
+}
+
+void AmbientSoundController::StopAmbientSounds() {
+    if (!isPlaying) return;
+    isPlaying = false;
+    fadeOutRoutine = StartRoutine(FadeOutAndStop());
+}
+
+void AmbientSoundController::SetIndoorOutdoorState(bool indoors) {
+    if (indoors == isIndoors) return;
+    isIndoors = indoors;
+    StartRoutine(FadeToTargetVolumes());
+}
+
+namespace {
+float VolumeOf(const Engine::ComponentRef<Engine::AudioSource>& s) {
+    return s ? s->volume : 0.f;
+}
+void SetVolume(const Engine::ComponentRef<Engine::AudioSource>& s, float v) {
+    if (s) s->volume = v;
+}
+}  // namespace
+
+Engine::Routine AmbientSoundController::FadeToTargetVolumes() {
+    const float windTarget = isIndoors ? indoorWindVolume : outdoorWindVolume;
+    const float rainTarget = isIndoors ? indoorRainVolume : outdoorRainVolume;
+    const float windStart = VolumeOf(windSource);
+    const float rainStart = VolumeOf(rainSource);
+    float elapsed = 0.f;
+    while (elapsed < fadeDuration) {
+        elapsed += Engine::Time::deltaTime();
+        const float k = std::clamp(elapsed / fadeDuration, 0.f, 1.f);
+        SetVolume(windSource, windStart + (windTarget - windStart) * k);
+        SetVolume(rainSource, rainStart + (rainTarget - rainStart) * k);
+        co_await Engine::NextFrame{};
+    }
+    SetVolume(windSource, windTarget);
+    SetVolume(rainSource, rainTarget);
+}
+
+Engine::Routine AmbientSoundController::FadeOutAndStop() {
+    const float windStart = VolumeOf(windSource);
+    const float rainStart = VolumeOf(rainSource);
+    float elapsed = 0.f;
+    while (elapsed < fadeDuration) {
+        elapsed += Engine::Time::deltaTime();
+        const float k = std::clamp(elapsed / fadeDuration, 0.f, 1.f);
+        SetVolume(windSource, windStart * (1.f - k));
+        SetVolume(rainSource, rainStart * (1.f - k));
+        co_await Engine::NextFrame{};
+    }
+    if (auto* s = windSource.get()) s->Stop();
+    if (auto* s = rainSource.get()) s->Stop();
+    SetVolume(windSource, 0.f);
+    SetVolume(rainSource, 0.f);
+}
+
+}  // namespace Brevmoor::Audio
+
+BREVMOOR_COMPONENT(Brevmoor::Audio::AmbientSoundController);

@@ -1,0 +1,64 @@
+#pragma once
+// Wind and rain loops for the whole run: one pair of volumes outdoors, a quieter pair indoors,
+// faded between when the player crosses an IndoorZone. Lives on a persistent object; a second
+// controller made by a later scene removes its own object.
+#include "engine/async/Routine.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Component.h"
+#include "engine/core/LiveInstance.h"
+#include "engine/core/Ref.h"
+
+namespace Engine {
+template <class T>
+class ClassBuilder;
+class AudioSource;
+}  // namespace Engine
+
+namespace Brevmoor::Audio {
+
+class AmbientSoundController : public Engine::Component {
+public:
+    Engine::ComponentRef<Engine::AudioSource> windSource;
+    Engine::ComponentRef<Engine::AudioSource> rainSource;
+    Engine::AudioClipPtr windClip;
+    Engine::AudioClipPtr rainClip;
+    float outdoorWindVolume = 0.6f;
+    float outdoorRainVolume = 0.5f;
+    float indoorWindVolume = 0.2f;
+    float indoorRainVolume = 0.1f;
+    float fadeDuration = 2.f;
+
+    /// The live controller, or nullptr once its object is destroyed.
+    static AmbientSoundController* Instance() { return instance_.get(); }
+
+    /// Starts both loops at once at the pair for where the player is (the zone state last
+    /// applied) and cancels a fade-out still running. Nothing while already playing.
+    void StartAmbientSounds();
+    /// Fades both loops to silence over fadeDuration, then stops them. Nothing when not playing.
+    void StopAmbientSounds();
+    /// Fades toward the indoor or outdoor pair when the state changes, playing or not.
+    void SetIndoorOutdoorState(bool indoors);
+
+    bool IsIndoors() const { return isIndoors; }
+    bool IsPlaying() const { return isPlaying; }
+
+    /// Becomes the instance (or destroys its own object), goes persistent and sets up the sources.
+    void onCreated() override;
+
+    static void Describe(Engine::ClassBuilder<AmbientSoundController>& c);
+
+private:
+    void SetupAudioSources();
+    Engine::AudioSource* SetupSource(Engine::ComponentRef<Engine::AudioSource>& source,
+                                     const Engine::AudioClipPtr& clip);
+    Engine::Routine FadeToTargetVolumes();
+    Engine::Routine FadeOutAndStop();
+
+    bool isIndoors = false;
+    bool isPlaying = false;
+    Engine::RoutineHandle fadeOutRoutine;
+
+    static Engine::LiveInstance<AmbientSoundController> instance_;
+};
+
+}  // namespace Brevmoor::Audio

@@ -1,0 +1,34 @@
+#pragma once
+// A trigger volume that tells the ambient sound where the player is: entering it means isIndoor,
+// leaving it means the opposite.
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace Engine {
+template <class T>
+class ClassBuilder;
+class Collider;
+}  // namespace Engine
+
+namespace Brevmoor::Audio {
+
+class IndoorZone : public Engine::Component {
+public:
+    bool isIndoor = true;
+
+    void onZoneEnter(Engine::Collider& other) override;
+    void onZoneExit(Engine::Collider& other) override;
+    /// A zone that goes away with the player inside (switched off, unloaded with its scene) sends
+    /// no exit: it counts as the player leaving, so the state does not outlive the zone.
+    void onDisabled() override;
+
+    static void Describe(Engine::ClassBuilder<IndoorZone>& c);
+
+private:
+    /// Player colliders that entered and have not left (one that vanished inside stays listed).
+    std::vector<Engine::Handle> playersInside;
+};
+
+}  // namespace Brevmoor::Audio

@@ -1,0 +1,69 @@
+#pragma once
+// The simpler first-person controller: the touch inputs when they are in use, else keyboard and
+// mouse (WASD, mouse look with the cursor locked, Space to jump, F for the flashlight) or a
+// gamepad's sticks. Moves the rigid body in the frame hook; writes the body's yaw and the camera's
+// pitch every frame. Escape frees the cursor (the mouse then points and does not look); a click on
+// the view (not on a button) locks it again. With --touch the mouse is a finger and never looks.
+//
+// Control contract: sequences and the control enabler switch it only through its enabled flag.
+// While it is off nothing moves or turns; switched on again it goes on from the current inputs and
+// the stored pitch, and a camera turned meanwhile snaps back in its next frame.
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace Engine {
+template <class T>
+class ClassBuilder;
+class Camera;
+class CapsuleCollider;
+class Light;
+class Rigidbody;
+}  // namespace Engine
+
+namespace Brevmoor::UI {
+class VirtualJoystick;
+class SwipeLookController;
+}  // namespace Brevmoor::UI
+
+class SimpleFPSController : public Engine::Component {
+public:
+    float moveSpeed = 5.f;
+    /// Multiplies the mouse axes, not the swipe input.
+    float lookSpeed = 2.f;
+    float lookXLimit = 45.f;
+    Engine::ComponentRef<Engine::Light> flashlight;
+    Engine::ComponentRef<Engine::Camera> playerCamera;
+    float jumpForce = 5.f;
+    // Mobile Controls
+    Engine::ComponentRef<Brevmoor::UI::VirtualJoystick> moveJoystick;
+    Engine::ComponentRef<Brevmoor::UI::SwipeLookController> lookController;
+
+    /// The camera's pitch in degrees as the controller keeps it (positive looks down).
+    float RotationX() const { return rotationX; }
+    /// Takes `degrees` as the stored pitch: a sequence that turned the view hands it over.
+    void SetRotationX(float degrees) { rotationX = degrees; }
+
+    /// Finds the touch inputs, locks the cursor, reports a missing camera or flashlight, takes
+    /// (or adds) the rigid body and capsule and freezes the body's rotation.
+    void onFirstFrame() override;
+    /// Move, look, flashlight; the cursor keys.
+    void onFrame() override;
+    /// Frees a cursor this controller locked, so menus after it can be clicked.
+    void onDestroyed() override;
+
+    static void Describe(Engine::ClassBuilder<SimpleFPSController>& c);
+
+private:
+    void Move();
+    void LookAround();
+    /// The mouse axes times lookSpeed while the cursor is locked.
+    Engine::Vec2 MouseLook() const;
+    void ToggleFlashlight();
+    bool IsGrounded() const;
+    void UpdateCursorLock();
+
+    float rotationX = 0.f;
+    Engine::ComponentRef<Engine::Rigidbody> rb;
+    Engine::ComponentRef<Engine::CapsuleCollider> capsuleCollider;
+    bool lockedCursor = false;
+};

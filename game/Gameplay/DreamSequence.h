@@ -1,0 +1,63 @@
+#pragma once
+// A dream: the controls are taken away, the screen fades to black, the dream sound plays once, the
+// screen stays black a while and clears, and the controls come back. At the end the language of
+// the dream's start is put back and the player's stored choice reloaded, so every localized text
+// refreshes. Plays each time its object is switched on.
+#include "engine/async/Routine.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace Engine {
+template <class T>
+class ClassBuilder;
+class AudioSource;
+class FadeGroup;
+class Image;
+}  // namespace Engine
+
+namespace Brevmoor::UI {
+class VirtualJoystick;
+class SwipeLookController;
+}  // namespace Brevmoor::UI
+
+namespace Brevmoor::Gameplay {
+struct ControlSet;
+}
+
+class DreamSequence : public Engine::Component {
+public:
+    // Dream Settings
+    float dreamDuration = 5.f;
+    float fadeDuration = 2.f;
+    // UI
+    /// Kept for the scene; the fades drive `fadeGroup`.
+    Engine::ComponentRef<Engine::Image> blackScreen;
+    Engine::ComponentRef<Engine::FadeGroup> fadeGroup;
+    // Audio
+    Engine::ComponentRef<Engine::AudioSource> audioSource;
+    Engine::AudioClipPtr dreamSound;
+    float volume = 1.f;
+    // Controls
+    Engine::ComponentRef<Engine::Component> playerController;
+    Engine::ComponentRef<Brevmoor::UI::VirtualJoystick> moveJoystick;
+    Engine::ComponentRef<Brevmoor::UI::SwipeLookController> lookController;
+
+    /// Starts another run; a run in progress goes on beside it.
+    void StartDream();
+    /// Gives the controls back, for a dream cut short.
+    void ForceResetControls();
+
+    /// Fills the empty references and clears the overlay.
+    void onCreated() override;
+    /// Starts a run.
+    void onEnabled() override;
+
+    static void Describe(Engine::ClassBuilder<DreamSequence>& c);
+
+private:
+    Engine::Routine ExecuteDream();
+    Brevmoor::Gameplay::ControlSet Controls();
+    void DisableControls();
+    void EnableControls();
+};

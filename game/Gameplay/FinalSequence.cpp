@@ -1,0 +1,109 @@
+#include "game/Gameplay/FinalSequence.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/Reflect.h"
+#include "engine/core/World.h"
+#include "engine/io/SceneManager.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/FadeGroup.h"
+#include "engine/ui/TextLabel.h"
+#include "game/Audio/AmbientSoundController.h"
+#include "game/Audio/LayeredSoundController.h"
+#include "game/Gameplay/ControlSet.h"
+#include "game/Gameplay/SequenceBlocks.h"
+#include "game/Localization/LocalizedText.h"
+#include "game/UI/SwipeLookController.h"
+#include "game/UI/TaskSystem.h"
+#include "game/UI/VirtualJoystick.h"
+
+namespace Brevmoor::Gameplay {
+
+void FinalSequence::Describe(Engine::ClassBuilder<FinalSequence>& c) {
+    c.Field("textLines", &FinalSequence::textLines);
+    c.Field("localizedTextLines", &FinalSequence::localizedTextLines);
+    c.Field("textFadeInDuration", &FinalSequence::textFadeInDuration);
+    c.Field("textHoldDuration", &FinalSequence::textHoldDuration);
+    c.Field("textFadeOutDuration", &FinalSequence::textFadeOutDuration);
+    c.Field("delayBetweenLines", &FinalSequence::delayBetweenLines);
+    c.Field("initialDelay", &FinalSequence::initialDelay);
+    c.Field("blackScreen", &FinalSequence::blackScreen);
+    c.Field("screenFadeInDuration", &FinalSequence::screenFadeInDuration);
+    c.Field("playerTransform", &FinalSequence::playerTransform);
+    c.Field("targetPosition", &FinalSequence::targetPosition);
+    c.Field("playerCamera", &FinalSequence::playerCamera);
+    c.Field("lookTarget", &FinalSequence::lookTarget);
+    c.Field("rotationDuration", &FinalSequence::rotationDuration);
+    c.Field("finalScreen", &FinalSequence::finalScreen);
+    c.Field("delayBeforeFinalScreen", &FinalSequence::delayBeforeFinalScreen);
+    c.Field("playerController", &FinalSequence::playerController);
+    c.Field("moveJoystick", &FinalSequence::moveJoystick);
+    c.Field("lookController", &FinalSequence::lookController);
+    c.State("currentLineIndex", &FinalSequence::currentLineIndex);
+    c.Method("RestartGame", &FinalSequence::RestartGame);
+}
+
+ControlSet FinalSequence::Controls() {
+    return {playerController, moveJoystick, lookController};
+}
+
+void FinalSequence::onCreated() {
+    if (!playerTransform)
+        if (auto* controller = ControlSet::FindPlayerController(world(), Engine::Include::ActiveOnly))
+            playerTransform = &controller->object();
+    if (!playerCamera)
+        if (auto* camera = Engine::Camera::Main()) playerCamera = &camera->object();
+    Controls().FindMissing(world());
+    SequenceBlocks::DarkenOverlay(blackScreen.get());
+    if (auto* screen = finalScreen.get()) screen->SetActive(false);
+}
+
+void FinalSequence::onEnabled() {
+    InitializeLocalizedTexts();
+    StartRoutine(PlayFinalSequence());
+}
+
+void FinalSequence::InitializeLocalizedTexts() {
+    const size_t count = std::min(localizedTextLines.size(), textLines.size());
+    for (size_t i = 0; i < count; ++i)
+        if (auto* line = localizedTextLines[i].get())
+            line->SetLocalizationKey("final.line" + std::to_string(i + 1));
+}
+
+void FinalSequence::DisableControls() {
+    Controls().SetEnabled(false);
+}
+
+void FinalSequence::EnableControls() {
+    Controls().SetEnabled(true);
+}
+
+Engine::Routine FinalSequence::PlayFinalSequence() {
+    DisableControls();
+    SequenceBlocks::PlacePlayer(playerTransform, targetPosition);
+    SequenceBlocks::HideTextLines(textLines);
+    if (lookTarget && playerCamera)
+        co_await StartRoutine(SequenceBlocks::RotateCameraToTarget(playerCamera, lookTarget, rotationDuration,
+                                                                   playerController));
+    co_await Engine::WaitSeconds{initialDelay};
+    if (blackScreen)
+        co_await StartRoutine(SequenceBlocks::FadeScreen(blackScreen, 1.f, 0.f, screenFadeInDuration, true));
+    co_await StartRoutine(SequenceBlocks::PlayTextLines(
+        textLines, {textFadeInDuration, textHoldDuration, textFadeOutDuration, delayBetweenLines},
+        currentLineIndex));
+    co_await Engine::WaitSeconds{delayBeforeFinalScreen};
+    if (auto* screen = finalScreen.get()) screen->SetActive(true);
+}
+
+void FinalSequence::RestartGame() {
+    EnableControls();
+    if (auto* ambient = Brevmoor::Audio::AmbientSoundController::Instance()) ambient->StopAmbientSounds();
+    if (auto* layered = Brevmoor::Audio::LayeredSoundController::Instance()) layered->StopLayeredSounds();
+    if (auto* tasks = Brevmoor::UI::TaskSystem::Instance()) tasks->CompleteTask();
+    Engine::SceneManager::LoadScene(Engine::SceneManager::ActiveSceneBuildIndex());
+}
+
+}  // namespace Brevmoor::Gameplay
+
+BREVMOOR_COMPONENT(Brevmoor::Gameplay::FinalSequence);

@@ -1,0 +1,113 @@
+#include "game/Gameplay/GameReset.h"
+
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/World.h"
+#include "engine/io/SceneManager.h"
+#include "engine/ui/Canvas.h"
+#include "game/Audio/AmbientSoundController.h"
+#include "game/Audio/LayeredSoundController.h"
+#include "game/Localization/LocalizationManager.h"
+#include "game/UI/TaskSystem.h"
+
+namespace Brevmoor::Gameplay {
+
+using Brevmoor::Audio::AmbientSoundController;
+using Brevmoor::Audio::LayeredSoundController;
+using Brevmoor::Localization::LocalizationManager;
+using Brevmoor::UI::TaskSystem;
+
+namespace {
+// Activation is object by object in hierarchy order: a reset found only when its own object's
+// turn comes would be too late for a singleton placed above it, which would already have met the
+// old instance and removed itself, leaving the scene without one.
+const bool kListening = [] {
+    Engine::World::AddSceneActivationListener(&GameReset::ResetBeforeSceneStarts);
+    return true;
+}();
+}  // namespace
+
+void GameReset::Describe(Engine::ClassBuilder<GameReset>& c) {
+    c.Field("mainMenuSceneName", &GameReset::mainMenuSceneName);
+    c.State("resetWithScene", &GameReset::resetWithScene);
+    c.Method("LoadMainMenu", &GameReset::LoadMainMenu);
+}
+
+void GameReset::ResetBeforeSceneStarts(Engine::Scene& scene) {
+    std::vector<GameReset*> found;
+    for (Engine::SceneObject* root : scene.roots())
+        root->VisitSubtree(false, [&](Engine::SceneObject& o) {
+            for (GameReset* r : o.GetComponents<GameReset>())
+                found.push_back(r);
+            return true;
+        });
+    for (GameReset* r : found) {
+        if (r->destroyed() || r->resetWithScene) continue;
+        r->resetWithScene = true;
+        r->ResetSingletons();
+        r->DestroyPersistentObjects();
+    }
+}
+
+void GameReset::onCreated() {
+    // Already done as its scene went live: again now would remove the scene's new singletons.
+    if (resetWithScene) return;
+    ResetSingletons();
+    DestroyPersistentObjects();
+}
+
+void GameReset::LoadMainMenu() {
+    ResetSingletons();
+    DestroyPersistentObjects();
+    StartRoutine(LoadMainMenuRoutine());
+}
+
+Engine::Routine GameReset::LoadMainMenuRoutine() {
+    co_await Engine::NextFrame{};
+    Engine::SceneManager::LoadScene(mainMenuSceneName);
+}
+
+void GameReset::ResetSingletons() {
+    if (auto* tasks = TaskSystem::Instance()) tasks->CompleteTask();
+    if (auto* ambient = AmbientSoundController::Instance()) ambient->StopAmbientSounds();
+    if (auto* layered = LayeredSoundController::Instance()) layered->StopLayeredSounds();
+}
+
+void GameReset::DestroyPersistentObjects() {
+    Engine::Log::Info("[GameReset] Уничтожаю все постоянные объекты...");
+    auto destroySingleton = [](Engine::Component* instance, const char* line) {
+        if (!instance) return;
+        Engine::Log::Info(line + instance->object().name());
+        Engine::Destroy(instance->object());
+    };
+    destroySingleton(TaskSystem::Instance(), "[GameReset] Уничтожаю TaskSystem: ");
+    destroySingleton(LocalizationManager::Instance(), "[GameReset] Уничтожаю LocalizationManager: ");
+    destroySingleton(AmbientSoundController::Instance(), "[GameReset] Уничтожаю AmbientSoundController: ");
+    destroySingleton(LayeredSoundController::Instance(), "[GameReset] Уничтожаю LayeredSoundController: ");
+
+    // Leftovers of no listed scene and no name. The engine keeps persistent objects in its named
+    // "Persistent" scene, so the ad service, the boot object and the debug canvas are never swept.
+    std::vector<Engine::ObjectRef> leftovers;
+    world().VisitObjects(Engine::Include::Inactive, [&](Engine::SceneObject& o) {
+        const Engine::Scene& scene = o.scene();
+        if (scene.buildIndex() != -1 || !scene.name().empty()) return true;
+        if (&o == &object() || o.transform().IsChildOf(transform())) return true;
+        // A canvas is spared with the UI below it: a canvas stripped of its elements is no use.
+        if (o.GetComponentInParent<Engine::Canvas>()) return true;
+        leftovers.push_back(o.ref());
+        return true;
+    });
+    for (const Engine::ObjectRef& ref : leftovers) {
+        Engine::SceneObject* o = ref.get();
+        if (!o) continue;  // gone with a parent swept before it
+        Engine::Log::Info("[GameReset] Уничтожаю постоянный объект: " + o->name());
+        Engine::Destroy(*o);
+    }
+    Engine::Log::Info("[GameReset] Все постоянные объекты уничтожены");
+}
+
+}  // namespace Brevmoor::Gameplay
+
+BREVMOOR_COMPONENT(Brevmoor::Gameplay::GameReset);

@@ -1,0 +1,69 @@
+#pragma once
+// The player is taken to a hiding spot: controls away, black screen, the player put on the spot and
+// the view turned toward the look target, the screen back while footsteps loop, black again, and
+// the next sequence (the final one) switched on. The controls stay locked and the screen black for
+// that sequence: this class never gives them back. Plays each time its object is switched on.
+#include "engine/async/Routine.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace Engine {
+template <class T>
+class ClassBuilder;
+class AudioSource;
+class FadeGroup;
+}  // namespace Engine
+
+namespace Brevmoor::UI {
+class VirtualJoystick;
+class SwipeLookController;
+}  // namespace Brevmoor::UI
+
+namespace Brevmoor::Gameplay {
+
+struct ControlSet;
+
+class HideSequence : public Engine::Component {
+public:
+    // Hide Settings
+    float hideDuration = 3.f;
+    float fadeDuration = 1.5f;
+    float footstepsDuration = 5.f;
+    // Next Sequence
+    Engine::ObjectRef finalSequenceObject;
+    // Player Position
+    Engine::ObjectRef targetPosition;
+    Engine::ObjectRef lookTarget;
+    float rotationDuration = 0.5f;
+    // UI
+    Engine::ComponentRef<Engine::FadeGroup> blackScreen;
+    // Audio
+    Engine::ComponentRef<Engine::AudioSource> audioSource;
+    Engine::AudioClipPtr footstepsSound;
+    float volume = 1.f;
+    // Controls
+    Engine::ComponentRef<Engine::Component> playerController;
+    Engine::ObjectRef playerTransform;
+    Engine::ObjectRef playerCamera;
+    Engine::ComponentRef<Brevmoor::UI::VirtualJoystick> moveJoystick;
+    Engine::ComponentRef<Brevmoor::UI::SwipeLookController> lookController;
+
+    /// Starts another run; a run in progress goes on beside it.
+    void StartHide();
+
+    /// Fills the empty references (finding the player's body also takes its controller) and
+    /// clears the overlay.
+    void onCreated() override;
+    /// Starts a run.
+    void onEnabled() override;
+
+    static void Describe(Engine::ClassBuilder<HideSequence>& c);
+
+private:
+    Engine::Routine ExecuteHide();
+    ControlSet Controls();
+    void DisableControls();
+};
+
+}  // namespace Brevmoor::Gameplay

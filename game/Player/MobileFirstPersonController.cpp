@@ -1,0 +1,93 @@
+#include "game/Player/MobileFirstPersonController.h"
+
+#include <algorithm>
+
+#include "engine/core/Reflect.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "game/UI/SwipeLookController.h"
+#include "game/UI/VirtualJoystick.h"
+
+namespace Brevmoor::Player {
+
+using Brevmoor::UI::SwipeLookController;
+using Brevmoor::UI::VirtualJoystick;
+using Engine::Vec2;
+using Engine::Vec3;
+
+namespace {
+// The platform's test for a zero vector.
+bool IsZero(Vec2 v) {
+    return glm::dot(v, v) < 1e-10f;
+}
+}  // namespace
+
+void MobileFirstPersonController::Describe(Engine::ClassBuilder<MobileFirstPersonController>& c) {
+    c.Field("moveSpeed", &MobileFirstPersonController::moveSpeed);
+    c.Field("moveJoystick", &MobileFirstPersonController::moveJoystick);
+    c.Field("playerBody", &MobileFirstPersonController::playerBody);
+    c.Field("lookController", &MobileFirstPersonController::lookController);
+    c.Field("playerCamera", &MobileFirstPersonController::playerCamera);
+    c.Field("lookSensitivity", &MobileFirstPersonController::lookSensitivity);
+    c.Field("lookXLimit", &MobileFirstPersonController::lookXLimit);
+    c.State("rotationX", &MobileFirstPersonController::rotationX);
+}
+
+void MobileFirstPersonController::onCreated() {
+    if (!playerBody) playerBody = object().GetComponent<Engine::Rigidbody>();
+    if (!moveJoystick) moveJoystick = world().FindFirst<VirtualJoystick>(Engine::Include::ActiveOnly);
+    if (!lookController) lookController = world().FindFirst<SwipeLookController>(Engine::Include::ActiveOnly);
+    if (!playerCamera) playerCamera = object().GetComponentInChildren<Engine::Camera>(false);
+}
+
+void MobileFirstPersonController::onFrame() {
+    LookAround();
+}
+
+Vec2 MobileFirstPersonController::LookInput() const {
+    Vec2 look = lookController ? lookController->Direction() : Vec2{0.f};
+    if (IsZero(look))
+        look = Engine::Input::GetGamepadStick(false) * kStickLookPerSecond * Engine::Time::deltaTime();
+    return look;
+}
+
+Vec2 MobileFirstPersonController::MoveInput() const {
+    Vec2 move = moveJoystick ? moveJoystick->Direction() : Vec2{0.f};
+    if (IsZero(move)) {
+        move = Engine::Input::GetGamepadStick(true);
+        if (float length = glm::length(move); length > 1.f) move /= length;
+    }
+    return move;
+}
+
+void MobileFirstPersonController::LookAround() {
+    auto* camera = playerCamera.get();
+    if (!camera) return;
+    Vec2 look = LookInput();
+    if (IsZero(look)) return;
+    rotationX = std::clamp(rotationX - look.y * lookSensitivity, -lookXLimit, lookXLimit);
+    camera->transform().SetLocalRotation(Engine::Math::Euler(rotationX, 0.f, 0.f));
+    transform().Rotate(Vec3{0.f, look.x * lookSensitivity, 0.f});
+}
+
+void MobileFirstPersonController::onPhysicsStep() {
+    auto* body = playerBody.get();
+    if (!body) return;
+    Vec2 m = MoveInput();
+    const Engine::Transform& t = body->transform();
+    Vec3 dir = t.right() * m.x + t.forward() * m.y;
+    if (body->isKinematic()) {
+        body->MovePosition(body->position() + dir * moveSpeed * Engine::Time::fixedDeltaTime());
+        return;
+    }
+    Vec3 velocity = body->velocity();
+    body->SetVelocity(Vec3{dir.x * moveSpeed, velocity.y, dir.z * moveSpeed});
+}
+
+}  // namespace Brevmoor::Player
+
+BREVMOOR_COMPONENT(Brevmoor::Player::MobileFirstPersonController);

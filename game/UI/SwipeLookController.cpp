@@ -1,0 +1,66 @@
+#include "game/UI/SwipeLookController.h"
+
+#include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
+#include "engine/input/Screen.h"
+
+namespace Brevmoor::UI {
+
+using Engine::Vec2;
+
+void SwipeLookController::Describe(Engine::ClassBuilder<SwipeLookController>& c) {
+    c.Field("sensitivity", &SwipeLookController::sensitivity);
+    c.Field("deadZone", &SwipeLookController::deadZone);
+    c.Field("rightSideWidth", &SwipeLookController::rightSideWidth);
+    c.State("lastTouchPosition", &SwipeLookController::lastTouchPosition);
+    c.State("currentInput", &SwipeLookController::currentInput);
+    c.State("isDragging", &SwipeLookController::isDragging);
+    c.State("activePointerId", &SwipeLookController::activePointerId);
+    c.StateFn("Direction",
+              [](const SwipeLookController& s) { return Engine::Codec<Vec2>::Write(s.Direction()); });
+}
+
+Vec2 SwipeLookController::FrameInput() const {
+    return inputFrame == Engine::Time::frameCount() ? currentInput : Vec2{0.f};
+}
+
+Vec2 SwipeLookController::Direction() const {
+    Vec2 input = FrameInput();
+    return glm::length(input) < deadZone ? Vec2{0.f} : input;
+}
+
+void SwipeLookController::onPointerPress(const Engine::PointerEventData& e) {
+    if (isDragging) return;  // the first finger keeps the look
+    float edge = (1.f - rightSideWidth) * static_cast<float>(Engine::Screen::width());
+    if (e.position.x < edge) return;
+    isDragging = true;
+    activePointerId = e.pointerId;
+    lastTouchPosition = e.position;
+}
+
+void SwipeLookController::onPointerDrag(const Engine::PointerEventData& e) {
+    if (!isDragging || e.pointerId != activePointerId) return;
+    // Drags of one frame add up; the sum is the frame's turn and lapses with the frame.
+    Vec2 step = (e.position - lastTouchPosition) * sensitivity / static_cast<float>(Engine::Screen::height());
+    currentInput = FrameInput() + step;
+    inputFrame = Engine::Time::frameCount();
+    lastTouchPosition = e.position;
+}
+
+void SwipeLookController::onPointerRelease(const Engine::PointerEventData& e) {
+    if (!isDragging || e.pointerId != activePointerId) return;
+    isDragging = false;
+    activePointerId = kNoPointer;
+    currentInput = Vec2{0.f};
+}
+
+void SwipeLookController::onDisabled() {
+    // The release of a finger that is down now would never reach a switched-off look.
+    isDragging = false;
+    activePointerId = kNoPointer;
+    currentInput = Vec2{0.f};
+}
+
+}  // namespace Brevmoor::UI
+
+BREVMOOR_COMPONENT(Brevmoor::UI::SwipeLookController);

@@ -1,0 +1,33 @@
+// Two component classes under one short name: the program stops at its first use of the
+// registry, naming both, before any scene could reach the wrong one. A program of its own, since
+// the clash stops every program it is linked into.
+#include <gtest/gtest.h>
+
+#include "engine/core/Reflect.h"
+
+namespace Kitchen {
+class Kettle : public Engine::Component {
+public:
+    static void Describe(Engine::ClassBuilder<Kettle>&) {}
+};
+}  // namespace Kitchen
+namespace Garden {
+class Kettle : public Engine::Component {
+public:
+    static void Describe(Engine::ClassBuilder<Kettle>&) {}
+};
+}  // namespace Garden
+
+BREVMOOR_COMPONENT(Kitchen::Kettle);
+BREVMOOR_COMPONENT(Garden::Kettle);
+
+namespace {
+
+TEST(RegistryClashDeathTest, TwoClassesUnderOneNameStopTheProgramNamingBoth) {
+    EXPECT_EXIT(Engine::Registry::Build(), ::testing::ExitedWithCode(1),
+                "Two component classes are registered under the name 'Kettle': Kitchen::Kettle and "
+                "Garden::Kettle; rename one of them");
+    EXPECT_EXIT(Engine::Registry::Find("Lamp"), ::testing::ExitedWithCode(1), "'Kettle'");
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The game in a window, started as `brevmoor` starts one: the boot scene, New Game in the main
+// menu, the sandbox interstitial over the loading screen, a tap on its close button, the next
+// scene, a screenshot of it, quit. The script's times count the run clock, which goes on while
+// the ad pauses the World; on game time the run would wait behind the ad for good.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "engine/ads/MediationSdk.h"
+#include "engine/ads/SandboxOverlay.h"
+#include "engine/app/App.h"
+#include "engine/app/Runner.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/io/AssetFolder.h"
+#include "engine/render/Bitmap.h"
+#include "tests/TestPaths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A sandbox that fills every request at once and never fails a show, so the ad is there when the
+// menu asks for it; its close button shows after half a second and nothing closes it but a tap.
+constexpr const char* kSandbox = R"({"initDelaySeconds": 0.2, "fillRate": 1, "loadLatencySeconds": [0.2, 0.2],
+  "precacheShare": 0, "showFailureRate": 0, "closeButtonDelaySeconds": 0.5, "autoCloseSeconds": null,
+  "seed": 7})";
+
+// At 640x360 (a third of the 1920x1080 reference): New Game at (320, 144), the ad's close button
+// at (607, 327). The close button is tapped until the next scene has had time to come.
+std::string Script() {
+    std::string s = "1.5 click 320 144\n";
+    for (int tenths = 20; tenths <= 60; tenths += 4)
+        s += std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " click 607 327\n";
+    return s + "7.5 screenshot next.png\n8.0 quit\n";
+}
+
+struct WindowRunTest : ::testing::Test {
+    fs::path dir;
+    fs::path oldCwd = fs::current_path();
+    std::string oldAssets = Engine::AssetFolder::Root();
+
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "brevmoor-window-run-XXXXXX").string();
+        dir = mkdtemp(tmpl.data());
+        fs::create_directories(dir / "assets");
+        for (const char* part : {"scenes.json", "scenes", "Localization", "fonts", "sounds", "ads"})
+            if (fs::exists(fs::path(Tests::AssetsDir()) / part))
+                fs::copy(fs::path(Tests::AssetsDir()) / part, dir / "assets" / part,
+                         fs::copy_options::recursive);
+        std::ofstream(dir / "assets" / "ads" / "sandbox.json") << kSandbox;
+        std::ofstream(dir / "play.txt") << Script();
+        fs::current_path(dir);  // screenshots are written below the working folder
+    }
+    void TearDown() override {
+        fs::current_path(oldCwd);
+        Engine::AssetFolder::SetRoot(oldAssets);
+        Engine::Ads::SetPauseListener(nullptr);
+        Engine::Ads::Install(nullptr);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+}  // namespace
+
+TEST_F(WindowRunTest, ThroughTheMenuAndTheSandboxAdToTheNextScene) {
+    Engine::CommandLine options =
+        Engine::CommandLine::Parse({"--input", "play.txt", "--assets", (dir / "assets").string(), "--prefs",
+                                    (dir / "prefs.json").string(), "--window", "640x360", "--lang", "en"});
+    ASSERT_TRUE(options.ok()) << options.error;
+    ASSERT_TRUE(Engine::ApplyCommonOptions(options));
+    std::vector<bool> pauses;
+    Engine::Ads::SetPauseListener([&](bool paused) { pauses.push_back(paused); });
+    Engine::LogCapture log;
+
+    auto window = std::make_unique<Engine::App>(Engine::AppOptions::From(options));
+    Engine::Runner runner(options, std::move(window));
+    ASSERT_EQ(runner.Run(), 0);
+
+    EXPECT_TRUE(runner.world().quitRequested()) << "the script's quit ended the run";
+    EXPECT_EQ(pauses, (std::vector<bool>{true, false})) << "one ad shown, and closed";
+    EXPECT_EQ(runner.world().FindObject(Engine::Ads::SandboxOverlay::kRootName, Engine::Include::Inactive),
+              nullptr);
+    EXPECT_FALSE(runner.world().paused());
+    EXPECT_EQ(log.Count("[SceneManager] Scene activated: AdsPlayground"), 1);
+    EXPECT_EQ(runner.world().activeScene().name(), "AdsPlayground");
+    EXPECT_GT(runner.runTime(), runner.world().time() + 0.4) << "the run clock went on behind the ad";
+    EXPECT_EQ(log.Count("[Render] Screenshot saved: next.png"), 1);
+
+    std::string error;
+    auto shot = Engine::LoadImageFile((dir / "next.png").string(), error);
+    ASSERT_TRUE(shot) << error;
+    EXPECT_EQ(shot->width, 640);
+    EXPECT_EQ(shot->height, 360);
+    std::set<uint32_t> colours;
+    for (int y = 0; y < shot->height; y += 4)
+        for (int x = 0; x < shot->width; x += 4) {
+            auto c = shot->At(x, y);
+            colours.insert(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+        }
+    EXPECT_GT(colours.size(), 4u) << "the screenshot is not blank";
+    // The next scene's Menu button sits at the top left on a dark screen; the ad's picture, which
+    // filled the middle, is gone.
+    auto button = shot->At(30, 335), middle = shot->At(320, 180);
+    EXPECT_GT(button.r + button.g + button.b, middle.r + middle.g + middle.b + 30);
+    EXPECT_LT(middle.b, 100);
+}
