@@ -46,10 +46,11 @@ function(brevmoor_link target)
   endforeach()
 endfunction()
 
-# brevmoor_test(<name> SOURCES <files...> LIBS <libs...>): a GoogleTest executable registered
-# with CTest, one CTest entry per test case.
+# brevmoor_test(<name> SOURCES <files...> LIBS <libs...> [SERIAL]): a GoogleTest executable
+# registered with CTest, one CTest entry per test case. SERIAL runs its cases with no other test
+# beside them (a window that must keep the keyboard focus on a shared display).
 function(brevmoor_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
   set(sources)
   foreach(src ${ARG_SOURCES})
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${src} OR EXISTS ${src})
@@ -69,8 +70,12 @@ function(brevmoor_test name)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
   # The test main sets the environment the CTest presets set, so a binary runs alike by hand.
   # A cross build only compiles and links its tests: this machine cannot run them.
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
   if(NOT CMAKE_CROSSCOMPILING)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${ARG_LABELS}")
+      PROPERTIES RUN_SERIAL ${serial} LABELS "${ARG_LABELS}")
   endif()
 endfunction()
