@@ -345,6 +345,9 @@ TEST_P(BadInput, IsReportedAndTheGameGoesOnWhereItCan) {
 
     ASSERT_FALSE(run.timedOut) << "the game hung\n" << context;
     ASSERT_EQ(run.signal, 0) << "the game crashed\n" << context;
+    // Under the sanitizer builds a report ends the game with status 1 too, the status of a refusal.
+    for (const char* report : {"Sanitizer", "runtime error:"})
+        EXPECT_EQ(run.stderrText.find(report), std::string::npos) << context;
     EXPECT_EQ(run.exitCode, c.outcome == Outcome::Refuses ? 1 : 0) << context;
     const bool reachedMenu = run.log.find("[SceneManager] Scene activated: MainMenu") != std::string::npos;
     EXPECT_EQ(reachedMenu, c.outcome == Outcome::ReachesMenu) << context;
