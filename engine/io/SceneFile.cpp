@@ -280,10 +280,13 @@ float SceneBuilder::progress() const {
     return n == 0 ? 1.f : static_cast<float>(next_) / static_cast<float>(n);
 }
 
-bool SceneBuilder::Step(double budgetSeconds) {
+bool SceneBuilder::Step(double budgetSeconds, const Clock& clock) {
     if (done_) return true;
-    using Clock = std::chrono::steady_clock;
-    auto start = Clock::now();
+    auto now = [&clock] {
+        if (clock) return clock();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+    const double start = now();
     auto& ctx = impl_->ctx;
     auto& flat = doc_->flat_;
     if (!impl_->started) {
@@ -340,7 +343,7 @@ bool SceneBuilder::Step(double budgetSeconds) {
         // Reading the clock is cheap next to building an object, but not free.
         if (++sinceCheck >= 4) {
             sinceCheck = 0;
-            if (std::chrono::duration<double>(Clock::now() - start).count() >= budgetSeconds) return false;
+            if (now() - start >= budgetSeconds) return false;
         }
     }
     // Every object exists: resolve references (sliced too), then report.
@@ -349,7 +352,7 @@ bool SceneBuilder::Step(double budgetSeconds) {
         fn();
         if (++sinceCheck >= 64) {
             sinceCheck = 0;
-            if (std::chrono::duration<double>(Clock::now() - start).count() >= budgetSeconds) return false;
+            if (now() - start >= budgetSeconds) return false;
         }
     }
     ctx.deferred.clear();

@@ -93,9 +93,11 @@ public:
     SceneBuilder(const SceneBuilder&) = delete;
     SceneBuilder& operator=(const SceneBuilder&) = delete;
 
-    /// Creates objects until `budgetSeconds` of wall time are used (at least one object per call);
-    /// returns true once everything is built and references are resolved.
-    bool Step(double budgetSeconds);
+    /// A clock in seconds for the budget (empty: the steady wall clock).
+    using Clock = std::function<double()>;
+    /// Creates objects until `budgetSeconds` of `clock` time are used (at least one object per
+    /// call); returns true once everything is built and references are resolved.
+    bool Step(double budgetSeconds, const Clock& clock = {});
     /// Runs to the end now.
     void Finish() { Step(1e30); }
     bool done() const { return done_; }

@@ -70,6 +70,7 @@ expect "a malformed language file is reported once" 1 1 "pt.json: [json.exceptio
 expect "... and once in a whole-folder run" 1 1 "pt.json: [json.exception.parse_error" --
 fresh
 
-head -c 200000 "$assets/fonts/DejaVuSans.ttf" >"$work/assets/fonts/DejaVuSans.ttf"
+font="$assets/fonts/DejaVuSans.ttf"  # the build's cut-down font: half of it, whatever its size
+head -c $(($(stat -c %s "$font") / 2)) "$font" >"$work/assets/fonts/DejaVuSans.ttf"
 expect "a truncated font" 1 1 "fonts/DejaVuSans.ttf: cannot load the font" --
 exit $status

@@ -72,7 +72,7 @@ TEST(GlyphAtlas, FontWithHugeGlyphsIsRefusedBeforeItIsRendered) {
 TEST(GlyphAtlas, TruncatedFontsAreRefusedAlikeEverywhere) {
     std::ifstream in(FontPath(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), 100000u);
+    ASSERT_GT(bytes.size(), 40000u);  // every cut below is shorter than the (cut-down) font
     const std::string dir =
         (std::filesystem::temp_directory_path() / ("brevmoor-fonts-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(dir);
