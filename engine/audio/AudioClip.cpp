@@ -129,20 +129,9 @@ AudioClipPtr AudioClip::DecodeWav(std::string_view bytes, const std::string& nam
 }
 
 AudioClipPtr AudioClip::DecodeOgg(std::string_view bytes, const std::string& name, std::string* error) {
-    // The decoder takes all its memory from a buffer of ours: on a damaged file it may give up
-    // half-way through its tables, and on its own heap it then leaks some of them. A buffer too
-    // small for the file's tables is "out of memory"; try again with a larger one, up to a limit.
-    constexpr size_t kFirstBuffer = 256 << 10, kLastBuffer = 32 << 20;
-    std::vector<char> buffer(kFirstBuffer);
     int vorbisError = 0;
-    stb_vorbis* v = nullptr;
-    for (;;) {
-        stb_vorbis_alloc alloc{buffer.data(), static_cast<int>(buffer.size())};
-        v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                   static_cast<int>(bytes.size()), &vorbisError, &alloc);
-        if (v || vorbisError != VORBIS_outofmem || buffer.size() >= kLastBuffer) break;
-        buffer.assign(buffer.size() * 2, 0);
-    }
+    stb_vorbis* v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                           static_cast<int>(bytes.size()), &vorbisError, nullptr);
     if (!v) {
         Fail(error, "not a readable Ogg Vorbis file (decoder error " + std::to_string(vorbisError) + ")");
         return nullptr;

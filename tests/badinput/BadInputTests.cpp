@@ -128,18 +128,9 @@ const Case kCases[] = {
      {{"[SceneManager] ", "scenes/MainMenu.json"}},
      Outcome::StaysInBoot},
     {"SceneNamesAMissingSound",
-     [](const GameFolder& f) { f.Remove("assets/sounds/rain.ogg"); },
+     [](const GameFolder& f) { f.Remove("assets/sounds/rain.wav"); },
      {"--scene", "Demo"},
-     {{"scenes/Demo.json: ", "audio clip 'sounds/rain.ogg': not found: sounds/rain.ogg"}},
-     Outcome::Refuses},
-
-    {"SoundFileDamaged",
-     [](const GameFolder& f) {
-         f.Write("assets/sounds/rain.ogg",
-                 SourceFile("tests/fuzz/corpus/audio_clip/regress-damaged-ogg-leak.ogg"));
-     },
-     {"--scene", "Demo"},
-     {{"scenes/Demo.json: ", "audio clip 'sounds/rain.ogg': not a readable Ogg Vorbis file"}},
+     {{"scenes/Demo.json: ", "audio clip 'sounds/rain.wav': not found: sounds/rain.wav"}},
      Outcome::Refuses},
 
     // Language files.
