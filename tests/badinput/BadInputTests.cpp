@@ -128,9 +128,17 @@ const Case kCases[] = {
      {{"[SceneManager] ", "scenes/MainMenu.json"}},
      Outcome::StaysInBoot},
     {"SceneNamesAMissingSound",
-     [](const GameFolder& f) { f.Remove("assets/sounds/rain.wav"); },
+     [](const GameFolder& f) { f.Remove("assets/sounds/rain.ogg"); },
      {"--scene", "Demo"},
-     {{"scenes/Demo.json: ", "audio clip 'sounds/rain.wav': not found: sounds/rain.wav"}},
+     {{"scenes/Demo.json: ", "audio clip 'sounds/rain.ogg': not found: sounds/rain.ogg"}},
+     Outcome::Refuses},
+
+    {"SoundFileTruncated",
+     [](const GameFolder& f) {
+         f.Write("assets/sounds/rain.ogg", f.Read("assets/sounds/rain.ogg").substr(0, 1000));
+     },
+     {"--scene", "Demo"},
+     {{"scenes/Demo.json: ", "audio clip 'sounds/rain.ogg': not a readable Ogg Vorbis file"}},
      Outcome::Refuses},
 
     // Language files.
