@@ -534,6 +534,14 @@ def house(roots, lit_windows):
         parts.append(prop(f"Step {i + 1} Nosing", "box", [5.5, top + 0.015, z0 + 0.035], [4.9, 0.03, 0.07],
                           [0.5, 0.4, 0.27]))
     parts.append(prop("Handrail", "box", [7.8, -0.95, 4.25], [0.06, 0.06, 6.1], DARK_WOOD, rot=[angle, 0, 0]))
+    # The treads creak under the player, every time, on the way down and up.
+    for name, id, z in (("Stair Creak Top", "stairCreakTop", 2.3), ("Stair Creak Low", "stairCreakLow", 5.6)):
+        y = -drop * (z - run_z0) / (run_z1 - run_z0) + 1.0
+        parts.append(obj(name, id=id, pos=[5.5, y, z], comps=[
+            box_collider([4.6, 2.4, 0.7], trigger=True),
+            {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1},
+            {"type": "SoundTrigger", "triggerOnce": False, "playCreak": z > 3, "customAudioSource": ref(id),
+             "customClip": "sounds/creak2.wav" if z < 3 else "sounds/creak3.wav", "customVolume": 0.8}]))
 
     # Lamps: fixtures always there; the light and the glowing bulb only with the power.
     lamps = []
@@ -549,7 +557,7 @@ def house(roots, lit_windows):
 
     parts.append(furniture())
     roots.append(group("House", parts))
-    roots.append(obj("Indoors", comps=[box_collider([16, 6.2, 15], [0, 0.1, 7.5], trigger=True),
+    roots.append(obj("Indoors", id="indoors", comps=[box_collider([16, 6.2, 15], [0, 0.1, 7.5], trigger=True),
                                        {"type": "IndoorZone"}], pos=[0, 0, 0]))
     return lamps
 
