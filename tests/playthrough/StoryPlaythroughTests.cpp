@@ -3,7 +3,8 @@
 // looks with swipes and taps the action button through every beat; its dumps show the state at
 // each one. The log must tell the story in order: the scenes, the six checkpoints, each scripted
 // scene taking the controls and giving them back, every line in the player's language (none of
-// them a raw text key), the final screen and a restart, and never an error.
+// them a raw text key), the weather's indoor zone and the creaking stairs, the final screen and a
+// restart, the pause button back to the menu, and never an error.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -241,6 +242,15 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
     story.Dump("intro", "over", [](const Json& d) { return Active(d, false); });
     story.Dump("monologueText", "checkpoint 1",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint1.monologue")); });
+    auto inside = [](int players) {
+        return [players](const Json& d) {
+            const Json* zone = Component(d, "IndoorZone");
+            return zone && zone->at("state").value("playersInside", -1) == players
+                       ? ""
+                       : "wrong side of the walls";
+        };
+    };
+    story.Dump("indoors", "at the gate, outdoors", inside(0));
 
     // The front door, the hall's checkpoint (armed by the first, started by walking in).
     story.Line(activating + "2");
@@ -252,6 +262,7 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
     });
     story.Dump("monologueText", "checkpoint 2",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint2.monologue")); });
+    story.Dump("indoors", "in the hall, indoors (the weather softer)", inside(1));
     story.Dump("taskLabel", "checkpoint 2",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint2.task")); });
 
@@ -265,6 +276,11 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
     story.Dump("taskLabel", "checkpoint 3",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint3.task")); });
     story.Dump("fuseBoxSpot", "shown once the fuse is taken", [](const Json& d) { return Active(d, true); });
+    for (const char* stair : {"stairCreakTop", "stairCreakLow"})
+        story.Dump(stair, "creaked on the way down", [](const Json& d) {
+            const Json* trigger = Component(d, "SoundTrigger");
+            return trigger && trigger->at("state").value("hasTriggered", false) ? "" : "never creaked";
+        });
 
     // The fuse box: the meeting in the dark (the figure there), then the lights (the figure gone).
     story.Dump("player", "meeting: controls taken", [](const Json& d) { return Controls(d, false); });
@@ -334,6 +350,9 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
     story.Dump("player", "the controls stay locked", [](const Json& d) { return Controls(d, false); });
     story.Line("[SceneManager] Scene activated: Game");
     story.Dump("intro", "the story starts over", [](const Json& d) { return Active(d, true); });
+    // The pause button: back to the main menu.
+    story.Line("[MainMenuButton] Загружаю сцену: MainMenu");
+    story.Line("[SceneManager] Scene activated: MainMenu");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StoryPlaythrough, ::testing::Values("en", "ru", "pt"),

@@ -15,6 +15,7 @@ Ground floor at y 0, ceilings at 3, the cellar floor at -2.7. Rooms (x, z ranges
 import json
 import math
 import os
+import random
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -39,7 +40,7 @@ INNER_T = 0.14     # partitions
 CELLAR_Y = -2.7    # cellar floor top
 
 # Colours (linear RGB as the renderer takes them).
-STONE = [0.34, 0.33, 0.31]
+STONE = [0.52, 0.5, 0.47]
 PLASTER = [0.56, 0.52, 0.45]
 HALL_PAPER = [0.46, 0.38, 0.30]
 CEILING = [0.52, 0.5, 0.46]
@@ -49,11 +50,11 @@ MID_WOOD = [0.32, 0.21, 0.12]
 TILES = [0.42, 0.42, 0.4]
 CARPET = [0.36, 0.17, 0.15]
 CONCRETE = [0.3, 0.3, 0.29]
-ROOF = [0.17, 0.15, 0.15]
-MOOR = [0.12, 0.14, 0.08]
-ROAD = [0.21, 0.19, 0.16]
-GRAVEL = [0.29, 0.27, 0.24]
-FENCE = [0.2, 0.15, 0.1]
+ROOF = [0.26, 0.23, 0.23]
+MOOR = [0.2, 0.23, 0.13]
+ROAD = [0.33, 0.3, 0.26]
+GRAVEL = [0.45, 0.42, 0.37]
+FENCE = [0.33, 0.25, 0.17]
 GLASS = [0.05, 0.07, 0.12]
 GLASS_GLOW = [0.05, 0.07, 0.13]
 LIT_GLASS = [0.95, 0.75, 0.45]
@@ -423,7 +424,7 @@ def build():
          "fogStart": 6, "fogEnd": 40}], children=house_lights + lit_windows)
     roots.insert(1, power)
     roots.insert(2, obj("Night", comps=[
-        {"type": "SceneLighting", "ambientColor": [0.12, 0.13, 0.19], "fogColor": [0.055, 0.065, 0.1],
+        {"type": "SceneLighting", "ambientColor": [0.15, 0.16, 0.23], "fogColor": [0.06, 0.07, 0.105],
          "fogStart": 4, "fogEnd": 38}]))
 
     return {"renderTextures": {"securityFeed": {"width": 640, "height": 360}}, "objects": roots}
@@ -546,6 +547,14 @@ def house(roots, lit_windows):
         parts.append(prop(f"Step {i + 1} Nosing", "box", [5.5, top + 0.015, z0 + 0.035], [4.9, 0.03, 0.07],
                           [0.5, 0.4, 0.27]))
     parts.append(prop("Handrail", "box", [7.8, -0.95, 4.25], [0.06, 0.06, 6.1], DARK_WOOD, rot=[angle, 0, 0]))
+    # The treads creak under the player, every time, on the way down and up.
+    for name, id, z in (("Stair Creak Top", "stairCreakTop", 2.3), ("Stair Creak Low", "stairCreakLow", 5.6)):
+        y = -drop * (z - run_z0) / (run_z1 - run_z0) + 1.0
+        parts.append(obj(name, id=id, pos=[5.5, y, z], comps=[
+            box_collider([4.6, 2.4, 0.7], trigger=True),
+            {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1},
+            {"type": "SoundTrigger", "triggerOnce": False, "playCreak": z > 3, "customAudioSource": ref(id),
+             "customClip": "sounds/creak2.wav" if z < 3 else "sounds/creak3.wav", "customVolume": 0.8}]))
 
     # Lamps: fixtures always there; the light and the glowing bulb only with the power.
     lamps = []
@@ -561,7 +570,7 @@ def house(roots, lit_windows):
 
     parts.append(furniture())
     roots.append(group("House", parts))
-    roots.append(obj("Indoors", comps=[box_collider([16, 6.2, 15], [0, 0.1, 7.5], trigger=True),
+    roots.append(obj("Indoors", id="indoors", comps=[box_collider([16, 6.2, 15], [0, 0.1, 7.5], trigger=True),
                                        {"type": "IndoorZone"}], pos=[0, 0, 0]))
     return lamps
 
@@ -718,8 +727,7 @@ def grounds(roots):
           block("Road Wall West", -30.6, -30, 0, 0.9, -15.8, -10, [0.26, 0.25, 0.23]),
           block("Road Wall East", 30, 30.6, 0, 0.9, -15.8, -10, [0.26, 0.25, 0.23]),
           obj("Road End West", pos=[-22, 0.75, -12.9], comps=[box_collider([0.2, 1.5, 5.8])]),
-          obj("Road End East", pos=[22, 0.75, -12.9], comps=[box_collider([0.2, 1.5, 5.8])]),
-          block("Fence Gap West", -14.1, -13.9, 0, 1.5, -10, -10, FENCE, solid=False)]
+          obj("Road End East", pos=[22, 0.75, -12.9], comps=[box_collider([0.2, 1.5, 5.8])])]
     # Bare trees and gorse on the moor.
     trees = []
     for i, (x, z, h, lean) in enumerate(((-10, -4, 5.5, 4), (10.5, -6, 6.2, -6), (-11, 14, 6.8, 3), (11, 18, 5.8, -2),
@@ -736,9 +744,24 @@ def grounds(roots):
     for i, (x, z, sx, sy) in enumerate(((-60, 40, 40, 9), (10, 60, 60, 12), (70, 10, 40, 8), (-70, -30, 40, 7))):
         trees.append(prop(f"Hill {i + 1}", "sphere", [x, -sy * 0.3, z], [sx, sy, sx * 0.6], [0.09, 0.1, 0.07]))
     g.append(group("Trees", trees))
+    # Rain over the front garden and the road, where the player is outdoors. The drops repeat
+    # every 6 m up the sheet, which falls 6 m a loop, so the loop has no seam; drops under the
+    # ground are hidden by it. The ending's dawn stops it.
+    rng = random.Random(7)
+    drops = []
+    for i in range(110):
+        x, z, y = rng.uniform(-13, 13), rng.uniform(-16, -0.8), rng.uniform(0, 6)
+        for k in (0, 1):
+            drops.append(prop(f"Drop {i + 1}{'ab'[k]}", "box", [x, y + 6 * k, z], [0.014, 0.6, 0.014],
+                              [0.62, 0.68, 0.8, 0.4], emission=[0.06, 0.07, 0.09]))
+    g.append(obj("Rain", id="rain", comps=[
+        {"type": "Animation", "playAutomatically": True, "clip": "Fall", "clips": {
+            "Fall": {"length": 0.75, "loop": True, "curves": [{"path": "Sheet", "property": "localPosition", "keys": [
+                {"time": 0, "value": [0, 0, 0]}, {"time": 0.75, "value": [0, -6, 0]}]}]}}}],
+        children=[obj("Sheet", children=drops)]))
     # Night light over the garden (no shadows: kept outside the house's reach).
-    g.append(light("Moonlight", [0, 20, 0], [0.34, 0.42, 0.62], 0.4, 10, kind="directional", rot=[50, 30, 0]))
-    g.append(light("Yard Glow", [0, 9, -9], [0.35, 0.42, 0.6], 4.5, 26))
+    g.append(light("Moonlight", [0, 20, 0], [0.34, 0.42, 0.62], 0.5, 10, kind="directional", rot=[50, 30, 0]))
+    g.append(light("Yard Glow", [0, 9, -9], [0.35, 0.42, 0.6], 6.0, 26))
     roots.append(group("Grounds", g))
 
 
@@ -828,7 +851,7 @@ def story(roots):
                    {"type": "PlaceSpot", "promptText": "Check the cameras",
                     "itemToActivateOnPlace": ref("montageStage")}]),
         figure("Kitchen Figure", "kitchenFigure", [-5.2, 0, 1.6], -30)]))
-    cams = [("Camera Gate", [1.4, 2.75, -0.4], [16, 180, 0]),
+    cams = [("Camera Gate", [2.3, 2.8, -0.35], [20, 188, 0]),
             ("Camera Hall", [2.75, 2.75, 6.75], [24, 215, 0]),
             ("Camera Kitchen", [-3.3, 2.75, 6.7], [28, 210, 0])]
     for i, (name, pos, rot) in enumerate(cams):
@@ -863,7 +886,7 @@ def story(roots):
               "playerCamera": ref("playerCamera")}, **controls)], children=[
         activator("Stranger In The Doorway", on=["doorwayFigure"], off=["doorwayFigure"], on_delay=7.0,
                   off_delay=12.6)]))
-    s.append(figure("Doorway Figure", "doorwayFigure", [2.6, 0, 10.4], 155, active=False))
+    s.append(figure("Doorway Figure", "doorwayFigure", [2.6, 0, 10.4], 15, active=False))
     # The ending: at the gate at dawn, looking back at the house.
     s.append(obj("Final Spot", id="finalSpot", pos=[-0.6, 0.95, -12.6]))
     s.append(obj("House Front", id="houseFront", pos=[0, 1.5, 0]))
@@ -881,8 +904,8 @@ def player(roots):
         children=[obj("Player Camera", id="playerCamera", tag="MainCamera", pos=[0, 0.7, 0], comps=[
             {"type": "Camera", "fieldOfView": 64, "nearClip": 0.05, "farClip": 130, "clearColor": [0.03, 0.035, 0.055]},
             {"type": "AudioListener"}], children=[
-            light("Flashlight", [0.15, -0.1, 0.1], [1.0, 0.95, 0.84], 2.6, 16, kind="spot", id="flashlight",
-                  active=False, spot=52),
+            light("Flashlight", [0.15, -0.1, 0.1], [1.0, 0.95, 0.84], 3.0, 17, kind="spot", id="flashlight",
+                  active=False, spot=46),
             obj("Detector", id="detector", comps=[
                 box_collider([1.8, 1.8, 2.2], [0, 0, 1.1], trigger=True),
                 {"type": "DetectionCollector", "requireLineOfSight": True, "maxAngle": 55}])])]))
@@ -942,12 +965,14 @@ def ui():
                       "playerCamera": ref("playerCamera"), "lookTarget": ref("houseFront"), "finalScreen": ref("finalScreen"),
                       "playerController": ref("player", "SimpleFPSController"), "moveJoystick": ref("stickZone"),
                       "lookController": ref("lookZone")}], children=[
-        obj("Ending Band", comps=[rect([0, 0.22], [1, 0.22], size=[0, 240]), image([0, 0, 0, 0.35], raycastTarget=False)])] + [
-        line_label(f"finalLine{i}", y=0.22) for i in range(1, 5)] + [activator("Dawn Breaks", on=["dawn"])]))
+        obj("Ending Band", id="endingBand", comps=[rect([0, 0.22], [1, 0.22], size=[0, 240]),
+                                                   image([0, 0, 0, 0.35], raycastTarget=False)])] + [
+        line_label(f"finalLine{i}", y=0.22) for i in range(1, 5)] + [activator("Dawn Breaks", on=["dawn"], off=["rain"])]))
     c.append(obj("Countdown Panel", id="countdownPanel", comps=[
         rect([1, 1], pos=[-40, -40], size=[520, 110], pivot=[1, 1]), image([0, 0, 0, 0.6])], children=[
         obj("Countdown Text", id="countdownText", comps=[rect(*FULL), label("", 48)])]))
     c.append(obj("Final Screen", id="finalScreen", active=False, comps=[rect(*FULL), image([0, 0, 0, 0.55])], children=[
+        activator("Lines Done", off=["endingBand"]),
         obj("Title", comps=[rect([0.5, 0.66], size=[1700, 200]), label("Brevmoor", 130)]),
         text_button("Restart Button", "restartButton", [0.5, 0.42], [560, 120], "final.restart", "Restart",
                     [{"ref": "ending", "type": "FinalSequence", "call": "RestartGame"}]),
