@@ -4,7 +4,7 @@
 // each one. The log must tell the story in order: the scenes, the six checkpoints, each scripted
 // scene taking the controls and giving them back, every line in the player's language (none of
 // them a raw text key), the weather's indoor zone and the creaking stairs, the final screen and a
-// restart, the pause button back to the menu, and never an error.
+// restart, the pause panel back to the menu, and never an error.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -350,7 +350,7 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
     story.Dump("player", "the controls stay locked", [](const Json& d) { return Controls(d, false); });
     story.Line("[SceneManager] Scene activated: Game");
     story.Dump("intro", "the story starts over", [](const Json& d) { return Active(d, true); });
-    // The pause button: back to the main menu.
+    // The pause panel's Main menu: back to the main menu.
     story.Line("[MainMenuButton] Загружаю сцену: MainMenu");
     story.Line("[SceneManager] Scene activated: MainMenu");
 }

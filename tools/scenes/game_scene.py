@@ -554,7 +554,7 @@ def house(roots, lit_windows):
             box_collider([4.6, 2.4, 0.7], trigger=True),
             {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1},
             {"type": "SoundTrigger", "triggerOnce": False, "playCreak": z > 3, "customAudioSource": ref(id),
-             "customClip": "sounds/creak2.wav" if z < 3 else "sounds/creak3.wav", "customVolume": 0.8}]))
+             "customClip": "sounds/creak2.ogg" if z < 3 else "sounds/creak3.ogg", "customVolume": 0.8}]))
 
     # Lamps: fixtures always there; the light and the glowing bulb only with the power.
     lamps = []
