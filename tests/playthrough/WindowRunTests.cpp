@@ -49,7 +49,7 @@ struct WindowRunTest : ::testing::Test {
         std::string tmpl = (fs::temp_directory_path() / "brevmoor-window-run-XXXXXX").string();
         dir = mkdtemp(tmpl.data());
         fs::create_directories(dir / "assets");
-        for (const char* part : {"scenes.json", "scenes", "Localization", "fonts", "sounds", "ads"})
+        for (const char* part : {"scenes.json", "scenes", "Localization", "fonts", "sounds", "ui", "ads"})
             if (fs::exists(fs::path(Tests::AssetsDir()) / part))
                 fs::copy(fs::path(Tests::AssetsDir()) / part, dir / "assets" / part,
                          fs::copy_options::recursive);
