@@ -106,7 +106,13 @@ BENCHMARK(BM_ParseBuildActivate)->Unit(benchmark::kMillisecond);
 // The whole scene through LoadSceneAsync; reports the longest frame and the frames it took.
 void BM_BackgroundLoadFrames(benchmark::State& state) {
     Engine::Log::SetEchoToStderr(false);
-    auto dir = std::filesystem::temp_directory_path() / "brevmoor-bench-io";
+    // A folder of this run's own: two runs at once must not share (or remove) each other's.
+    std::string tmpl = (std::filesystem::temp_directory_path() / "brevmoor-bench-io-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) {
+        state.SkipWithError("cannot make a temporary folder");
+        return;
+    }
+    std::filesystem::path dir = tmpl;
     std::filesystem::create_directories(dir / "scenes");
     std::ofstream(dir / "scenes.json") << "[\"scenes/Bench.json\"]";
     std::ofstream(dir / "scenes" / "Bench.json") << SceneText();
@@ -132,7 +138,8 @@ void BM_BackgroundLoadFrames(benchmark::State& state) {
     state.counters["worst_frame_ms"] = worst;
     state.counters["frames"] =
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
-    std::filesystem::remove_all(dir);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_BackgroundLoadFrames)->Unit(benchmark::kMillisecond);
 

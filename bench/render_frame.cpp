@@ -1,14 +1,20 @@
 // Render figures for the demo room: start-up to the first presented frame, a windowed frame at
-// 1280x720, peak memory, and a headless frame of the same scene. Window frames need a display
-// (xvfb-run -a) or fall back to SDL's offscreen driver.
+// 1280x720, peak memory (in a fresh process), and a headless frame of the same scene. Window
+// frames need a display (xvfb-run -a) or fall back to SDL's offscreen driver.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
@@ -109,9 +115,63 @@ void Setup() {
     (void)done;
 }
 
+// Peak memory is measured in a process of its own each time: this one's high-water mark only grows
+// (the GL driver's threads keep what they freed), so it would count every earlier repetition.
+constexpr const char* kPeakMemoryChild = "--peak-memory-child";
+constexpr int kPeakMemoryFrames = 120;
+
+// The child: one window, renderer and demo scene, warm frames, then its peak on stdout.
+int RunPeakMemoryChild() {
+    Setup();
+    WindowedDemo demo;
+    std::string error;
+    if (!demo.Open(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    for (int i = 0; i < kPeakMemoryFrames; ++i) {
+        demo.Frame();
+        glFinish();
+    }
+    std::printf("%.1f\n", PeakResidentMegabytes());
+    demo.Close();
+    return 0;
+}
+
+// Runs this program again as the child (no shell: argv as given) and reads its figure.
+bool PeakMegabytesInFreshProcess(double& megabytes, std::string& error) {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return (error = "cannot find this program", false);
+    self[n] = '\0';
+    int out[2];
+    if (pipe(out) != 0) return (error = "no pipe", false);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    char* argv[] = {self, const_cast<char*>(kPeakMemoryChild), nullptr};
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buf[256];
+    for (ssize_t got; spawned == 0 && (got = read(out[0], buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<size_t>(got));
+    close(out[0]);
+    if (spawned != 0) return (error = "cannot start the measuring process", false);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return (error = "the measuring process failed", false);
+    megabytes = std::strtod(text.c_str(), nullptr);
+    return megabytes > 0;
+}
+
 void BM_WindowedFrame1280x720(benchmark::State& state) {
     Setup();
-    // Registered first, so the process peak is one run's window, renderer and demo scene.
     WindowedDemo demo;
     std::string error;
     if (!demo.Open(error)) {
@@ -126,8 +186,12 @@ void BM_WindowedFrame1280x720(benchmark::State& state) {
     }
     state.counters["draw_calls"] =
         static_cast<double>(demo.renderer->TakeDrawCalls()) / static_cast<double>(state.iterations() + 10);
-    state.counters["peak_MB"] = PeakResidentMegabytes();
     demo.Close();
+    double peak = 0;
+    if (PeakMegabytesInFreshProcess(peak, error))
+        state.counters["peak_MB"] = peak;
+    else
+        state.SetLabel("peak memory not measured: " + error);
 }
 BENCHMARK(BM_WindowedFrame1280x720)->Unit(benchmark::kMillisecond);
 
@@ -164,4 +228,11 @@ BENCHMARK(BM_HeadlessFrameDemo)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == kPeakMemoryChild) return RunPeakMemoryChild();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -28,6 +28,9 @@ function(brevmoor_game_module name dir)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC brevmoor_engine)
   target_link_libraries(brevmoor_game INTERFACE ${name})
+  # The game's components run a few hooks a frame each; built for size, they leave the download
+  # budget to the engine's loops, which stay at -O2.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-Os>)
 endfunction()
 
 # Components register themselves from static initialisers, so executables take every object
@@ -46,10 +49,11 @@ function(brevmoor_link target)
   endforeach()
 endfunction()
 
-# brevmoor_test(<name> SOURCES <files...> LIBS <libs...>): a GoogleTest executable registered
-# with CTest, one CTest entry per test case.
+# brevmoor_test(<name> SOURCES <files...> LIBS <libs...> [SERIAL]): a GoogleTest executable
+# registered with CTest, one CTest entry per test case. SERIAL runs its cases with no other test
+# beside them (a window that must keep the keyboard focus on a shared display).
 function(brevmoor_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
   set(sources)
   foreach(src ${ARG_SOURCES})
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${src} OR EXISTS ${src})
@@ -68,9 +72,15 @@ function(brevmoor_test name)
   brevmoor_link(${name} ${ARG_LIBS})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
   # The test main sets the environment the CTest presets set, so a binary runs alike by hand.
-  # A cross build only compiles and links its tests: this machine cannot run them.
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
+  # A cross build only compiles and links its tests: this machine cannot run them. Elsewhere a test
+  # may read the build's asset folder, so it is made first.
   if(NOT CMAKE_CROSSCOMPILING)
+    add_dependencies(${name} brevmoor_assets)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${ARG_LABELS}")
+      PROPERTIES RUN_SERIAL ${serial} LABELS "${ARG_LABELS}")
   endif()
 endfunction()

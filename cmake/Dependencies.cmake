@@ -24,3 +24,18 @@ if(TARGET glm::glm)
 else()
   set(GLM_TARGET glm)
 endif()
+
+# The UI font's source, and the Python of the build-time font step: Debian's interpreter, where
+# the fonttools package lives (a python3 of one's own, earlier on PATH, usually lacks it).
+if(NOT CMAKE_CROSSCOMPILING)
+  find_file(DEJAVU_FONT DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu REQUIRED)
+  find_program(BREVMOOR_FONT_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  if(NOT BREVMOOR_FONT_PYTHON)
+    find_program(BREVMOOR_FONT_PYTHON python3 REQUIRED)
+  endif()
+  execute_process(COMMAND ${BREVMOOR_FONT_PYTHON} -c "import fontTools.subset"
+    RESULT_VARIABLE font_tools_missing OUTPUT_QUIET ERROR_QUIET)
+  if(font_tools_missing)
+    message(FATAL_ERROR "${BREVMOOR_FONT_PYTHON} has no fontTools: run scripts/install-deps (Debian's fonttools)")
+  endif()
+endif()

@@ -15,6 +15,7 @@
 #include "engine/io/AssetFolder.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/TextMeasure.h"
 
 namespace Engine {
 
@@ -26,8 +27,9 @@ App::~App() {
 
 bool App::Init(World& world, std::string& error) {
     world_ = &world;
-    std::string font = options_.fontPath;
-    if (font.empty()) font = AssetFolder::Resolve("fonts/DejaVuSans.ttf").value_or("");
+    // One font for measuring and drawing.
+    if (!options_.fontPath.empty()) TextMeasure::SetFontPath(options_.fontPath);
+    std::string font = TextMeasure::fontPath();
     Renderer::PrepareFont(font);  // glyphs render on a worker while the window opens
     Input::ConfigureSdlHints();
     ChooseVideoDriver();

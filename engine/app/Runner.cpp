@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/io/BackgroundWorker.h"
@@ -60,6 +61,8 @@ bool Runner::Start() {
     }
     world_ = std::make_unique<World>();
     scenes_ = std::make_unique<SceneManager>(*world_);
+    // The mouse is a finger with --touch in both modes, so a headless run plays as a phone does.
+    Input::SetTouchMode(options_.touch);
     if (headless()) {
         // Frames take no wall time here: file reads and scene parses finish within the frame
         // that waits for them, so every run takes the same frames.

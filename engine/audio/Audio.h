@@ -1,10 +1,9 @@
 #pragma once
-// The audio system: one backend for the process, the pool of one-shot voices, and the per-frame
-// update (listener pose, 3D positions, ending one-shots) that runs in the Late stage of the World
-// the first AudioSource attaches it to.
-//
-// The backend opens on first use: the default OpenAL device, or, when none opens, the silent
-// backend with one warning. Headless runs and tests pick one with UseSilentBackend / UseBackend.
+// The audio device and the calls that reach a World's audio. The backend is the process's one
+// device: it opens on first use (the default OpenAL device, or, when none opens, the silent backend
+// with one warning; with SetMuted(true) before that, the silent backend and no device at all).
+// Headless runs and tests pick one with UseSilentBackend / UseBackend. Everything per World (its
+// sources, one-shots, listener and pause) lives in that World's AudioContext (AudioContext.h).
 #include <memory>
 
 #include "engine/audio/AudioBackend.h"
@@ -29,14 +28,18 @@ void UseSilentBackend();
 /// Drops the backend; the next use opens the default again.
 void Shutdown();
 
-/// The app's own pause (background, interstitial); a paused World pauses audio as well.
+/// The app's own pause (background, interstitial): holds every World's voices at once.
 void SetPaused(bool paused);
+/// The app's pause, or the current World paused.
 bool IsPaused();
-/// --mute: everything keeps its timing, nothing is heard.
+/// The app's pause alone.
+bool IsAppPaused();
+/// --mute: everything keeps its timing, nothing is heard. Set before the first sound, no device
+/// is opened for the rest of the run.
 void SetMuted(bool muted);
 bool IsMuted();
 
-/// Runs the per-frame update in this World's Late stage (once per World; safe to repeat).
+/// Makes the World's audio (its per-frame update in the Late stage); safe to repeat.
 void Attach(World& world);
 
 Voice CreateVoice();
@@ -45,19 +48,14 @@ bool IsLive(const Voice& voice);
 bool IsPlaying(const Voice& voice);
 
 /// A pooled voice that plays `clip` once and returns to the pool when it ends. With an owner it
-/// follows the owner's position, volume and spatial blend and is cut by StopOneShots(owner).
+/// follows the owner's position, volume and spatial blend and is cut by StopOneShots(owner). In
+/// the owner's World, or without one in the current World.
 void PlayOneShot(const AudioClipPtr& clip, float volume, const AudioSource* owner, const Vec3& position);
 void StopOneShots(const AudioSource* owner);
+/// One-shots of `owner` (nullptr: clips at a point) playing in the current World.
 int OneShotCount(const AudioSource* owner);
-/// Most one-shots alive at once; the oldest is cut for a new one beyond this.
+/// Most one-shots alive at once in a World; the oldest is cut for a new one beyond this.
 constexpr int kMaxOneShots = 48;
-
-/// Position of a world point in the listener's frame (x right, y up, z forward), scaled by blend.
-Vec3 ListenerRelative(const Vec3& worldPosition, float spatialBlend);
-
-/// Internal: AudioSource registers itself while it lives.
-void Register(AudioSource* source);
-void Unregister(AudioSource* source);
 
 }  // namespace Audio
 }  // namespace Engine

@@ -4,7 +4,8 @@
 //
 // Implemented by OpenAlBackend (a device, or OpenAL's loopback device for tests) and SilentBackend
 // (no output; keeps the same timing from the frame clock so isPlaying and clip ends behave alike).
-// Not implemented: streaming, pitch, effects, Doppler.
+// One backend serves every World of the process; each World's audio holds and advances only its
+// own voices (AudioContext). Not implemented: streaming, pitch, effects, Doppler.
 #include <string_view>
 
 #include "engine/audio/AudioClip.h"
@@ -26,7 +27,7 @@ public:
     /// Plays `clip` on the voice from its start, replacing what it played.
     virtual void Start(VoiceId voice, const AudioClipPtr& clip, bool loop) = 0;
     virtual void Stop(VoiceId voice) = 0;
-    /// Playing, or held by the backend's pause.
+    /// Playing, or held (by the backend's pause or the voice's own hold).
     virtual bool IsPlaying(VoiceId voice) const = 0;
     /// Seconds into the clip.
     virtual double Position(VoiceId voice) const = 0;
@@ -35,11 +36,17 @@ public:
     /// In the listener's frame, engine axes (x right, y up, z forward); zero is "at the ears".
     virtual void SetRelativePosition(VoiceId voice, const Vec3& position) = 0;
 
+    /// Holds one voice where it is (its World is paused) until released; Start keeps the hold.
+    virtual void SetHeld(VoiceId voice, bool held) = 0;
+    /// The frame clock of the voice's World moved on: a backend without a device of its own
+    /// moves the voice's play position (a device keeps its own time and ignores this).
+    virtual void Advance(VoiceId voice, float unscaledDeltaTime) = 0;
+
     virtual void SetMasterGain(float gain) = 0;
     /// Holds every voice where it is; nothing advances until resumed.
     virtual void SetPaused(bool paused) = 0;
-    /// Once per frame with the unscaled frame time.
-    virtual void Update(float unscaledDeltaTime) = 0;
+    /// Housekeeping, once per frame of each World that plays sound.
+    virtual void Update() = 0;
 };
 
 }  // namespace Engine

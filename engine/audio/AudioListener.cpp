@@ -7,9 +7,12 @@ namespace Engine {
 
 AudioListener* AudioListener::Current() {
     World* world = World::Current();
-    if (!world) return nullptr;
+    return world ? Find(*world) : nullptr;
+}
+
+AudioListener* AudioListener::Find(const World& world) {
     AudioListener* found = nullptr;
-    world->VisitObjects(Include::ActiveOnly, [&](SceneObject& o) {
+    world.VisitObjects(Include::ActiveOnly, [&](SceneObject& o) {
         for (AudioListener* l : o.GetComponents<AudioListener>())
             if (l->isActiveAndEnabled()) {
                 found = l;

@@ -6,9 +6,13 @@
 
 namespace Engine {
 
+class World;
+
 class AudioListener : public Component {
 public:
-    /// The listener in use, or nullptr.
+    /// The listener in use in the World, or nullptr.
+    static AudioListener* Find(const World& world);
+    /// The listener in use in the current World, or nullptr.
     static AudioListener* Current();
     static void Describe(ClassBuilder<AudioListener>&) {}
 };

@@ -3,20 +3,16 @@
 #include <algorithm>
 
 #include "engine/audio/AudioClipCodec.h"
+#include "engine/audio/AudioContext.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 
 namespace Engine {
 
-AudioSource::AudioSource() {
-    Audio::Register(this);
-}
-
+// Its one-shots were cut and it left its World's audio when it was disabled.
 AudioSource::~AudioSource() {
-    Audio::StopOneShots(this);
     Audio::DestroyVoice(voice_);
-    Audio::Unregister(this);
 }
 
 float AudioSource::clampedVolume() const {
@@ -25,10 +21,11 @@ float AudioSource::clampedVolume() const {
 
 void AudioSource::Play() {
     if (!isActiveAndEnabled()) return;  // like a source on an inactive object: nothing plays
-    Audio::Attach(world());
+    AudioContext& audio = AudioContext::Get(world());
     if (!Audio::IsLive(voice_)) voice_ = Audio::CreateVoice();
     if (!Audio::IsLive(voice_)) return;
     ApplyToVoice();
+    Audio::Backend().SetHeld(voice_.id, audio.held());  // a paused World starts it held
     Audio::Backend().Start(voice_.id, clip, loop);
 }
 
@@ -39,7 +36,6 @@ void AudioSource::Stop() {
 
 void AudioSource::PlayOneShot(const AudioClipPtr& oneShot, float volumeScale) {
     if (!oneShot || !isActiveAndEnabled()) return;
-    Audio::Attach(world());
     Audio::PlayOneShot(oneShot, std::max(volumeScale, 0.f), this, transform().position());
 }
 
@@ -49,7 +45,6 @@ bool AudioSource::isPlaying() const {
 
 void AudioSource::PlayClipAtPoint(const AudioClipPtr& clip, const Vec3& position, float volume) {
     if (!clip) return;
-    if (World* w = World::Current()) Audio::Attach(*w);
     Audio::PlayOneShot(clip, std::clamp(volume, 0.f, 1.f), nullptr, position);
 }
 
@@ -58,16 +53,19 @@ void AudioSource::ApplyToVoice() {
     AudioBackend& b = Audio::Backend();
     b.SetGain(voice_.id, clampedVolume());
     b.SetLoop(voice_.id, loop);
-    b.SetRelativePosition(voice_.id, Audio::ListenerRelative(transform().position(), spatialBlend));
+    const AudioContext* audio = AudioContext::Find(world());
+    b.SetRelativePosition(voice_.id,
+                          audio ? audio->ListenerRelative(transform().position(), spatialBlend) : Vec3(0.f));
 }
 
 void AudioSource::onEnabled() {
-    Audio::Attach(world());
+    AudioContext::Get(world()).AddSource(*this);
     if (playOnAwake && clip) Play();
 }
 
 void AudioSource::onDisabled() {
     Stop();
+    if (AudioContext* audio = AudioContext::Find(world())) audio->RemoveSource(*this);
 }
 
 void AudioSource::onDestroyed() {

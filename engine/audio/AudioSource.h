@@ -13,7 +13,6 @@ namespace Engine {
 
 class AudioSource : public Component {
 public:
-    AudioSource();
     ~AudioSource() override;
 
     AudioClipPtr clip;
@@ -38,10 +37,13 @@ public:
     /// Called by the audio update: pushes volume, loop and position to the voice.
     void ApplyToVoice();
     float clampedVolume() const;
+    /// The voice of the source's own clip (none until it first plays).
+    const Audio::Voice& voice() const { return voice_; }
 
-    /// When the object becomes active and enabled; plays the clip with playOnAwake.
+    /// When the object becomes active and enabled: joins its World's audio; plays the clip with
+    /// playOnAwake.
     void onEnabled() override;
-    /// Cuts the clip and the one-shots.
+    /// Cuts the clip and the one-shots and leaves the World's audio.
     void onDisabled() override;
     void onDestroyed() override;
 

@@ -4,8 +4,46 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <dlfcn.h>
+
+#include <cstdlib>
 
 namespace Engine {
+
+namespace {
+
+// OpenAL Soft reads its log level at its first call; errors are ours to report, in one line.
+void QuietOpenAlLog() {
+    setenv("ALSOFT_LOGLEVEL", "0", 0);  // a level the user set wins
+}
+
+// ALSA prints its own errors on stderr unless it is given a handler. OpenAL Soft reaches ALSA
+// through the dynamic loader, which hands out this same copy of the library, so the handler set
+// here is the one its device probe meets.
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+class QuietDeviceOpen {
+public:
+    QuietDeviceOpen() {
+        QuietOpenAlLog();
+        // Never closed: OpenAL keeps using the library.
+        if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL))
+            setHandler_ = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (setHandler_) setHandler_(&IgnoreAlsaError);
+    }
+    ~QuietDeviceOpen() {
+        if (setHandler_) setHandler_(nullptr);  // ALSA's default handler again
+    }
+    QuietDeviceOpen(const QuietDeviceOpen&) = delete;
+    QuietDeviceOpen& operator=(const QuietDeviceOpen&) = delete;
+
+private:
+    using SetHandler = int (*)(AlsaErrorHandler);
+    SetHandler setHandler_ = nullptr;
+};
+
+}  // namespace
 
 OpenAlBackend::OpenAlBackend(ALCdevice* device, ALCcontext* context, bool loopback, int channels)
     : device_(device), context_(context), loopback_(loopback), channels_(channels) {
@@ -19,7 +57,11 @@ OpenAlBackend::OpenAlBackend(ALCdevice* device, ALCcontext* context, bool loopba
 }
 
 std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenDevice(std::string* error) {
-    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCdevice* device = nullptr;
+    {
+        QuietDeviceOpen quiet;
+        device = alcOpenDevice(nullptr);
+    }
     if (!device) {
         if (error) *error = "no audio output device opens";
         return nullptr;
@@ -35,6 +77,7 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenDevice(std::string* error) {
 }
 
 std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenLoopback(int sampleRate, int channels, std::string* error) {
+    QuietOpenAlLog();
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         if (error) *error = "OpenAL has no loopback device";
         return nullptr;
@@ -103,7 +146,7 @@ VoiceId OpenAlBackend::CreateVoice() {
     alSourcef(source, AL_MAX_DISTANCE, 500.f);
     alSourcef(source, AL_ROLLOFF_FACTOR, 1.f);
     alSource3f(source, AL_POSITION, 0.f, 0.f, 0.f);
-    Voice voice{source, true, false, nullptr};
+    Voice voice{source, true, false, false, nullptr};
     for (size_t i = 0; i < voices_.size(); ++i)
         if (!voices_[i].used) {
             voices_[i] = voice;
@@ -146,15 +189,12 @@ void OpenAlBackend::Start(VoiceId id, const AudioClipPtr& clip, bool loop) {
     alSourceStop(v->source);
     alSourcei(v->source, AL_BUFFER, 0);
     v->clip = clip;
-    v->held = false;
+    v->pausedByUs = false;
     if (!clip || clip->frameCount() == 0) return;
     alSourcei(v->source, AL_BUFFER, static_cast<ALint>(BufferFor(clip)));
     alSourcei(v->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     alSourcePlay(v->source);
-    if (paused_) {
-        alSourcePause(v->source);
-        v->held = true;
-    }
+    Reconcile(*v);
 }
 
 void OpenAlBackend::Stop(VoiceId id) {
@@ -164,7 +204,7 @@ void OpenAlBackend::Stop(VoiceId id) {
     alSourceStop(v->source);
     alSourcei(v->source, AL_BUFFER, 0);
     v->clip = nullptr;
-    v->held = false;
+    v->pausedByUs = false;
 }
 
 bool OpenAlBackend::IsPlaying(VoiceId id) const {
@@ -173,7 +213,7 @@ bool OpenAlBackend::IsPlaying(VoiceId id) const {
     MakeCurrent();
     ALint state = AL_STOPPED;
     alGetSourcei(v->source, AL_SOURCE_STATE, &state);
-    return state == AL_PLAYING || (state == AL_PAUSED && v->held);
+    return state == AL_PLAYING || (state == AL_PAUSED && v->pausedByUs);
 }
 
 double OpenAlBackend::Position(VoiceId id) const {
@@ -211,25 +251,37 @@ void OpenAlBackend::SetMasterGain(float gain) {
     alListenerf(AL_GAIN, gain);
 }
 
+void OpenAlBackend::Reconcile(Voice& v) {
+    if (!v.used || !v.clip) return;
+    ALint state = AL_STOPPED;
+    alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+    bool hold = paused_ || v.hold;
+    if (hold && state == AL_PLAYING) {
+        alSourcePause(v.source);
+        v.pausedByUs = true;
+    } else if (!hold && v.pausedByUs) {
+        alSourcePlay(v.source);
+        v.pausedByUs = false;
+    }
+}
+
+void OpenAlBackend::SetHeld(VoiceId id, bool held) {
+    Voice* v = Find(id);
+    if (!v || v->hold == held) return;
+    v->hold = held;
+    MakeCurrent();
+    Reconcile(*v);
+}
+
 void OpenAlBackend::SetPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
     MakeCurrent();
-    for (Voice& v : voices_) {
-        if (!v.used || !v.clip) continue;
-        ALint state = AL_STOPPED;
-        alGetSourcei(v.source, AL_SOURCE_STATE, &state);
-        if (paused && state == AL_PLAYING) {
-            alSourcePause(v.source);
-            v.held = true;
-        } else if (!paused && v.held) {
-            alSourcePlay(v.source);
-            v.held = false;
-        }
-    }
+    for (Voice& v : voices_)
+        Reconcile(v);
 }
 
-void OpenAlBackend::Update(float) {
+void OpenAlBackend::Update() {
     MakeCurrent();
     for (auto it = buffers_.begin(); it != buffers_.end();) {
         if (it->second.clip.expired()) {

@@ -5,8 +5,11 @@
 // attenuation and panning.
 //
 // Implements: playback on the default device, or on OpenAL Soft's loopback device whose samples
-// the caller renders (tests). Pause holds the sources that were playing. Does not implement:
-// device loss recovery, streaming, more than the device's source limit (CreateVoice fails).
+// the caller renders (tests). Pause and a voice's hold pause the sources that were playing. Opening
+// is quiet: OpenAL Soft's and ALSA's own error lines are held back (ALSOFT_LOGLEVEL, when the user
+// has not set it, and ALSA's error handler during the open); the caller reports the failure. Does
+// not implement: device loss recovery, streaming, more than the device's source limit (CreateVoice
+// fails).
 #include <map>
 #include <memory>
 #include <string>
@@ -37,9 +40,11 @@ public:
     void SetLoop(VoiceId voice, bool loop) override;
     void SetGain(VoiceId voice, float gain) override;
     void SetRelativePosition(VoiceId voice, const Vec3& position) override;
+    void SetHeld(VoiceId voice, bool held) override;
+    void Advance(VoiceId, float) override {}
     void SetMasterGain(float gain) override;
     void SetPaused(bool paused) override;
-    void Update(float unscaledDeltaTime) override;
+    void Update() override;
 
     /// Loopback only: renders `frames` frames of interleaved float samples.
     std::vector<float> Render(int frames);
@@ -53,9 +58,12 @@ private:
     struct Voice {
         unsigned source = 0;
         bool used = false;
-        bool held = false;  // paused by SetPaused(true)
+        bool hold = false;        // SetHeld(true): its World is paused
+        bool pausedByUs = false;  // paused by the backend's pause or the hold, not by the clip's end
         AudioClipPtr clip;
     };
+    /// Pauses or resumes the voice's source to match the backend's pause and the voice's hold.
+    void Reconcile(Voice& v);
     const Voice* Find(VoiceId id) const;
     Voice* Find(VoiceId id) { return const_cast<Voice*>(static_cast<const OpenAlBackend*>(this)->Find(id)); }
 

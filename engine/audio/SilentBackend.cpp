@@ -72,20 +72,22 @@ Vec3 SilentBackend::RelativePosition(VoiceId id) const {
     return v ? v->relative : Vec3(0.f);
 }
 
-void SilentBackend::Update(float dt) {
-    if (paused_ || dt <= 0.f) return;
-    for (Voice& v : voices_) {
-        if (!v.used || !v.playing) continue;
-        double length = v.clip->length();
-        v.position += dt;
-        // Summed float frame times land a hair short of the end; a device would have finished.
-        if (v.position < length - 1e-5) continue;
-        if (v.loop) {
-            v.position = std::fmod(v.position, length);
-        } else {
-            v.playing = false;
-            v.position = 0.0;
-        }
+void SilentBackend::SetHeld(VoiceId id, bool held) {
+    if (Voice* v = Find(id)) v->held = held;
+}
+
+void SilentBackend::Advance(VoiceId id, float dt) {
+    Voice* v = Find(id);
+    if (!v || !v->playing || v->held || paused_ || dt <= 0.f) return;
+    double length = v->clip->length();
+    v->position += dt;
+    // Summed float frame times land a hair short of the end; a device would have finished.
+    if (v->position < length - 1e-5) return;
+    if (v->loop) {
+        v->position = std::fmod(v->position, length);
+    } else {
+        v->playing = false;
+        v->position = 0.0;
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// SilentBackend: no device and no output, but each voice keeps its play position from the frame
-// clock (unscaled frame time, held while paused), so a clip that does not loop ends when it would
-// have ended on a device. Used headless, muted-without-device, and when no device opens.
+// SilentBackend: no device and no output, but each voice keeps its play position from its World's
+// frame clock (unscaled frame time through Advance, held while paused), so a clip that does not
+// loop ends when it would have ended on a device. Used headless, with --mute, and when no device
+// opens.
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
@@ -20,9 +21,11 @@ public:
     void SetLoop(VoiceId voice, bool loop) override;
     void SetGain(VoiceId voice, float gain) override;
     void SetRelativePosition(VoiceId voice, const Vec3& position) override;
+    void SetHeld(VoiceId voice, bool held) override;
+    void Advance(VoiceId voice, float unscaledDeltaTime) override;
     void SetMasterGain(float) override {}
     void SetPaused(bool paused) override { paused_ = paused; }
-    void Update(float unscaledDeltaTime) override;
+    void Update() override {}
 
     float Gain(VoiceId voice) const;
     Vec3 RelativePosition(VoiceId voice) const;
@@ -32,6 +35,7 @@ private:
         bool used = false;
         bool playing = false;
         bool loop = false;
+        bool held = false;
         AudioClipPtr clip;
         double position = 0.0;
         float gain = 1.f;

@@ -3,6 +3,7 @@
 // once the instance's object is destroyed, and in every World but the instance's own (the handle
 // carries the World's identity), so a later World never sees an earlier World's singleton.
 #include "engine/core/Ref.h"
+#include "engine/core/World.h"
 
 namespace Engine {
 
@@ -12,9 +13,16 @@ public:
     T* get() const { return ref_.get(); }
     explicit operator bool() const { return get() != nullptr; }
     void Set(T* instance) { ref_ = instance; }
-    /// Clears the instance if it is `instance` (an owner leaving before its object goes).
-    void Clear(const T* instance) {
-        if (ref_.get() == instance) ref_.Reset();
+    /// The persistent-singleton rule, for `onCreated`: the first live instance becomes the
+    /// Instance and its object persistent (true); a later one destroys its own object (false).
+    bool Claim(T& self) {
+        if (get()) {
+            self.world().Destroy(self.object());
+            return false;
+        }
+        Set(&self);
+        self.world().MakePersistent(self.object());
+        return true;
     }
 
 private:

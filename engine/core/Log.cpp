@@ -1,8 +1,11 @@
 #include "engine/core/Log.h"
 
+#include <cxxabi.h>
+#include <dlfcn.h>
 #include <execinfo.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,7 +28,75 @@ LogState& State() {
     return *state;
 }
 
+// Length of the well-formed UTF-8 sequence at s[i], or 0 (overlong forms, surrogates and code
+// points past U+10FFFF are not well-formed).
+std::size_t SequenceLength(std::string_view s, std::size_t i) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    unsigned char c = byte(0);
+    if (c < 0x80) return 1;
+    std::size_t len = c >= 0xC2 && c <= 0xDF   ? 2
+                      : c >= 0xE0 && c <= 0xEF ? 3
+                      : c >= 0xF0 && c <= 0xF4 ? 4
+                                               : 0;
+    if (len == 0 || i + len > s.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k)
+        if ((byte(k) & 0xC0) != 0x80) return 0;
+    unsigned char c1 = byte(1);
+    if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) ||
+        (c == 0xF4 && c1 > 0x8F))
+        return 0;
+    return len;
+}
+
+void AppendHex(std::string& out, unsigned char c) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += kDigits[c >> 4];
+    out += kDigits[c & 0xF];
+}
+
+// Copies `text` with every byte outside a well-formed sequence (and, with `controls`, every
+// control byte) escaped; stops before `maxBytes` of input, at a character boundary. Returns the
+// input bytes consumed.
+std::size_t AppendEscaped(std::string& out, std::string_view text, bool controls, std::size_t maxBytes) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t len = SequenceLength(text, i);
+        auto c = static_cast<unsigned char>(text[i]);
+        bool escape = len == 0 || (controls && (c < 0x20 || c == 0x7F));
+        std::size_t take = escape ? 1 : len;
+        if (i + take > maxBytes) break;
+        if (escape)
+            AppendHex(out, c);
+        else
+            out.append(text, i, len);
+        i += take;
+    }
+    return i;
+}
+
+bool IsCleanUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t len = SequenceLength(text, i);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
+}
+
+std::string BaseName(const char* path) {
+    std::string_view p = path ? path : "??";
+    auto slash = p.rfind('/');
+    return std::string(slash == std::string_view::npos ? p : p.substr(slash + 1));
+}
+
 }  // namespace
+
+std::string Log::Excerpt(std::string_view text, std::size_t maxBytes) {
+    std::string out;
+    if (AppendEscaped(out, text, true, maxBytes) < text.size()) out += "\u2026";
+    return out;
+}
 
 const char* Log::LevelName(LogLevel level) {
     switch (level) {
@@ -52,7 +123,12 @@ void Log::Error(std::string_view message) {
 void Log::Write(LogLevel level, std::string_view message) {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%.3f", Time::time());
-    std::string line = std::string(stamp) + " " + LevelName(level) + " " + std::string(message) + "\n";
+    std::string text;
+    if (IsCleanUtf8(message))
+        text = message;
+    else
+        AppendEscaped(text, message, false, message.size());
+    std::string line = std::string(stamp) + " " + LevelName(level) + " " + text + "\n";
     auto& s = State();
     std::lock_guard lock(s.mutex);
     if (s.echo) std::fputs(line.c_str(), stderr);
@@ -61,7 +137,7 @@ void Log::Write(LogLevel level, std::string_view message) {
         std::fflush(s.file);
     }
     for (auto& [id, lines] : s.captures)
-        lines.push_back({level, std::string(message)});
+        lines.push_back({level, text});
 }
 
 bool Log::SetFile(const std::string& path) {
@@ -83,11 +159,37 @@ void Log::SetEchoToStderr(bool echo) {
 std::string Log::StackTrace() {
     void* frames[64];
     int n = backtrace(frames, 64);
-    std::unique_ptr<char*, void (*)(void*)> symbols(backtrace_symbols(frames, n), std::free);
+    // The trace starts at the caller: skip this function's frame (and, under sanitizers, the
+    // frames of backtrace's interceptor before it).
+    const void* self = reinterpret_cast<const void*>(&Log::StackTrace);
+    int first = 1;
+    for (int i = 0; i < n && i < 4; ++i) {
+        Dl_info info{};
+        if (dladdr(frames[i], &info) != 0 && info.dli_saddr == self) {
+            first = i + 1;
+            break;
+        }
+    }
     std::string out;
-    for (int i = 1; i < n && symbols; ++i) {
-        out += symbols.get()[i];
-        out += '\n';
+    for (int i = first; i < n; ++i) {
+        Dl_info info{};
+        std::string function = "??";
+        std::string module = "??";
+        unsigned long offset = 0;
+        if (dladdr(frames[i], &info) != 0) {
+            module = BaseName(info.dli_fname);
+            offset = static_cast<unsigned long>(static_cast<char*>(frames[i]) -
+                                                static_cast<char*>(info.dli_fbase));
+            if (info.dli_sname) {
+                int status = 0;
+                std::unique_ptr<char, void (*)(void*)> demangled(
+                    abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status), std::free);
+                function = status == 0 && demangled ? demangled.get() : info.dli_sname;
+            }
+        }
+        char where[32];
+        std::snprintf(where, sizeof where, "+0x%lx", offset);
+        out += function + " (" + module + where + ")\n";
     }
     return out;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Three-level log. Every line reads "<game time, 3 decimals> <info|warning|error> <message>" on stderr
-// and, when set, in a log file. Safe to call from any thread.
+// and, when set, in a log file. Every sink gets valid UTF-8: a byte that is not part of a
+// well-formed sequence is written as "\xNN". Safe to call from any thread.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,8 +28,15 @@ public:
     static bool SetFile(const std::string& path);
     /// Lines reach stderr unless this is false (tests keep their output quiet).
     static void SetEchoToStderr(bool echo);
-    /// The current call stack as text, one frame a line.
+    /// The current call stack as text, one frame a line: the demangled function (or "??") and
+    /// the module with the offset inside it. Executables export their symbols (-rdynamic) so
+    /// their own functions are named; functions with internal linkage stay "??".
     static std::string StackTrace();
+    /// Outside text (file contents, script words, keys) as a message may quote it: control bytes
+    /// and invalid UTF-8 as "\xNN", and at most `maxBytes` of it, cut at a character with "…"
+    /// appended, so one huge value cannot flood the log.
+    static std::string Excerpt(std::string_view text, std::size_t maxBytes = kExcerptBytes);
+    static constexpr std::size_t kExcerptBytes = 80;
 
     static const char* LevelName(LogLevel level);
 };

@@ -55,7 +55,7 @@ std::string DescribeArg(const CallArg& a) {
             if constexpr (std::is_same_v<V, std::monostate>)
                 return "no argument";
             else if constexpr (std::is_same_v<V, std::string>)
-                return "the string \"" + v + "\"";
+                return "the string \"" + Log::Excerpt(v) + "\"";  // from a script: short and escaped
             else if constexpr (std::is_same_v<V, bool>)
                 return v ? "true" : "false";
             else

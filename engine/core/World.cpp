@@ -483,6 +483,10 @@ void World::MakePersistent(SceneObject& object) {
     while (root->transform_.parent_)
         root = root->transform_.parent_;
     if (root->scene_ == persistent_ || root->destroyed_) return;
+    if (root != &object)
+        Log::Warning("[World] MakePersistent: '" + Log::Excerpt(object.name()) +
+                     "' is not a root object; its root '" + Log::Excerpt(root->name()) +
+                     "' and everything under it become persistent");
     bool was = root->activeInHierarchy();
     std::erase(root->scene_->roots_, root);
     MoveToScene(*root, *persistent_);

@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/io/LocalFile.h"
 
 namespace Engine {
 
 namespace {
+// A word of the script as an error may quote it.
+std::string Quoted(std::string_view word) {
+    return "'" + Log::Excerpt(word) + "'";
+}
+
 std::vector<std::string_view> Split(std::string_view s) {
     std::vector<std::string_view> out;
     size_t i = 0;
@@ -91,7 +97,7 @@ InputScript InputScript::Parse(std::string_view text, std::string file) {
         InputEvent e;
         e.line = lineNo;
         if (!ToDouble(w[0], e.time) || e.time < 0) {
-            fail("expected a game time in seconds, got '" + std::string(w[0]) + "'");
+            fail("expected a game time in seconds, got " + Quoted(w[0]));
             continue;
         }
         if (w.size() < 2) {
@@ -134,8 +140,7 @@ InputScript InputScript::Parse(std::string_view text, std::string file) {
                 continue;
             }
             if (!SafeRelativePath(w[2])) {
-                fail("screenshot path must be relative and stay below the working folder: '" +
-                     std::string(w[2]) + "'");
+                fail("screenshot path must be relative and stay below the working folder: " + Quoted(w[2]));
                 continue;
             }
             e.kind = InputEventKind::Screenshot;
@@ -168,7 +173,7 @@ InputScript InputScript::Parse(std::string_view text, std::string file) {
             e.kind = InputEventKind::Dump;
             e.target = w[2];
         } else {
-            fail("unknown event '" + std::string(verb) + "'");
+            fail("unknown event " + Quoted(verb));
             continue;
         }
         script.events.push_back(std::move(e));
@@ -179,16 +184,14 @@ InputScript InputScript::Parse(std::string_view text, std::string file) {
 }
 
 InputScript InputScript::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    auto read = LocalFile::Read(path, kMaxFileBytes, false);
+    if (!read.text) {
         InputScript s;
         s.file = path;
-        s.errors.push_back(path + ": cannot read the input script");
+        s.errors.push_back(path + ": cannot read the input script: " + read.error);
         return s;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path);
+    return Parse(*read.text, path);
 }
 
 }  // namespace Engine

@@ -7,7 +7,9 @@
 //   5.0 call LanguageManager ListSupportedLanguages [arg]
 //   6.0 dump player          6.1 dump /Canvas/Button
 //
-// Parsing never throws: every bad line is an error naming the file and the line.
+// Parsing never throws: every bad line is an error naming the file and the line, quoting at most
+// a short, escaped excerpt of what it found.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,9 +42,12 @@ struct InputScript {
     std::vector<InputEvent> events;   // in time order (lines with equal times keep file order)
     std::vector<std::string> errors;  // "<file>:<line>: <what>"
 
+    /// A script is a few thousand lines at most; a larger file (or an endless device) is refused.
+    static constexpr std::size_t kMaxFileBytes = 4 << 20;
+
     bool ok() const { return errors.empty(); }
     static InputScript Parse(std::string_view text, std::string file = "<input>");
-    /// Reads and parses a file; an unreadable file is one error.
+    /// Reads and parses a file (pipes too); an unreadable or oversized file is one error with the reason.
     static InputScript Load(const std::string& path);
 };
 

@@ -89,12 +89,14 @@ void InputScriptPlayer::Dispatch(const InputEvent& e) {
             Component* c = world_.FindFirstByName(e.type, Include::ActiveOnly);
             if (!c) c = world_.FindFirstByName(e.type, Include::Inactive);
             if (!c) {
-                Log::Error("[Input] " + where + ": no component " + e.type + " to call " + e.method);
+                Log::Error("[Input] " + where + ": no component " + Log::Excerpt(e.type) + " to call " +
+                           Log::Excerpt(e.method));
                 return;
             }
             const MethodInfo* m = c->classInfo() ? c->classInfo()->FindMethod(e.method) : nullptr;
             if (!m) {
-                Log::Error("[Input] " + where + ": " + e.type + " has no callable method '" + e.method + "'");
+                Log::Error("[Input] " + where + ": " + Log::Excerpt(e.type) + " has no callable method '" +
+                           Log::Excerpt(e.method) + "'");
                 return;
             }
             // A getter's value is what the developer asked for: show it.
@@ -107,10 +109,10 @@ void InputScriptPlayer::Dispatch(const InputEvent& e) {
         case InputEventKind::Dump: {
             SceneObject* o = world_.FindByIdOrPath(e.target);
             if (!o) {
-                Log::Error("[Dump] " + e.target + " not found");
+                Log::Error("[Dump] " + Log::Excerpt(e.target) + " not found");
                 return;
             }
-            Log::Info("[Dump] " + e.target + " " + DumpObject(*o));
+            Log::Info("[Dump] " + Log::Excerpt(e.target) + " " + DumpObject(*o));
             return;
         }
         default:

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/core/Log.h"
+
 namespace Engine {
 
 namespace {
@@ -40,26 +42,10 @@ size_t TooDeepAt(std::string_view text) {
     return std::string_view::npos;
 }
 
-// Error texts quote the input; invalid UTF-8 there would spoil the log line.
+// Error texts quote the input: a short excerpt, so a huge or binary token cannot spoil the log.
+constexpr size_t kMaxQuotedBytes = 200;
 std::string Printable(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        bool ok = len > 0 && i + len <= s.size();
-        for (size_t k = 1; ok && k < len; ++k)
-            ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        if (ok && (c >= 0x20 || c == '\t')) {
-            out.append(s, i, len);
-            i += len;
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-            ++i;
-        }
-    }
-    return out;
+    return Log::Excerpt(s, kMaxQuotedBytes);
 }
 }  // namespace
 

@@ -1,19 +1,19 @@
 #include "engine/io/Preferences.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/io/LocalFile.h"
 
 namespace Engine {
 namespace fs = std::filesystem;
@@ -26,6 +26,8 @@ struct Store {
     bool fileSet = false;
     bool loaded = false;
     std::map<std::string, std::string, std::less<>> values;
+    /// Why Save() must leave the file alone ("" when it may replace it).
+    std::string refusal;
 };
 
 Store& TheStore() {
@@ -57,32 +59,58 @@ void MoveAside(const std::string& file, const std::string& why) {
                      ", using defaults");
 }
 
+// A file nobody may write (no write bit, or not writable by this process) is the player's
+// choice: it is read but never replaced.
+bool IsReadOnly(const std::string& file, const struct stat& st) {
+    return (st.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0;
+}
+
+// Why the file that is there now must not be replaced, or "".
+std::string RefusalForExisting(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return "";
+    if (!S_ISREG(st.st_mode))
+        return std::string("it is ") + LocalFile::KindName(st.st_mode) + ", not a regular file";
+    if (IsReadOnly(file, st)) return "the file is read-only";
+    return "";
+}
+
 // Caller holds the mutex.
 void EnsureLoaded(Store& s) {
     if (s.loaded) return;
     s.loaded = true;
     s.values.clear();
+    s.refusal.clear();
     if (!s.fileSet) s.file = DefaultFile();
-    std::error_code ec;
-    if (!fs::exists(s.file, ec)) return;
-    std::ifstream in(s.file, std::ios::binary);
-    if (!in) {
-        Log::Warning("[Preferences] cannot read " + s.file + ": " + std::strerror(errno) +
-                     "; using defaults");
+    auto read = LocalFile::Read(s.file, Preferences::kMaxFileBytes, true);
+    if (!read.text) {
+        if (read.problem == LocalFile::Problem::Missing) return;  // made by the first save
+        s.refusal = read.error;
+        Log::Warning("[Preferences] cannot read " + s.file + ": " + read.error +
+                     "; using defaults, and the file is left alone");
         return;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    in.close();
-    auto doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded()) return MoveAside(s.file, "not valid JSON");
-    if (!doc.is_object()) return MoveAside(s.file, "not a JSON object");
+    struct stat st {};
+    bool readOnly = ::stat(s.file.c_str(), &st) == 0 && IsReadOnly(s.file, st);
+    auto damaged = [&](const std::string& why) {
+        if (!readOnly) return MoveAside(s.file, why);
+        s.refusal = "the file is read-only";
+        Log::Warning("[Preferences] " + s.file + " is damaged (" + why +
+                     ") and read-only; using defaults, and the file is left alone");
+    };
+    auto doc = nlohmann::json::parse(*read.text, nullptr, false);
+    if (doc.is_discarded()) return damaged("not valid JSON");
+    if (!doc.is_object()) return damaged("not a JSON object");
     std::map<std::string, std::string, std::less<>> values;
     for (auto& [k, v] : doc.items()) {
-        if (!v.is_string()) return MoveAside(s.file, "the value of \"" + k + "\" is not a string");
+        if (!v.is_string()) return damaged("the value of \"" + Log::Excerpt(k) + "\" is not a string");
         values[k] = v.get<std::string>();
     }
     s.values = std::move(values);
+    if (readOnly) {
+        s.refusal = "the file is read-only";
+        Log::Warning("[Preferences] " + s.file + " is read-only; changes last until the game ends");
+    }
 }
 
 bool WriteAll(int fd, const std::string& data) {
@@ -150,12 +178,21 @@ bool Preferences::Save() {
         Log::Error("[Preferences] cannot save " + s.file + ": " + what + ": " + std::strerror(errno));
         return false;
     };
+    // The file may have changed since it was read: look again right before replacing it.
+    std::string refusal = s.refusal.empty() ? RefusalForExisting(s.file) : s.refusal;
+    if (!refusal.empty()) {
+        Log::Error("[Preferences] cannot save " + s.file + ": " + refusal + "; it is left as it is");
+        return false;
+    }
     fs::path file(s.file);
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-    std::string tmp = s.file + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("open " + tmp);
+    // A name of its own: another process saving the same file at once writes another file.
+    std::string tmp = s.file + ".tmp-XXXXXX";
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) return fail("create a temporary file beside it");
+    struct stat old {};
+    ::fchmod(fd, ::stat(s.file.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
     if (!WriteAll(fd, data) || ::fsync(fd) != 0) {
         int saved = errno;
         ::close(fd);
@@ -163,7 +200,12 @@ bool Preferences::Save() {
         errno = saved;
         return fail("write " + tmp);
     }
-    if (::close(fd) != 0) return fail("close " + tmp);
+    if (::close(fd) != 0) {
+        int saved = errno;
+        ::unlink(tmp.c_str());
+        errno = saved;
+        return fail("close " + tmp);
+    }
     if (::rename(tmp.c_str(), s.file.c_str()) != 0) {
         int saved = errno;
         ::unlink(tmp.c_str());

@@ -1,9 +1,14 @@
 #pragma once
 // The player's persistent key-value store of strings. Loaded on first use from the preferences
 // file ($XDG_DATA_HOME/brevmoor/preferences.json, or the file --prefs names). Changes stay in
-// memory until Save(), which replaces the file atomically: a crash leaves either the old or the new
-// file, never a half-written one. A damaged file is moved aside as "<file>.bad" with a warning,
-// and the store starts empty. Safe to call from any thread.
+// memory until Save(), which writes a temporary file of its own (a unique name per save, so two
+// processes sharing the file never leave it empty for a reader) and renames it over the file: a
+// crash leaves either the old or the new file, never a half-written one. A damaged file is moved
+// aside as "<file>.bad" with a warning, and the store starts empty. Only a regular file of at
+// most kMaxFileBytes is ever read or replaced: anything else the path names (a directory, a
+// device, a FIFO, a huge file, a read-only file) is reported with a warning and left alone, the
+// store starts empty and Save() refuses. Opening never blocks. Safe to call from any thread.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +16,9 @@ namespace Engine {
 
 class Preferences {
 public:
+    /// A preferences file holds a few short strings; a larger file is not the game's.
+    static constexpr std::size_t kMaxFileBytes = 1 << 20;
+
     static std::string GetString(std::string_view key, std::string_view defaultValue = "");
     static void SetString(std::string_view key, std::string_view value);
     static bool HasKey(std::string_view key);

@@ -5,8 +5,10 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
+#include "engine/io/ComponentCheck.h"
 #include "engine/io/JsonText.h"
 
 namespace Engine {
@@ -22,8 +24,22 @@ Hooks& TheHooks() {
     return *h;
 }
 
+// Keys come from the file: a path quotes a short excerpt of each.
 std::string Join(const std::string& path, const std::string& key) {
-    return path.empty() ? key : path + "." + key;
+    std::string k = Log::Excerpt(key);
+    return path.empty() ? k : path + "." + k;
+}
+
+std::string Quote(const std::string& text) {
+    return "'" + Log::Excerpt(text) + "'";
+}
+
+// Every message quotes its data through an excerpt; this bound also covers readers elsewhere
+// (codecs, sections) that quote a value whole, so no error can flood the output.
+constexpr size_t kMaxPathBytes = 256;
+constexpr size_t kMaxMessageBytes = 1024;
+SceneError Bounded(const std::string& file, const std::string& path, const std::string& message) {
+    return {file, Log::Excerpt(path, kMaxPathBytes), Log::Excerpt(message, kMaxMessageBytes)};
 }
 
 // Structural checks of one file; values are copied into the flat object list.
@@ -31,8 +47,8 @@ class Checker {
 public:
     Checker(std::vector<SceneError>& errors, const std::string& file) : errors_(errors), file_(file) {}
 
-    void Fail(const std::string& path, std::string message) {
-        errors_.push_back({file_, path, std::move(message)});
+    void Fail(const std::string& path, const std::string& message) {
+        errors_.push_back(Bounded(file_, path, message));
     }
 
     template <class T>
@@ -72,14 +88,14 @@ public:
                     if (o.id.empty()) {
                         Fail(at, "an id may not be empty");
                     } else if (auto [it, fresh] = idPaths.emplace(o.id, path); !fresh) {
-                        Fail(at, "duplicate id '" + o.id + "' (first used at " + it->second + ")");
+                        Fail(at, "duplicate id " + Quote(o.id) + " (first used at " + it->second + ")");
                     }
                 }
             } else if (key == "tag") {
                 Read(v, o.tag, at);
             } else if (key == "layer") {
                 if (Read(v, o.layer, at) && (o.layer < 0 || o.layer > 31))
-                    Fail(at, "a layer is 0 to 31, got " + v.dump());
+                    Fail(at, "a layer is 0 to 31, got " + Log::Excerpt(v.dump()));
             } else if (key == "active") {
                 Read(v, o.active, at);
             } else if (key == "position") {
@@ -98,7 +114,7 @@ public:
             } else if (key == "children") {
                 children = &v;
             } else {
-                Fail(at, "unknown key '" + key + "'");
+                Fail(at, "unknown key " + Quote(key));
             }
         }
         flat->push_back(std::move(o));
@@ -114,7 +130,7 @@ public:
             return Fail(Join(path, "type"), "expected a string, got " + JsonTypeName(*type));
         std::string name = type->get<std::string>();
         const ClassInfo* info = Registry::Find(name);
-        if (!info || !info->create) return Fail(Join(path, "type"), "unknown component type '" + name + "'");
+        if (!info || !info->create) return Fail(Join(path, "type"), "unknown component type " + Quote(name));
         std::map<const FieldInfo*, std::string> seen;
         for (auto& [key, v] : j.items()) {
             std::string at = Join(path, key);
@@ -129,12 +145,12 @@ public:
                 std::string known;
                 for (auto& field : info->fields)
                     known += (known.empty() ? "" : ", ") + field.name;
-                Fail(at, "unknown field '" + key + "' of " + name +
+                Fail(at, "unknown field " + Quote(key) + " of " + name +
                              (known.empty() ? " (it has none)" : " (fields: " + known + ")"));
                 continue;
             }
             if (auto [it, fresh] = seen.emplace(f, key); !fresh)
-                Fail(at, "'" + key + "' and '" + it->second + "' set the same field of " + name);
+                Fail(at, Quote(key) + " and " + Quote(it->second) + " set the same field of " + name);
         }
         o.components.push_back({&j, name, path});
     }
@@ -170,7 +186,7 @@ std::shared_ptr<SceneDocument> ParseSceneText(std::string_view text, std::string
     auto root = std::make_unique<Json>();
     std::string error;
     if (!ParseJsonText(text, *root, error)) {
-        doc->errors_.push_back({doc->file_, "", error});
+        doc->errors_.push_back(Bounded(doc->file_, "", error));
         return doc;
     }
     Checker check(doc->errors_, doc->file_);
@@ -195,7 +211,7 @@ std::shared_ptr<SceneDocument> ParseSceneText(std::string_view text, std::string
                 continue;
             }
             for (auto& [name, size] : v.items()) {
-                std::string at = key + "." + name;
+                std::string at = Join(key, name);
                 if (!size.is_object()) {
                     check.Fail(at, "expected {\"width\": W, \"height\": H}, got " + JsonTypeName(size));
                     continue;
@@ -208,7 +224,7 @@ std::shared_ptr<SceneDocument> ParseSceneText(std::string_view text, std::string
                     else if (k == "height")
                         ok = check.Read(e, h, at + ".height") && ok;
                     else {
-                        check.Fail(at + "." + k, "unknown key '" + k + "'");
+                        check.Fail(Join(at, k), "unknown key " + Quote(k));
                         ok = false;
                     }
                 }
@@ -221,7 +237,7 @@ std::shared_ptr<SceneDocument> ParseSceneText(std::string_view text, std::string
         } else if (sections.count(key)) {
             doc->sections_.push_back({key, &v});
         } else {
-            check.Fail(key, "unknown key '" + key + "'");
+            check.Fail(Join("", key), "unknown key " + Quote(key));
         }
     }
     doc->root_ = std::move(root);
@@ -264,10 +280,13 @@ float SceneBuilder::progress() const {
     return n == 0 ? 1.f : static_cast<float>(next_) / static_cast<float>(n);
 }
 
-bool SceneBuilder::Step(double budgetSeconds) {
+bool SceneBuilder::Step(double budgetSeconds, const Clock& clock) {
     if (done_) return true;
-    using Clock = std::chrono::steady_clock;
-    auto start = Clock::now();
+    auto now = [&clock] {
+        if (clock) return clock();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+    const double start = now();
     auto& ctx = impl_->ctx;
     auto& flat = doc_->flat_;
     if (!impl_->started) {
@@ -307,6 +326,7 @@ bool SceneBuilder::Step(double budgetSeconds) {
             auto component = Registry::Create(c.type);
             if (!component) continue;  // reported by the checker
             Component* added = o.AddComponent(std::move(component));
+            components_.emplace_back(added, c.path);
             const ClassInfo* info = added->classInfo();
             for (auto& [key, v] : c.node->items()) {
                 if (key == "type") continue;
@@ -315,7 +335,7 @@ bool SceneBuilder::Step(double budgetSeconds) {
                     continue;
                 }
                 const FieldInfo* field = info ? info->FindField(key) : nullptr;
-                if (field && field->read) field->read(*added, v, ctx, c.path + "." + key);
+                if (field && field->read) field->read(*added, v, ctx, Join(c.path, key));
             }
         }
         impl_->created[next_] = ObjectRef(&o);
@@ -323,7 +343,7 @@ bool SceneBuilder::Step(double budgetSeconds) {
         // Reading the clock is cheap next to building an object, but not free.
         if (++sinceCheck >= 4) {
             sinceCheck = 0;
-            if (std::chrono::duration<double>(Clock::now() - start).count() >= budgetSeconds) return false;
+            if (now() - start >= budgetSeconds) return false;
         }
     }
     // Every object exists: resolve references (sliced too), then report.
@@ -332,12 +352,12 @@ bool SceneBuilder::Step(double budgetSeconds) {
         fn();
         if (++sinceCheck >= 64) {
             sinceCheck = 0;
-            if (std::chrono::duration<double>(Clock::now() - start).count() >= budgetSeconds) return false;
+            if (now() - start >= budgetSeconds) return false;
         }
     }
     ctx.deferred.clear();
     for (auto& e : ctx.errors)
-        errors_.push_back({doc_->file(), e.path, e.message});
+        errors_.push_back(Bounded(doc_->file(), e.path, e.message));
     ctx.errors.clear();
     done_ = true;
     return true;
@@ -364,7 +384,8 @@ SceneLoadResult BuildSceneFromText(World& world, std::string_view text, std::str
     return result;
 }
 
-std::vector<SceneError> ValidateSceneText(std::string_view text, std::string file) {
+std::vector<SceneError> ValidateSceneText(std::string_view text, std::string file,
+                                          const std::vector<std::string>* sceneList) {
     auto doc = ParseSceneText(text, file);
     if (!doc->parsed()) return doc->errors();
     std::unique_ptr<World> scratch;
@@ -377,6 +398,11 @@ std::vector<SceneError> ValidateSceneText(std::string_view text, std::string fil
     SceneBuilder builder(*world, scene, doc, false);
     builder.Finish();
     auto errors = builder.errors();
+    // Values the types allow but the game refuses; only once the file itself is sound.
+    if (errors.empty())
+        for (auto& [component, path] : builder.components())
+            for (auto& [at, message] : ComponentCheck::Run(*component, path, sceneList))
+                errors.push_back(Bounded(file, at, message));
     world->UnloadScene(scene);
     return errors;
 }

@@ -11,6 +11,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -19,6 +20,7 @@ namespace Engine {
 
 class World;
 class Scene;
+class Component;
 struct ReadContext;
 
 struct SceneError {
@@ -91,9 +93,11 @@ public:
     SceneBuilder(const SceneBuilder&) = delete;
     SceneBuilder& operator=(const SceneBuilder&) = delete;
 
-    /// Creates objects until `budgetSeconds` of wall time are used (at least one object per call);
-    /// returns true once everything is built and references are resolved.
-    bool Step(double budgetSeconds);
+    /// A clock in seconds for the budget (empty: the steady wall clock).
+    using Clock = std::function<double()>;
+    /// Creates objects until `budgetSeconds` of `clock` time are used (at least one object per
+    /// call); returns true once everything is built and references are resolved.
+    bool Step(double budgetSeconds, const Clock& clock = {});
     /// Runs to the end now.
     void Finish() { Step(1e30); }
     bool done() const { return done_; }
@@ -101,6 +105,8 @@ public:
     float progress() const;
     /// The document's errors and those found while building; complete once done().
     const std::vector<SceneError>& errors() const { return errors_; }
+    /// Every component built so far with its JSON path (valid while the scene is loaded).
+    const std::vector<std::pair<Component*, std::string>>& components() const { return components_; }
     Scene& scene() const { return *scene_; }
 
 private:
@@ -110,6 +116,7 @@ private:
     Scene* scene_;
     std::shared_ptr<const SceneDocument> doc_;
     std::vector<SceneError> errors_;
+    std::vector<std::pair<Component*, std::string>> components_;
     size_t next_ = 0;
     size_t nextDeferred_ = 0;
     bool done_ = false;
@@ -125,8 +132,11 @@ struct SceneLoadResult {
 SceneLoadResult BuildSceneFromText(World& world, std::string_view text, std::string file,
                                    std::string sceneName, int buildIndex);
 
-/// Checks a scene file without running anything: every error, or none.
-std::vector<SceneError> ValidateSceneText(std::string_view text, std::string file);
+/// Checks a scene file without running anything: every error, or none. Besides the file's
+/// structure and fields, every component's ComponentCheck rules run, given `sceneList` (the
+/// scene list's paths, or nullptr when unknown).
+std::vector<SceneError> ValidateSceneText(std::string_view text, std::string file,
+                                          const std::vector<std::string>* sceneList = nullptr);
 
 /// A scene's name: its file name without folders and its one extension ("scenes/Menu.json" -> "Menu").
 std::string SceneNameFromPath(std::string_view path);

@@ -340,7 +340,7 @@ void SceneManager::AdvanceAsync() {
         // One load builds at a time, in request order; the slice budget is per frame.
         if (s.phase == Phase::Building && !builtThisFrame) {
             builtThisFrame = true;
-            if (s.builder->Step(reproducible_ ? 1e30 : sliceBudget_)) {
+            if (s.builder->Step(reproducible_ ? 1e30 : sliceBudget_, sliceClock_)) {
                 if (!s.builder->errors().empty()) {
                     for (auto& e : s.builder->errors())
                         Log::Error(e.ToString());

@@ -10,6 +10,7 @@
 // - Each activation logs "[SceneManager] Scene activated: <name>".
 // - A scene that is not in the list, or a file with errors, is an error result and logged errors;
 //   the current scene stays.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -93,6 +94,9 @@ public:
 
     /// Main-thread budget of a background load per frame, in seconds.
     void SetSliceBudget(double seconds) { sliceBudget_ = seconds; }
+    /// The clock that budget is measured on (seconds; empty: the steady wall clock). Tests set
+    /// one that moves on by itself, so how much a frame builds does not depend on the machine.
+    void SetSliceClock(std::function<double()> clock) { sliceClock_ = std::move(clock); }
     /// Headless runs: a background load waits for its file to be parsed and builds in a fixed
     /// number of objects a frame, so it takes the same frames on any machine.
     void SetReproducible(bool on) { reproducible_ = on; }
@@ -111,6 +115,7 @@ private:
     int requested_ = -1;
     std::vector<std::shared_ptr<AsyncLoad::State>> async_;
     double sliceBudget_ = 0.0015;  // leaves room for the rest of the frame under 2 ms
+    std::function<double()> sliceClock_;
     bool reproducible_ = false;
     SceneManager* previous_ = nullptr;
 };

@@ -1,174 +1,165 @@
 #include "engine/io/Validate.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <set>
-#include <sstream>
 
+#include "engine/core/Log.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/io/JsonText.h"
+#include "engine/io/LocalFile.h"
 #include "engine/io/SceneFile.h"
 
 namespace Engine {
 namespace fs = std::filesystem;
 
 namespace {
-bool ReadFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return !in.bad();
-}
 
-bool IsLanguageFile(const fs::path& p) {
-    return p.parent_path().filename() == "Localization";
-}
+constexpr const char* kListPath = "scenes.json";
 
-struct Checker {
-    explicit Checker(std::ostream& o) : out(o) {}
+struct Printer {
     std::ostream& out;
     int errors = 0;
-    std::map<std::string, std::set<std::string>> languageKeys;  // file -> keys
-
     void Error(const std::string& line) {
         out << line << "\n";
         ++errors;
     }
+};
 
-    void Scene(const std::string& file, const std::string& text) {
-        for (auto& e : ValidateSceneText(text, file))
-            Error(e.ToString());
-    }
-
-    void Language(const std::string& file, const std::string& text) {
-        nlohmann::json doc;
-        std::string why;
-        if (!ParseJsonText(text, doc, why)) return Error(file + ": " + why);
-        if (!doc.is_object()) return Error(file + ": a language file is a JSON object of texts");
-        std::set<std::string> keys;
-        Texts(file, doc, "", keys);
-        languageKeys[file] = std::move(keys);
-    }
-
-    // Texts may be grouped in objects; a text's key is its dotted path ("ui.loading").
-    void Texts(const std::string& file, const nlohmann::json& node, const std::string& prefix,
-               std::set<std::string>& keys) {
-        for (auto& [k, v] : node.items()) {
-            std::string key = prefix.empty() ? k : prefix + "." + k;
-            if (v.is_object())
-                Texts(file, v, key, keys);
-            else if (!v.is_string())
-                Error(file + ": " + key + ": expected a text, got " + v.type_name());
-            else
-                keys.insert(key);
-        }
-    }
-
-    // Returns the asset paths of the list's scenes.
-    std::vector<std::string> List(const std::string& file, const std::string& text) {
-        std::vector<std::string> scenes;
-        nlohmann::json doc;
-        std::string why;
-        if (!ParseJsonText(text, doc, why)) {
-            Error(file + ": " + why);
-            return scenes;
-        }
-        if (!doc.is_array()) {
-            Error(file + ": expected an array of scene paths");
-            return scenes;
-        }
-        std::set<std::string> names;
-        for (size_t i = 0; i < doc.size(); ++i) {
-            std::string at = file + ": [" + std::to_string(i) + "]: ";
-            if (!doc[i].is_string()) {
-                Error(at + "expected a scene path");
-                continue;
-            }
-            std::string p = doc[i].get<std::string>();
-            if (!AssetFolder::Resolve(p, &why)) {
-                Error(at + why);
-                continue;
-            }
-            if (!names.insert(SceneNameFromPath(p)).second)
-                Error(at + "two scenes named '" + SceneNameFromPath(p) + "'");
-            if (!AssetFolder::Exists(p)) {
-                Error(at + "no such file in the asset folder: " + p);
-                continue;
-            }
-            scenes.push_back(p);
-        }
+// The scene list's entries as the game reads them; problems go to `report` when given.
+std::vector<std::string> ListEntries(const std::string& file, const std::string& text, Printer* report) {
+    auto error = [&](const std::string& line) {
+        if (report) report->Error(line);
+    };
+    std::vector<std::string> scenes;
+    nlohmann::json doc;
+    std::string why;
+    if (!ParseJsonText(text, doc, why)) {
+        error(file + ": " + why);
         return scenes;
     }
-
-    // Every language file offers the same keys: a key missing from one shows raw in that language.
-    void CompareLanguages() {
-        if (languageKeys.size() < 2) return;
-        std::set<std::string> all;
-        for (auto& [file, keys] : languageKeys)
-            all.insert(keys.begin(), keys.end());
-        for (auto& [file, keys] : languageKeys)
-            for (auto& k : all)
-                if (!keys.count(k)) Error(file + ": missing key '" + k + "' that other language files have");
+    if (!doc.is_array()) {
+        error(file + ": expected an array of scene paths");
+        return scenes;
     }
-};
+    // The game starts from the first entry: without one it cannot start at all.
+    if (doc.empty()) error(file + ": the scene list is empty, so the game has no scene to start");
+    std::set<std::string> names;
+    for (size_t i = 0; i < doc.size(); ++i) {
+        std::string at = file + ": [" + std::to_string(i) + "]: ";
+        if (!doc[i].is_string()) {
+            error(at + "expected a scene path");
+            continue;
+        }
+        std::string p = doc[i].get<std::string>();
+        if (!AssetFolder::Resolve(p, &why)) {
+            error(at + Log::Excerpt(why, 200));
+            continue;
+        }
+        if (!names.insert(SceneNameFromPath(p)).second)
+            error(at + "two scenes named '" + Log::Excerpt(SceneNameFromPath(p)) + "'");
+        if (!AssetFolder::Exists(p)) {
+            error(at + "no such file in the asset folder: " + Log::Excerpt(p));
+            continue;
+        }
+        scenes.push_back(p);
+    }
+    return scenes;
+}
+
+// The asset folder's scene list, for rules that need it (a scene index that exists), or nothing
+// when the folder has no readable list.
+std::optional<std::vector<std::string>> AssetSceneList() {
+    auto text = AssetFolder::ReadText(kListPath);
+    if (!text) return std::nullopt;
+    nlohmann::json doc;
+    std::string why;
+    if (!ParseJsonText(*text, doc, why) || !doc.is_array()) return std::nullopt;
+    std::vector<std::string> paths;
+    for (auto& e : doc)
+        paths.push_back(e.is_string() ? e.get<std::string>() : std::string());
+    return paths;
+}
+
+std::optional<std::string> ReadGiven(const std::string& file, Printer& report) {
+    auto read = LocalFile::Read(file, Validator::kMaxFileBytes, true);
+    if (!read.text) report.Error(file + ": cannot read the file: " + read.error);
+    return read.text;
+}
+
+void CheckScene(const std::string& name, const std::string& text, const std::vector<std::string>* list,
+                Printer& report) {
+    for (auto& e : ValidateSceneText(text, name, list))
+        report.Error(e.ToString());
+}
+
+bool IsInside(const fs::path& root, const fs::path& p) {
+    auto r = root.begin(), q = p.begin();
+    for (; r != root.end(); ++r, ++q) {
+        if (r->empty()) continue;  // a trailing separator
+        if (q == p.end() || *r != *q) return false;
+    }
+    return q != p.end();
+}
+
 }  // namespace
 
-int ValidateFiles(const std::vector<std::string>& files, std::ostream& out) {
-    Checker c(out);
+void Validator::AddKind(Kind kind) {
+    kinds_.push_back(std::move(kind));
+}
+
+int Validator::Run(const std::vector<std::string>& files, std::ostream& out) const {
+    Printer report{out};
+    auto list = AssetSceneList();
+    const std::vector<std::string>* listPtr = list ? &*list : nullptr;
+
     if (files.empty()) {
-        std::string root = AssetFolder::Root();
         std::string why;
-        auto list = AssetFolder::ReadText("scenes.json", &why);
-        if (!list) {
-            c.Error(root + "/scenes.json: " + why);
+        if (auto text = AssetFolder::ReadText(kListPath, &why)) {
+            for (auto& scene : ListEntries(kListPath, *text, &report)) {
+                if (auto sceneText = AssetFolder::ReadText(scene, &why))
+                    CheckScene(scene, *sceneText, listPtr, report);
+                else
+                    report.Error(scene + ": " + why);
+            }
         } else {
-            for (auto& scene : c.List("scenes.json", *list)) {
-                if (auto text = AssetFolder::ReadText(scene, &why))
-                    c.Scene(scene, *text);
-                else
-                    c.Error(scene + ": " + why);
-            }
+            report.Error(AssetFolder::Root() + "/" + kListPath + ": " + why);
         }
-        std::error_code ec;
-        fs::path lang = fs::path(root) / "Localization";
-        if (fs::is_directory(lang, ec)) {
-            std::vector<fs::path> langFiles;
-            for (auto& entry : fs::directory_iterator(lang, ec))
-                if (entry.path().extension() == ".json") langFiles.push_back(entry.path());
-            std::sort(langFiles.begin(), langFiles.end());
-            for (auto& p : langFiles) {
-                std::string text;
-                std::string name = "Localization/" + p.filename().string();
-                if (ReadFile(p.string(), text))
-                    c.Language(name, text);
-                else
-                    c.Error(name + ": unreadable");
-            }
-        }
-    } else {
-        for (auto& f : files) {
-            std::string text;
-            if (!ReadFile(f, text)) {
-                c.Error(f + ": cannot read the file");
-                continue;
-            }
-            fs::path p(f);
-            if (IsLanguageFile(p))
-                c.Language(f, text);
-            else if (p.filename() == "scenes.json")
-                c.List(f, text);
-            else
-                c.Scene(f, text);
-        }
+        for (auto& kind : kinds_)
+            if (auto entries = kind.folderFiles(); !entries.empty())
+                report.errors += kind.check(entries, out);
+        return report.errors;
     }
-    c.CompareLanguages();
-    return c.errors;
+
+    std::error_code ec;
+    fs::path root = fs::weakly_canonical(fs::absolute(AssetFolder::Root(), ec), ec);
+    std::vector<std::vector<Entry>> byKind(kinds_.size());
+    for (auto& f : files) {
+        fs::path p = fs::weakly_canonical(fs::absolute(f, ec), ec);
+        bool inside = !ec && IsInside(root, p);
+        std::string assetPath = inside ? p.lexically_relative(root).generic_string() : "";
+        size_t k = 0;
+        for (; k < kinds_.size(); ++k)
+            if (inside ? kinds_[k].claimsAssetPath(assetPath) : kinds_[k].claimsFile(p)) break;
+        if (k < kinds_.size()) {
+            byKind[k].push_back({f, f});
+            continue;
+        }
+        auto text = ReadGiven(f, report);
+        if (!text) continue;
+        if (inside ? assetPath == kListPath : p.filename() == kListPath)
+            ListEntries(f, *text, &report);
+        else
+            CheckScene(f, *text, listPtr, report);
+    }
+    for (size_t k = 0; k < kinds_.size(); ++k)
+        if (!byKind[k].empty()) report.errors += kinds_[k].check(byKind[k], out);
+    return report.errors;
+}
+
+int ValidateFiles(const std::vector<std::string>& files, std::ostream& out) {
+    return Validator().Run(files, out);
 }
 
 }  // namespace Engine

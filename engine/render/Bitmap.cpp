@@ -3,7 +3,12 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
+
+#include "engine/io/LocalFile.h"
 
 namespace Engine {
 
@@ -66,6 +71,48 @@ bool SavePng(const Bitmap& image, const std::string& path, std::string& error) {
     FlipRows(rows, image.width, image.height);
     if (!stbi_write_png(path.c_str(), image.width, image.height, 4, rows.data(), image.width * 4)) {
         error = path + ": cannot write the file";
+        return false;
+    }
+    return true;
+}
+
+bool SavePngBelow(const Bitmap& image, const std::string& baseDir, const std::string& relative,
+                  std::string& error) {
+    if (image.empty()) {
+        error = relative + ": empty image";
+        return false;
+    }
+    std::string why;
+    int fd = LocalFile::CreateBelow(baseDir, relative, why);
+    if (fd < 0) {
+        error = relative + ": " + why;
+        return false;
+    }
+    struct Sink {
+        int fd;
+        bool ok = true;
+    } sink{fd};
+    std::vector<uint8_t> rows = image.rgba;
+    FlipRows(rows, image.width, image.height);
+    auto write = [](void* context, void* data, int size) {
+        auto* s = static_cast<Sink*>(context);
+        const auto* p = static_cast<const char*>(data);
+        while (s->ok && size > 0) {
+            ssize_t n = ::write(s->fd, p, static_cast<size_t>(size));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                s->ok = false;
+                break;
+            }
+            p += n;
+            size -= static_cast<int>(n);
+        }
+    };
+    bool encoded =
+        stbi_write_png_to_func(write, &sink, image.width, image.height, 4, rows.data(), image.width * 4);
+    bool closed = ::close(fd) == 0;
+    if (!encoded || !sink.ok || !closed) {
+        error = relative + ": cannot write the file: " + std::strerror(errno);
         return false;
     }
     return true;

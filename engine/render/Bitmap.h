@@ -29,6 +29,10 @@ struct Bitmap {
 std::optional<Bitmap> LoadImageFile(const std::string& path, std::string& error);
 /// Writes a PNG; false with "<path>: <reason>" in `error`.
 bool SavePng(const Bitmap& image, const std::string& path, std::string& error);
+/// Writes a PNG at `relative` below the folder `baseDir`, never through a symbolic link and never
+/// over anything but a regular file (LocalFile::CreateBelow); false with "<relative>: <reason>".
+bool SavePngBelow(const Bitmap& image, const std::string& baseDir, const std::string& relative,
+                  std::string& error);
 /// Reads the bound read framebuffer's colour (the back buffer before a swap, or a render texture).
 Bitmap ReadFramebuffer(int x, int y, int width, int height);
 

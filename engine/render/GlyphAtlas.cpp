@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/ui/FontFile.h"
+
 namespace Engine {
 
 namespace {
@@ -70,15 +72,8 @@ std::u32string DecodeUtf8(std::string_view text) {
 
 std::unique_ptr<GlyphAtlas> GlyphAtlas::Build(const std::string& fontPath, int basePixelSize,
                                               std::string& error) {
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        error = std::string("SDL_ttf init failed: ") + TTF_GetError();
-        return nullptr;
-    }
-    TTF_Font* font = TTF_OpenFont(fontPath.c_str(), basePixelSize);
-    if (!font) {
-        error = fontPath + ": " + TTF_GetError();
-        return nullptr;
-    }
+    TTF_Font* font = FontFile::Open(fontPath, basePixelSize, error);
+    if (!font) return nullptr;
     std::unique_ptr<GlyphAtlas> atlas(new GlyphAtlas());
     atlas->baseSize_ = basePixelSize;
     atlas->lineHeight_ = TTF_FontLineSkip(font);

@@ -87,7 +87,11 @@ void RenderSystem::RenderFrame() {
 
     for (const std::string& path : std::exchange(screenshots_, {})) {
         std::string error;
-        if (SavePng(renderer_.CaptureScreen(w, h), path, error))
+        // A relative path (every script's) stays below the working folder, links included.
+        Bitmap shot = renderer_.CaptureScreen(w, h);
+        bool saved = std::filesystem::path(path).is_absolute() ? SavePng(shot, path, error)
+                                                               : SavePngBelow(shot, ".", path, error);
+        if (saved)
             Log::Info("[Render] Screenshot saved: " + path);
         else
             Log::Error("[Render] Screenshot failed: " + error);

@@ -37,7 +37,9 @@ public:
     void AddUiDrawer(int order, UiDrawer drawer);
 
     /// Saves the next finished frame as a PNG. The path must end in ".png" and may not climb out
-    /// of its folder with ".."; otherwise the request is refused with an error line.
+    /// of its folder with ".."; otherwise the request is refused with an error line. A relative
+    /// path (an input script's) is written below the working folder and never through a
+    /// symbolic link; an absolute one (engine code, tests) is written as given.
     bool RequestScreenshot(const std::string& path);
     /// The screen as drawn by the last RenderFrame (read back on demand).
     Bitmap CaptureScreen();

@@ -65,11 +65,20 @@ float Canvas::scaleFactor() const {
     if (!isRootCanvas()) return rootCanvas().scaleFactor();
     if (renderMode == CanvasRenderMode::World) return 1.f;
     Vec4 area = ScreenArea(*this);
-    if (referenceResolution.x <= 0.f || referenceResolution.y <= 0.f) return 1.f;
-    float logW = std::log2(area.z / referenceResolution.x);
-    float logH = std::log2(area.w / referenceResolution.y);
-    float m = std::clamp(matchWidthOrHeight, 0.f, 1.f);
-    return std::exp2(logW + (logH - logW) * m);
+    Scaler& s = scaler_;
+    if (area == s.area && referenceResolution == s.reference && matchWidthOrHeight == s.match) return s.scale;
+    s.area = area;
+    s.reference = referenceResolution;
+    s.match = matchWidthOrHeight;
+    if (referenceResolution.x <= 0.f || referenceResolution.y <= 0.f) {
+        s.scale = 1.f;
+    } else {
+        float logW = std::log2(area.z / referenceResolution.x);
+        float logH = std::log2(area.w / referenceResolution.y);
+        float m = std::clamp(matchWidthOrHeight, 0.f, 1.f);
+        s.scale = std::exp2(logW + (logH - logW) * m);
+    }
+    return s.scale;
 }
 
 Vec2 Canvas::size() const {
@@ -171,6 +180,9 @@ void Canvas::onEnabled() {
 }
 void Canvas::onDisabled() {
     EventSystem::CanvasDisabled(*this);
+}
+void Canvas::onDestroyed() {
+    EventSystem::LayoutStructureChanged(world());
 }
 
 }  // namespace Engine

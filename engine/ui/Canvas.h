@@ -2,7 +2,8 @@
 // Canvas: the root of a UI tree. Overlay canvases map one canvas unit to scaleFactor() screen
 // pixels (origin bottom-left); camera canvases sit planeDistance in front of their camera and
 // fill its view; world canvases are placed by their transform. The scaler matches the reference
-// resolution (1920x1080) by width and height in log space, weighted by matchWidthOrHeight.
+// resolution (1920x1080) by width and height in log space, weighted by matchWidthOrHeight, and
+// works it out again only when the screen area or those settings change.
 // Only canvases with no Canvas above them lay out and sort; a nested Canvas acts as a plain rect
 // and takes its root canvas's render mode, camera and scale.
 #include <vector>
@@ -53,7 +54,19 @@ public:
 
     void onEnabled() override;
     void onDisabled() override;
+    void onDestroyed() override;
     static void Describe(ClassBuilder<Canvas>& c);
+
+private:
+    // The scale for the screen area and settings it was worked out for: the scaler's logarithms
+    // run again only when one of them changes.
+    struct Scaler {
+        Vec4 area{-1.f};
+        Vec2 reference{0.f};
+        float match = -1.f;
+        float scale = 1.f;
+    };
+    mutable Scaler scaler_;
 };
 
 }  // namespace Engine

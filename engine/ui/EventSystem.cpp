@@ -35,7 +35,7 @@ H* Live(const ComponentRef<Component>& ref) {
 
 }  // namespace
 
-EventSystem::EventSystem(World& world) : world_(world) {
+EventSystem::EventSystem(World& world) : world_(world), layout_(world) {
     pointerHook_ = world.AddStageHook(
         FrameStage::PointerDispatch, [this] { DispatchFrame(); }, StageOrder::kPointerDispatch, true);
     // A paused World skips stage 3, but an overlay shown during the pause (an interstitial's close
@@ -74,12 +74,19 @@ EventSystem* EventSystem::Current() {
 }
 
 void EventSystem::CanvasEnabled(Canvas& canvas) {
-    canvas.world().Context<EventSystem>().canvases_.emplace_back(&canvas);
+    EventSystem& es = canvas.world().Context<EventSystem>();
+    es.canvases_.emplace_back(&canvas);
+    es.layout_.StructureChanged();
+}
+
+void EventSystem::LayoutStructureChanged(World& world) {
+    if (EventSystem* es = For(world)) es->layout_.StructureChanged();
 }
 
 void EventSystem::CanvasDisabled(Canvas& canvas) {
     EventSystem* es = For(canvas.world());
     if (!es) return;
+    es->layout_.StructureChanged();
     auto& list = es->canvases_;
     list.erase(std::remove_if(list.begin(), list.end(),
                               [&](const ComponentRef<Canvas>& r) { return !r.get() || r.get() == &canvas; }),
@@ -94,14 +101,10 @@ std::vector<Canvas*> EventSystem::RootCanvases() const {
 }
 
 void EventSystem::UpdateLayout() {
-    for (Canvas* c : RootCanvases()) {
-        c->UpdatePlacement();
-        if (auto* r = UiKind::First<UiRect>(c->object(), UiKind::kRect)) {
-            r->ApplyLayoutTree();
-            continue;
-        }
-        UiRect::LayoutChildrenOf(c->object());
-    }
+    roots_.clear();
+    for (auto& ref : canvases_)
+        if (Canvas* c = ref.get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) roots_.push_back(c);
+    layout_.Update(roots_);
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // EventSystem: turns this frame's pointer events (Input::pointerEvents) into UI events at frame
-// stage 4, lays the UI out at stage 8. One per World, in the World's slot for it: made with the
-// first enabled Canvas, destroyed with the World.
+// stage 4, lays the UI out at stage 8 (only what changed: UiLayout.h). One per World, in the
+// World's slot for it: made with the first enabled Canvas, destroyed with the World.
 //
 // Hit test, from the top: root canvases in Canvas::SortForDrawing's order walked backward (highest
 // sortOrder first; ties: the later one in scene search order), inside a canvas the later element
@@ -18,6 +18,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/input/Input.h"
+#include "engine/ui/UiLayout.h"
 
 namespace Engine {
 
@@ -51,12 +52,15 @@ public:
     void Dispatch(const PointerEvent& event);
     /// Whether the pointer is held and its press hit a UI element.
     bool IsPointerOverUi(int pointerId) const;
-    /// Lays out every root canvas (stage 7; also before each hit test).
+    /// Lays out every root canvas, what changed only (stage 7; also before each hit test).
     void UpdateLayout();
+    const UiLayout& layout() const { return layout_; }
 
-    // Engine-internal: canvases register while enabled.
+    // Engine-internal: canvases register while enabled; a rect or canvas that comes or goes
+    // tells the layout.
     static void CanvasEnabled(Canvas& canvas);
     static void CanvasDisabled(Canvas& canvas);
+    static void LayoutStructureChanged(World& world);
 
     EventSystem(World& world);
     ~EventSystem();
@@ -88,7 +92,9 @@ private:
     Dropdown* OpenDropdown() const;
 
     World& world_;
+    UiLayout layout_;
     std::vector<ComponentRef<Canvas>> canvases_;
+    std::vector<Canvas*> roots_;  // scratch of the layout pass
     std::vector<Entry> entries_;
     std::vector<Capture> captures_;
     void DispatchFrame();

@@ -94,7 +94,10 @@ std::vector<TextLine> BreakLines(const std::vector<TextRun>& runs, float maxWidt
             line.runs.back().text += piece;
             line.runs.back().width += width;
         } else {
-            TextRun r = runs[run];
+            // Style and colour only: copying the run's whole text would keep its buffer on every line.
+            TextRun r;
+            r.style = runs[run].style;
+            r.color = runs[run].color;
             r.text = piece;
             r.x = line.width;
             r.width = width;

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 
 #include "engine/core/Log.h"
+#include "engine/ui/FontFile.h"
 
 namespace Engine {
 namespace {
@@ -26,14 +26,6 @@ struct Fonts {
 Fonts& F() {
     static Fonts f;
     return f;
-}
-
-std::string DefaultPath() {
-    if (const char* assets = std::getenv("BREVMOOR_ASSETS")) {
-        std::string p = std::string(assets) + "/fonts/DejaVuSans.ttf";
-        if (std::ifstream(p).good()) return p;
-    }
-    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 }
 
 int PixelSize(const TextStyle& s) {
@@ -58,10 +50,10 @@ TTF_Font* FontFor(const TextStyle& style) {
     int styleBits = (style.bold ? TTF_STYLE_BOLD : 0) | (style.italic ? TTF_STYLE_ITALIC : 0);
     int key = px * 4 + styleBits;
     if (auto it = f.bySize.find(key); it != f.bySize.end()) return it->second;
-    TTF_Font* font = TTF_OpenFont(TextMeasure::fontPath().c_str(), px);
+    std::string error;
+    TTF_Font* font = FontFile::Open(TextMeasure::fontPath(), px, error);
     if (!font) {
-        Log::Warning("[UI] " + TextMeasure::fontPath() + ": cannot open the font (" + TTF_GetError() +
-                     "), text sizes are estimates");
+        Log::Warning("[UI] cannot open the font " + error + "; text sizes are estimates");
         f.failed = true;
         return nullptr;
     }
@@ -81,16 +73,13 @@ size_t CountCodePoints(std::string_view s) {
 
 void TextMeasure::SetFontPath(std::string path) {
     Shutdown();
+    F().pathSet = !path.empty();
     F().path = std::move(path);
-    F().pathSet = true;
 }
 
 const std::string& TextMeasure::fontPath() {
     Fonts& f = F();
-    if (!f.pathSet) {
-        f.path = DefaultPath();
-        f.pathSet = true;
-    }
+    if (!f.pathSet && f.path.empty()) f.path = FontFile::DefaultPath();
     return f.path;
 }
 
@@ -130,6 +119,7 @@ void TextMeasure::Shutdown() {
     if (f.ttfReady) TTF_Quit();
     f.ttfReady = false;
     f.failed = false;
+    if (!f.pathSet) f.path.clear();  // the default follows the asset folder in use next time
 }
 
 }  // namespace Engine

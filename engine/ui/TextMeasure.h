@@ -1,8 +1,8 @@
 #pragma once
-// Text measurement with SDL2_ttf and the DejaVu font of the asset folder (fonts/DejaVuSans.ttf,
-// and its Bold / Oblique / BoldOblique siblings when present). Sizes are in canvas units, one
-// unit per font pixel. Main thread only. Without a font every measure is an estimate
-// (0.55 em per character) and a warning is logged once, so layout still works.
+// Text measurement with SDL2_ttf and the UI font the renderer draws with (FontFile::DefaultPath:
+// fonts/DejaVuSans.ttf of the asset folder in use). Sizes are in canvas units, one unit per font
+// pixel. Main thread only. Without a font every measure is an estimate (0.55 em per character)
+// and a warning is logged once, so layout still works.
 #include <string>
 #include <string_view>
 
@@ -18,7 +18,8 @@ struct TextStyle {
 
 class TextMeasure {
 public:
-    /// The regular font file; default: $BREVMOOR_ASSETS/fonts/DejaVuSans.ttf, then the system's.
+    /// Measures with this font file from now on; "" goes back to the default,
+    /// FontFile::DefaultPath() as it is when next used after start, SetFontPath or Shutdown().
     static void SetFontPath(std::string path);
     static const std::string& fontPath();
     /// True when the font opened (false: estimates).

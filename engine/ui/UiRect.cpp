@@ -1,9 +1,12 @@
 #include "engine/ui/UiRect.h"
 
+#include <cstring>
+
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ComponentKind.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/UiCamera.h"
 
 namespace Engine {
@@ -112,29 +115,81 @@ void UiRect::LayoutChildren() {
     }
 }
 
+Mat4 UiRect::SpaceBetween(const Transform& t, const SceneObject& ancestor) {
+    auto local = [](const Transform& x) {  // translate * rotate * scale, without the products
+        Mat4 m = glm::mat4_cast(x.localRotation());
+        m[0] *= x.localScale().x;
+        m[1] *= x.localScale().y;
+        m[2] *= x.localScale().z;
+        m[3] = Vec4(x.localPosition(), 1.f);
+        return m;
+    };
+    Mat4 m = local(t);
+    for (Transform* p = t.parent(); p && &p->object() != &ancestor; p = p->parent())
+        m = local(*p) * m;
+    return m;
+}
+
+void UiRect::Place(const UiRectArea* parent, const Mat4* through) {
+    Vec2 pos = anchoredPosition;
+    if (parent) {
+        Vec2 lo = parent->min + anchorMin * parent->size;
+        Vec2 hi = parent->min + anchorMax * parent->size;
+        pos += lo + (hi - lo) * pivot;
+    }
+    // Placed in the area's space, then expressed in the direct parent's.
+    if (through) pos = Vec2{glm::inverse(*through) * Vec4(pos.x, pos.y, 0.f, 1.f)};
+    Vec3 local = transform().localPosition();
+    transform().SetLocalPosition({pos.x, pos.y, local.z});
+    laidOut_ = AreaIn(parent);
+}
+
+bool UiRect::LayOutIn(const UiRectArea& parent, const Mat4* through) {
+    Inputs now{anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, parent};
+    const Mat4 space = through ? *through : Mat4(1.f);
+    Vec3 local = transform().localPosition();
+    // Bit for bit: a NaN field compares equal to itself and is not laid out again every frame.
+    static_assert(sizeof(Inputs) == 14 * sizeof(float), "no padding in the compared bytes");
+    if (placedOnce_ && std::memcmp(&now, &inputs_, sizeof now) == 0 && local.x == placed_.x &&
+        local.y == placed_.y && std::memcmp(&space, &through_, sizeof space) == 0)
+        return false;
+    Place(&parent, through);
+    inputs_ = now;
+    through_ = space;
+    placed_ = Vec2{transform().localPosition()};
+    placedOnce_ = true;
+    return true;
+}
+
+void UiRect::LayOutAsCanvas() {
+    laidOut_ = rect();
+}
+
+void UiRect::onEnabled() {
+    EventSystem::LayoutStructureChanged(world());
+}
+void UiRect::onDisabled() {
+    EventSystem::LayoutStructureChanged(world());
+}
+void UiRect::onDestroyed() {
+    EventSystem::LayoutStructureChanged(world());
+}
+
 void UiRect::ApplyLayout() {
-    bool hasParent;
-    SceneObject* from = nullptr;
-    UiRectArea parent = ParentArea(hasParent, &from);
     if (auto* c = UiKind::First<Canvas>(object(), UiKind::kCanvas); c && c->isRootCanvas()) {
         c->UpdatePlacement();
         laidOut_ = rect();
         return;
     }
-    Vec2 pos = anchoredPosition;
-    if (hasParent) {
-        Vec2 lo = parent.min + anchorMin * parent.size;
-        Vec2 hi = parent.min + anchorMax * parent.size;
-        pos += lo + (hi - lo) * pivot;
-    }
-    Vec3 local = transform().localPosition();
+    bool hasParent;
+    SceneObject* from = nullptr;
+    UiRectArea parent = ParentArea(hasParent, &from);
     if (Transform* direct = transform().parent(); hasParent && &direct->object() != from) {
-        // Placed in the area's space, then expressed in the direct parent's.
-        Vec3 p = direct->InverseTransformPoint(from->transform().TransformPoint({pos.x, pos.y, 0.f}));
-        pos = Vec2{p};
+        Mat4 through = SpaceBetween(*direct, *from);
+        Place(&parent, &through);
+    } else {
+        Place(hasParent ? &parent : nullptr, nullptr);
     }
-    transform().SetLocalPosition({pos.x, pos.y, local.z});
-    laidOut_ = AreaIn(hasParent ? &parent : nullptr);
 }
 
 void UiRect::ApplyLayoutChain() {

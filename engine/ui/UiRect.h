@@ -3,7 +3,8 @@
 // Transform holds the result: its local position is the pivot's point in the parent, so the
 // transform's origin is the pivot and local points are relative to it. The anchored position and
 // size delta are the truth; layout writes the transform's x and y (z and rotation are kept).
-// Every query lays out the chain above the rect first, so values are never stale.
+// Every query lays out the chain above the rect first, so values are never stale; the frame's
+// pass (UiLayout) lays out only rects whose inputs changed.
 #include <array>
 
 #include "engine/core/ClassBuilderFwd.h"
@@ -12,10 +13,12 @@
 namespace Engine {
 
 class Canvas;
+class Transform;
 
 struct UiRectArea {
     Vec2 min{0.f};  // relative to the pivot, in the rect's own units
     Vec2 size{0.f};
+    bool operator==(const UiRectArea&) const = default;
     Vec2 max() const { return min + size; }
     bool Contains(Vec2 p) const {
         return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
@@ -59,6 +62,21 @@ public:
     static void LayoutChildrenOf(SceneObject& object);
     /// The rectangle as the last layout pass left it (rect() lays out afresh).
     const UiRectArea& laidOutArea() const { return laidOut_; }
+    /// The layout pass: positions this rect in its parent's area (in the space of the area's
+    /// object, `through` objects without a rect: SpaceBetween), unless nothing it depends on
+    /// changed since it last did (its fields, the area, the space, its transform's x and y).
+    /// Whether it was placed.
+    bool LayOutIn(const UiRectArea& parent, const Mat4* through = nullptr);
+    /// The space of `t` in the space of its ancestor `ancestor`: the product of the local
+    /// matrices from `t` up to, not including, the ancestor.
+    static Mat4 SpaceBetween(const Transform& t, const SceneObject& ancestor);
+    /// The layout pass, for the rect on a root canvas's own object.
+    void LayOutAsCanvas();
+
+    /// A rect coming or going changes what the layout pass walks.
+    void onEnabled() override;
+    void onDisabled() override;
+    void onDestroyed() override;
 
     static void Describe(ClassBuilder<UiRect>& c);
 
@@ -69,7 +87,18 @@ private:
     UiRectArea AreaIn(const UiRectArea* parent) const;
     void LayoutTreeIn(const UiRectArea* parent);
     void LayoutChildren();
+    /// Positions the transform in the parent's area (none: at its anchored position).
+    void Place(const UiRectArea* parent, const Mat4* through);
     UiRectArea laidOut_;
+    // What the last LayOutIn used, and the position it wrote.
+    struct Inputs {
+        Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+        UiRectArea parent;
+    };
+    Inputs inputs_{};
+    Mat4 through_{1.f};  // the space it was placed through (identity: its direct parent's)
+    Vec2 placed_{0.f};
+    bool placedOnce_ = false;
 };
 
 // ---- conversions (camera nullptr = overlay) ----

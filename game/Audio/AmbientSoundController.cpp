@@ -29,17 +29,8 @@ void AmbientSoundController::Describe(Engine::ClassBuilder<AmbientSoundControlle
     c.Method("SetIndoorOutdoorState", &AmbientSoundController::SetIndoorOutdoorState);
 }
 
-AmbientSoundController::~AmbientSoundController() {
-    instance_.Clear(this);
-}
-
 void AmbientSoundController::onCreated() {
-    if (instance_) {
-        world().Destroy(object());
-        return;
-    }
-    instance_.Set(this);
-    Engine::MakePersistent(object());
+    if (!instance_.Claim(*this)) return;
     SetupAudioSources();
 }
 

@@ -42,7 +42,6 @@ public:
     bool IsIndoors() const { return isIndoors; }
     bool IsPlaying() const { return isPlaying; }
 
-    ~AmbientSoundController() override;
     /// Becomes the instance (or destroys its own object), goes persistent and sets up the sources.
     void onCreated() override;
 

@@ -38,17 +38,8 @@ void LayeredSoundController::Describe(Engine::ClassBuilder<LayeredSoundControlle
     c.Method("PlayOther", &LayeredSoundController::PlayOther);
 }
 
-LayeredSoundController::~LayeredSoundController() {
-    instance_.Clear(this);
-}
-
 void LayeredSoundController::onCreated() {
-    if (instance_) {
-        world().Destroy(object());
-        return;
-    }
-    instance_.Set(this);
-    Engine::MakePersistent(object());
+    if (!instance_.Claim(*this)) return;
     SetupAudioSources();
 }
 

@@ -52,7 +52,6 @@ public:
     float NextNoiseTime() const { return nextNoiseTime; }
     float NextOtherTime() const { return nextOtherTime; }
 
-    ~LayeredSoundController() override;
     /// Becomes the instance (or destroys its own object), goes persistent and sets up the sources.
     void onCreated() override;
     /// Plays each layer that is due, while active.

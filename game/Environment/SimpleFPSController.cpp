@@ -103,7 +103,8 @@ void SimpleFPSController::LookAround() {
     if (!camera) return;
     Vec2 look = lookController ? lookController->Direction() : Vec2{0.f};
     if (look.x == 0.f && look.y == 0.f) look = MouseLook();
-    rotationX = std::clamp(rotationX - look.y, -lookXLimit, lookXLimit);
+    const float limit = std::max(lookXLimit, 0.f);  // a negative limit would leave no valid range
+    rotationX = std::clamp(rotationX - look.y, -limit, limit);
     camera->transform().SetLocalRotation(Engine::Math::Euler(rotationX, 0.f, 0.f));
     float yaw = transform().eulerAngles().y;
     transform().SetRotation(Engine::Math::Euler(0.f, yaw + look.x, 0.f));

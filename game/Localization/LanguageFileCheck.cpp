@@ -1,16 +1,21 @@
 #include "game/Localization/LanguageFileCheck.h"
 
-#include <stb/stb_truetype.h>
-
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
 
+#include "engine/io/AssetFolder.h"
+#include "engine/io/LocalFile.h"
+#include "engine/render/GlyphAtlas.h"
+#include "engine/ui/FontFile.h"
 #include "game/Localization/LocalizationData.h"
 
 namespace Brevmoor::Localization {
@@ -37,22 +42,18 @@ const char* const kRequiredKeys[] = {
     "checkpoints.checkpoint6.task",
 };
 
+// The font as the game draws it: the renderer's own glyph atlas, so validate and the game agree
+// on which font files load and on which characters draw (the rest draw as '?').
 class Font {
 public:
-    bool Load(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return false;
-        bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (bytes_.empty()) return false;
-        auto* data = reinterpret_cast<const unsigned char*>(bytes_.data());
-        int offset = stbtt_GetFontOffsetForIndex(data, 0);
-        return offset >= 0 && stbtt_InitFont(&info_, data, offset) != 0;
+    bool Load(const std::string& path, std::string& error) {
+        atlas_ = Engine::GlyphAtlas::Build(path, 16, error);
+        return atlas_ != nullptr;
     }
-    bool HasGlyph(char32_t cp) const { return stbtt_FindGlyphIndex(&info_, static_cast<int>(cp)) != 0; }
+    bool HasGlyph(char32_t cp) const { return atlas_->Has(cp); }
 
 private:
-    std::string bytes_;
-    stbtt_fontinfo info_{};
+    std::unique_ptr<Engine::GlyphAtlas> atlas_;
 };
 
 // The parser has already rejected ill-formed UTF-8, so this only splits sequences.
@@ -68,6 +69,36 @@ std::vector<char32_t> DecodeUtf8(const std::string& s) {
         i += static_cast<size_t>(extra) + 1;
     }
     return out;
+}
+
+// The texts a language file holds itself, by flat key: the key set's members that are strings,
+// and the closing lines that are.
+std::map<std::string, std::string> FileTexts(const nlohmann::json& root) {
+    std::map<std::string, std::string> texts;
+    if (!root.is_object()) return texts;
+    auto take = [&](const nlohmann::json& group, const std::string& prefix, const char* name) {
+        auto it = group.find(name);
+        if (it != group.end() && it->is_string()) texts[prefix + name] = it->get<std::string>();
+    };
+    auto group = [&](const nlohmann::json& parent, const char* name) -> const nlohmann::json* {
+        auto it = parent.find(name);
+        return it != parent.end() && it->is_object() ? &*it : nullptr;
+    };
+    if (auto* ui = group(root, "ui"))
+        for (const char* k : {"newGame", "loading"})
+            take(*ui, "ui.", k);
+    if (auto* intro = group(root, "intro"))
+        for (const char* k : {"line1", "line2", "line3"})
+            take(*intro, "intro.", k);
+    if (auto* cps = group(root, "checkpoints"))
+        for (const char* cp : LocalizationData::Checkpoints::kNames)
+            if (auto* c = group(*cps, cp))
+                for (const char* k : {"monologue", "task"})
+                    take(*c, std::string("checkpoints.") + cp + ".", k);
+    if (auto* fin = group(root, "final"))
+        for (auto& [name, value] : fin->items())
+            if (value.is_string()) texts["final." + name] = value.get<std::string>();
+    return texts;
 }
 
 std::string CodePointName(char32_t cp) {
@@ -92,11 +123,7 @@ std::vector<std::string> DefaultLanguageFiles(const std::string& assetsDir) {
 }
 
 std::string DefaultFontFile(const std::string& assetsDir) {
-    // The build copies the system font into its asset folder; the source tree has no copy.
-    std::string copy = assetsDir + "/fonts/DejaVuSans.ttf";
-    std::error_code ec;
-    if (std::filesystem::exists(copy, ec)) return copy;
-    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    return Engine::FontFile::PathIn(assetsDir);
 }
 
 int ValidateLanguageFiles(const std::vector<std::string>& files, const std::string& assetsDir,
@@ -116,6 +143,45 @@ int ValidateLanguageFiles(const std::vector<std::string>& files, const std::stri
     return errors;
 }
 
+Engine::Validator::Kind LanguageFileKind() {
+    Engine::Validator::Kind kind;
+    kind.name = "language file";
+    kind.claimsAssetPath = [](const std::string& assetPath) {
+        return assetPath.starts_with("Localization/") && assetPath.find('/', 13) == std::string::npos &&
+               assetPath.ends_with(".json");
+    };
+    kind.claimsFile = [](const std::filesystem::path& file) { return IsLanguageFilePath(file.string()); };
+    kind.folderFiles = [] {
+        // The shipped three, and any other language file a developer added beside them.
+        std::string root = Engine::AssetFolder::Root();
+        auto files = DefaultLanguageFiles(root);
+        std::vector<std::string> others;
+        std::error_code ec;
+        for (auto& entry : std::filesystem::directory_iterator(root + "/Localization", ec))
+            if (entry.path().extension() == ".json" &&
+                std::find(files.begin(), files.end(), entry.path().string()) == files.end())
+                others.push_back(entry.path().string());
+        std::sort(others.begin(), others.end());
+        files.insert(files.end(), others.begin(), others.end());
+        std::vector<Engine::Validator::Entry> entries;
+        for (auto& f : files)
+            entries.push_back({f, f});
+        return entries;
+    };
+    kind.check = [](const std::vector<Engine::Validator::Entry>& entries, std::ostream& out) {
+        std::vector<std::string> files;
+        for (auto& e : entries)
+            files.push_back(e.path);
+        int errors = 0;
+        for (const auto& p : CheckLanguageFiles(files, Engine::FontFile::DefaultPath())) {
+            out << p.ToString() << "\n";
+            errors += p.isError;
+        }
+        return errors;
+    };
+    return kind;
+}
+
 bool IsLanguageFilePath(const std::string& path) {
     std::filesystem::path p(path);
     return p.extension() == ".json" && p.parent_path().filename() == "Localization";
@@ -129,39 +195,38 @@ std::vector<LanguageFileProblem> CheckLanguageFiles(const std::vector<std::strin
     };
 
     Font font;
-    bool haveFont = font.Load(fontFile);
-    if (!haveFont) error(fontFile, "", "cannot read the font, so no character can be checked");
+    std::string fontError;
+    bool haveFont = font.Load(fontFile, fontError);
+    if (!haveFont) {
+        if (fontError.starts_with(fontFile + ": ")) fontError.erase(0, fontFile.size() + 2);
+        error(fontFile, "", "cannot load the font (" + fontError + "), so no character can be checked");
+    }
 
-    // Tables of the files that parsed, in the order given.
+    // Tables of the files that parsed, in the order given: the texts the file itself holds.
     std::vector<std::pair<std::string, std::map<std::string, std::string>>> tables;
     for (const auto& file : files) {
-        std::error_code ec;
-        auto size = std::filesystem::file_size(file, ec);
-        if (ec) {
-            error(file, "", "cannot read the file: " + ec.message());
-            continue;
-        }
-        if (size > kMaxLanguageFileBytes) {
+        auto read = Engine::LocalFile::Read(file, kMaxLanguageFileBytes, true);
+        if (!read.text) {
             error(file, "",
-                  "the file is " + std::to_string(size) + " bytes, more than the limit of " +
-                      std::to_string(kMaxLanguageFileBytes));
+                  read.problem == Engine::LocalFile::Problem::TooLarge
+                      ? read.error
+                      : "cannot read the file: " + read.error);
             continue;
         }
-        std::ifstream in(file, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) {
-            error(file, "", "cannot read the file");
-            continue;
-        }
-        ParseResult parsed = ParseLocalizationData(text);
+        // What the game would load: a file its mapper refuses is one error, nothing more.
+        ParseResult parsed = ParseLocalizationData(*read.text);
         if (!parsed.data) {
             error(file, "", parsed.error);
             continue;
         }
-        auto table = parsed.data->ToDictionary();
+        for (const auto& w : parsed.warnings)
+            problems.push_back({false, file, "", w});
+        // The record fills a present group's absent members with empty texts, so look at the
+        // file's own members: a key absent from it shows raw (or empty) in that language.
+        auto texts = FileTexts(nlohmann::json::parse(*read.text, nullptr, false));
         for (const char* key : kRequiredKeys)
-            if (!table.count(key)) error(file, key, "missing");
-        for (const auto& [key, value] : table) {
+            if (!texts.count(key)) error(file, key, "missing");
+        for (const auto& [key, value] : texts) {
             if (value.empty()) {
                 problems.push_back({false, file, key, "empty text"});
                 continue;
@@ -173,7 +238,7 @@ std::vector<LanguageFileProblem> CheckLanguageFiles(const std::vector<std::strin
                 error(file, key, "the font cannot draw " + CodePointName(cp));
             }
         }
-        tables.emplace_back(file, std::move(table));
+        tables.emplace_back(file, std::move(texts));
     }
 
     // Keys beyond the required set must be shared by every language.

@@ -1,10 +1,13 @@
 #pragma once
-// The language-file checks of `brevmoor validate`: every file parses, every key of any file is in
-// all of them, and the game's font can draw every character. Empty texts are only warnings: an
-// author may leave a line empty on purpose.
+// The language-file checks of `brevmoor validate`: every file loads as the game loads it, holds
+// every key of the key set itself, shares every other key with the rest, and the game's font can
+// draw every character. Empty texts and skipped closing lines are only warnings: an author may
+// leave a line empty on purpose.
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "engine/io/Validate.h"
 
 namespace Brevmoor::Localization {
 
@@ -25,7 +28,8 @@ std::vector<std::string> DefaultLanguageFiles(const std::string& assetsDir);
 std::string DefaultFontFile(const std::string& assetsDir);
 
 /// Checks a set of language files against each other and against the font. A file's language is
-/// its base name. The 17 keys of the key set are required in every file; any other key ("final.*")
+/// its base name. The 17 keys of the key set are required in every file, as members of the file
+/// itself (a group that is present does not stand for its members); any other key ("final.*")
 /// present in one file is required in all of them.
 std::vector<LanguageFileProblem> CheckLanguageFiles(const std::vector<std::string>& files,
                                                     const std::string& fontFile);
@@ -35,6 +39,10 @@ std::vector<LanguageFileProblem> CheckLanguageFiles(const std::vector<std::strin
 /// returns the number of errors (warnings are printed, not counted).
 int ValidateLanguageFiles(const std::vector<std::string>& files, const std::string& assetsDir,
                           std::ostream& out);
+
+/// Language files as a kind of `brevmoor validate`: Localization/*.json of the asset folder (the
+/// shipped three and any other), checked together with the asset folder's font.
+Engine::Validator::Kind LanguageFileKind();
 
 /// True for a path the validator should treat as a language file (a .json inside a folder
 /// named "Localization").

@@ -2,11 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Log.h"
+
 namespace Brevmoor::Localization {
 
 namespace {
 
 using Json = nlohmann::json;
+
+constexpr std::size_t kMaxQuotedErrorBytes = 240;
 
 const char* TypeName(const Json& j) {
     return j.type_name();
@@ -81,7 +85,8 @@ ParseResult ParseLocalizationData(std::string_view text) {
     try {
         root = Json::parse(text.begin(), text.end());
     } catch (const Json::exception& e) {
-        result.error = e.what();  // names the line, the column and the cause
+        // Names the line, the column and the cause, and quotes the text read: keep that short.
+        result.error = Engine::Log::Excerpt(e.what(), kMaxQuotedErrorBytes);
         return result;
     }
     if (!root.is_object()) {
@@ -125,19 +130,25 @@ ParseResult ParseLocalizationData(std::string_view text) {
         data.checkpoints = r;
     }
     if (!ok) return result;
-    if (const Json* fin = FindRecord(root, "final", "", error, ok)) {
-        std::map<std::string, std::string> lines;
-        for (auto& [name, value] : fin->items()) {
-            if (value.is_null()) continue;
-            if (!value.is_string()) {
-                error = "final." + name + ": expected a string, got " + TypeName(value);
-                return result;
+    if (auto fin = root.find("final"); fin != root.end() && !fin->is_null()) {
+        if (!fin->is_object()) {
+            result.warnings.push_back(std::string("final: expected an object of texts, got ") +
+                                      TypeName(*fin) + "; the closing lines are skipped");
+        } else {
+            std::map<std::string, std::string> lines;
+            for (auto& [name, value] : fin->items()) {
+                if (value.is_null()) continue;
+                if (!value.is_string()) {
+                    result.warnings.push_back("final." + Engine::Log::Excerpt(name) +
+                                              ": expected a string, got " + TypeName(value) +
+                                              "; the line is skipped");
+                    continue;
+                }
+                lines[name] = value.get<std::string>();
             }
-            lines[name] = value.get<std::string>();
+            data.final = std::move(lines);
         }
-        data.final = std::move(lines);
     }
-    if (!ok) return result;
     result.data = std::move(data);
     return result;
 }

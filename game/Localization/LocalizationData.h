@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Brevmoor::Localization {
 
@@ -47,10 +48,15 @@ struct LocalizationData {
 struct ParseResult {
     std::optional<LocalizationData> data;
     std::string error;  // set when data is empty
+    /// Parts skipped while the rest loaded: a malformed `final`, or a malformed line of it.
+    std::vector<std::string> warnings;
 };
 
 /// Maps a language file's text onto the record. Text that is not one JSON object, a member of
-/// the wrong type, invalid UTF-8 or an oversized text is a failure with a message.
+/// the key set of the wrong type, invalid UTF-8 or an oversized text is a failure with a message
+/// (quoting at most a short, escaped excerpt of the text). The closing lines are extras beyond
+/// the key set: a `final` of another shape, or a line of it that is not a text, is skipped with
+/// a warning and the rest of the file loads.
 ParseResult ParseLocalizationData(std::string_view text);
 
 /// A code may become a file name only when it is letters, digits, '-' and '_'.

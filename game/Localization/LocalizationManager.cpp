@@ -5,16 +5,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
+#include "engine/io/ComponentCheck.h"
 #include "engine/io/FileRequest.h"
 #include "engine/io/Preferences.h"
 
 namespace Brevmoor::Localization {
 
 Engine::LiveInstance<LocalizationManager> LocalizationManager::instance_;
-
-LocalizationManager::~LocalizationManager() {
-    instance_.Clear(this);
-}
 
 void LocalizationManager::Describe(Engine::ClassBuilder<LocalizationManager>& c) {
     c.Field("defaultLanguage", &LocalizationManager::defaultLanguage);
@@ -34,12 +31,7 @@ void LocalizationManager::Describe(Engine::ClassBuilder<LocalizationManager>& c)
 }
 
 void LocalizationManager::onCreated() {
-    if (instance_) {
-        world().Destroy(object());
-        return;
-    }
-    instance_.Set(this);
-    Engine::MakePersistent(object());
+    if (!instance_.Claim(*this)) return;
     LoadSavedLanguage();
     // Routines cannot start before the component is enabled, which follows at once.
     loadPending_ = true;
@@ -87,9 +79,12 @@ Engine::Routine LocalizationManager::LoadLanguageData(std::string language) {
     }
     ParseResult parsed = ParseLocalizationData(request.text());
     if (!parsed.data) {
-        Engine::Log::Error("Failed to parse localization data for " + language + ": " + parsed.error);
+        Engine::Log::Error("Failed to parse localization data for " + language + ": " + relativePath + ": " +
+                           parsed.error);
         co_return;
     }
+    for (const auto& warning : parsed.warnings)
+        Engine::Log::Warning("Localization data for " + language + ": " + relativePath + ": " + warning);
     Stored stored{std::move(*parsed.data), {}};
     stored.table = stored.data.ToDictionary();
     localizationData[language] = std::move(stored);
@@ -132,3 +127,28 @@ void LocalizationManager::RemoveSupportedLanguage(const std::string& language) {
 }  // namespace Brevmoor::Localization
 
 BREVMOOR_COMPONENT(Brevmoor::Localization::LocalizationManager);
+
+namespace Brevmoor::Localization {
+namespace {
+
+// What the loading refuses at run time, reported by `brevmoor validate` before.
+[[maybe_unused]] const bool kChecked = Engine::ComponentCheck::Register<LocalizationManager>(
+    [](const LocalizationManager& m, Engine::ComponentCheck& check) {
+        if (!IsSafeAssetFolder(m.localizationFolder))
+            check.Fail("localizationFolder",
+                       "'" + Engine::Log::Excerpt(m.localizationFolder) +
+                           "' is not a folder inside the asset folder (a relative path of "
+                           "letters, digits, '.', '-' and '_'), so no language file loads");
+        auto code = [&](const std::string& field, const std::string& value) {
+            if (!IsSafeLanguageCode(value))
+                check.Fail(field, "'" + Engine::Log::Excerpt(value) +
+                                      "' is not a language code (letters, digits, '-' and '_'), so its file "
+                                      "never loads");
+        };
+        code("defaultLanguage", m.defaultLanguage);
+        for (size_t i = 0; i < m.supportedLanguages.size(); ++i)
+            code("supportedLanguages[" + std::to_string(i) + "]", m.supportedLanguages[i]);
+    });
+
+}  // namespace
+}  // namespace Brevmoor::Localization

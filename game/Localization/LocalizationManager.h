@@ -44,7 +44,6 @@ public:
     /// Whether a record is stored for the code (tools and tests).
     bool HasLanguageData(const std::string& language) const { return localizationData.count(language) > 0; }
 
-    ~LocalizationManager() override;
 
     /// Becomes the instance (or destroys its own object), reads the saved language, starts loading.
     void onCreated() override;

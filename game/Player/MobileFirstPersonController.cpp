@@ -69,7 +69,8 @@ void MobileFirstPersonController::LookAround() {
     if (!camera) return;
     Vec2 look = LookInput();
     if (IsZero(look)) return;
-    rotationX = std::clamp(rotationX - look.y * lookSensitivity, -lookXLimit, lookXLimit);
+    const float limit = std::max(lookXLimit, 0.f);  // a negative limit would leave no valid range
+    rotationX = std::clamp(rotationX - look.y * lookSensitivity, -limit, limit);
     camera->transform().SetLocalRotation(Engine::Math::Euler(rotationX, 0.f, 0.f));
     transform().Rotate(Vec3{0.f, look.x * lookSensitivity, 0.f});
 }

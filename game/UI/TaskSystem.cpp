@@ -18,17 +18,8 @@ void TaskSystem::Describe(Engine::ClassBuilder<TaskSystem>& c) {
     c.Method("CompleteTask", &TaskSystem::CompleteTask);
 }
 
-TaskSystem::~TaskSystem() {
-    instance_.Clear(this);
-}
-
 void TaskSystem::onCreated() {
-    if (instance_) {
-        world().Destroy(object());
-        return;
-    }
-    instance_.Set(this);
-    Engine::MakePersistent(object());
+    if (!instance_.Claim(*this)) return;
     if (!fadeGroup) fadeGroup = object().GetComponent<Engine::FadeGroup>();
     UpdateUI();
 }

@@ -28,7 +28,6 @@ public:
     bool HasActiveTask() const { return hasTask; }
     const std::string& CurrentTask() const { return currentTask; }
 
-    ~TaskSystem() override;
     /// Becomes the instance (or destroys its own object) and shows the empty state.
     void onCreated() override;
 

@@ -4,12 +4,16 @@
 // EventSystem; and a player with a real Bullet body, a capsule and a child camera.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
+#include "engine/io/SceneFile.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
@@ -20,6 +24,7 @@
 #include "engine/ui/UiRect.h"
 #include "game/UI/SwipeLookController.h"
 #include "game/UI/VirtualJoystick.h"
+#include "tests/TestPaths.h"
 
 namespace ControlsTest {
 
@@ -36,6 +41,24 @@ constexpr Vec2 kLookPress{1400.f, 500.f};
 
 constexpr int kStickFinger = 1;
 constexpr int kLookFinger = 2;
+
+inline void ExpectNear(Vec2 actual, Vec2 expected, float eps = 1e-4f) {
+    EXPECT_NEAR(actual.x, expected.x, eps);
+    EXPECT_NEAR(actual.y, expected.y, eps);
+}
+
+/// Builds a scene file of tests/scenes/controls into the World and activates it. Returns the first
+/// error, or "" when it loaded.
+inline std::string LoadControlsScene(Engine::World& world, const std::string& file) {
+    std::ifstream in(Tests::SourceDir() + "/tests/scenes/controls/" + file);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto result = Engine::BuildSceneFromText(world, text.str(), file, Engine::SceneNameFromPath(file), 0);
+    if (!result.ok()) return result.errors.empty() ? file + " did not load" : result.errors[0].ToString();
+    world.SetActiveScene(*result.scene);
+    world.ActivateScene(*result.scene);
+    return "";
+}
 
 class ControlsScene : public ::testing::Test {
 protected:

@@ -261,8 +261,8 @@ def door_leaf(width, height, along, color, knob_side=1, leaf_angle=0):
 
 def door_sounds():
     return [{"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "volume": 0.9},
-            {"type": "Door_sound", "AudioEvent": "sounds/door_open.wav", "VolumeClip1": 0.9,
-             "AudioEvent_2": "sounds/door_close.wav", "VolumeClip2": 0.8}]
+            {"type": "Door_sound", "AudioEvent": "sounds/door_open.ogg", "VolumeClip1": 0.9,
+             "AudioEvent_2": "sounds/door_close.ogg", "VolumeClip2": 0.8}]
 
 
 def interior_door(name, id, hinge, along, width, open_angle, zone_size, zone_centre):
@@ -385,14 +385,14 @@ def build():
             rect([0.5, 0.935], size=[1500, 80]),
             {"type": "RichTextLabel", "fontSize": 42, "color": [1, 0.93, 0.72, 1], "alignment": "center"}])]))
     roots.append(obj("Ambient Sound", comps=[
-        {"type": "AmbientSoundController", "windClip": "sounds/wind.wav", "rainClip": "sounds/rain.wav",
+        {"type": "AmbientSoundController", "windClip": "sounds/wind.ogg", "rainClip": "sounds/rain.ogg",
          "outdoorWindVolume": 0.6, "outdoorRainVolume": 0.55, "indoorWindVolume": 0.18,
          "indoorRainVolume": 0.12}]))
     roots.append(obj("Layered Sound", comps=[
         {"type": "LayeredSoundController",
-         "creakClips": ["sounds/creak1.wav", "sounds/creak2.wav", "sounds/creak3.wav"],
-         "noiseClips": ["sounds/noise1.wav", "sounds/noise2.wav", "sounds/noise3.wav"],
-         "otherClips": ["sounds/eerie1.wav", "sounds/eerie2.wav"],
+         "creakClips": ["sounds/creak1.ogg", "sounds/creak2.ogg", "sounds/creak3.ogg"],
+         "noiseClips": ["sounds/noise1.ogg", "sounds/noise2.ogg", "sounds/noise3.ogg"],
+         "otherClips": ["sounds/eerie1.ogg", "sounds/eerie2.ogg"],
          "creakIntervalMin": 8, "creakIntervalMax": 20, "noiseIntervalMin": 12, "noiseIntervalMax": 30,
          "otherIntervalMin": 25, "otherIntervalMax": 50}]))
 
@@ -542,7 +542,7 @@ def house(roots, lit_windows):
             box_collider([4.6, 2.4, 0.7], trigger=True),
             {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1},
             {"type": "SoundTrigger", "triggerOnce": False, "playCreak": z > 3, "customAudioSource": ref(id),
-             "customClip": "sounds/creak2.wav" if z < 3 else "sounds/creak3.wav", "customVolume": 0.8}]))
+             "customClip": "sounds/creak2.ogg" if z < 3 else "sounds/creak3.ogg", "customVolume": 0.8}]))
 
     # Lamps: fixtures always there; the light and the glowing bulb only with the power.
     lamps = []
@@ -793,7 +793,7 @@ def story(roots):
     s.append(obj("Flashlight Item", id="flashlightItem", active=False, pos=[-2.62, 0.87, 5.7], rot=[0, 70, 0],
                  comps=[box_collider([0.7, 0.7, 0.7], trigger=True),
                         {"type": "AudioSource", "playOnAwake": False},
-                        {"type": "PickupItem", "promptText": "Take the flashlight", "pickupSound": "sounds/pickup.wav",
+                        {"type": "PickupItem", "promptText": "Take the flashlight", "pickupSound": "sounds/pickup.ogg",
                          "volume": 0.8, "objectToActivate": ref("flashlight"), "checkpointToActivate": ref("checkpoint3")}],
                  children=[prop("Body", "cylinder", [0, 0, 0], [0.07, 0.11, 0.07], [0.2, 0.2, 0.22], rot=[0, 0, 90]),
                            prop("Lens", "cylinder", [0.12, 0, 0], [0.1, 0.02, 0.1], [0.8, 0.8, 0.7], rot=[0, 0, 90],
@@ -804,7 +804,7 @@ def story(roots):
     s.append(obj("Fuse Item", id="fuseItem", active=False, pos=[-7.6, 1.0, 3.4],
                  comps=[box_collider([0.7, 0.7, 0.7], trigger=True),
                         {"type": "AudioSource", "playOnAwake": False},
-                        {"type": "PickupItem", "promptText": "Take the fuse", "pickupSound": "sounds/pickup.wav",
+                        {"type": "PickupItem", "promptText": "Take the fuse", "pickupSound": "sounds/pickup.ogg",
                          "volume": 0.8, "objectToActivate": ref("fuseBoxSpot")}],
                  children=[prop("Fuse", "cylinder", [0, 0, 0], [0.06, 0.08, 0.06], [0.75, 0.72, 0.62], rot=[90, 0, 0],
                                 emission=[0.06, 0.05, 0.03]),
@@ -813,7 +813,7 @@ def story(roots):
     # The fuse box: the fuse goes in, the dark meeting, then the lights (and the figure is gone).
     s.append(obj("Fuse Box Spot", id="fuseBoxSpot", active=False, pos=[7.5, CELLAR_Y + 1.35, 8.0],
                  comps=[box_collider([0.8, 1.2, 1.0], trigger=True),
-                        {"type": "PlaceSpot", "promptText": "Put the fuse in", "placeSound": "sounds/place.wav",
+                        {"type": "PlaceSpot", "promptText": "Put the fuse in", "placeSound": "sounds/place.ogg",
                          "volume": 0.9, "itemToActivateOnPlace": ref("powerRestored")}]))
     s.append(obj("Power Restored", id="powerRestored", active=False, children=[
         prop("Fuse In Box", "cylinder", [7.68, CELLAR_Y + 1.35, 8.0], [0.06, 0.06, 0.06], [0.75, 0.72, 0.62],
@@ -830,7 +830,7 @@ def story(roots):
     s.append(obj("Dream Stage", id="dreamStage", active=False, children=[
         obj("Dream", id="dream", comps=[{"type": "AudioSource", "playOnAwake": False},
                                         dict({"type": "DreamSequence", "fadeGroup": ref("blackScreen"),
-                                              "dreamSound": "sounds/dream.wav", "dreamDuration": 5}, **controls)]),
+                                              "dreamSound": "sounds/dream.ogg", "dreamDuration": 5}, **controls)]),
         activator("After The Dream", on=["checkpoint5"], on_delay=9.6)]))
     # The study: the monitors and, on the third camera, the figure in the kitchen.
     s.append(obj("Study Stage", id="studyStage", active=False, children=[
@@ -862,7 +862,7 @@ def story(roots):
                  comps=[box_collider([1.6, 1.6, 0.9], trigger=True),
                         {"type": "PlaceSpot", "promptText": "Hide", "itemToActivateOnPlace": ref("hide")}],
                  children=[obj("Footsteps", pos=[-3.7, 0.2, -10.3], comps=[
-                     {"type": "AudioSource", "clip": "sounds/footsteps.wav", "loop": True, "volume": 0.7,
+                     {"type": "AudioSource", "clip": "sounds/footsteps.ogg", "loop": True, "volume": 0.7,
                       "spatialBlend": 0.6, "playOnAwake": True}])]))
     s.append(obj("Hiding Spot", id="hidingSpot", pos=[3.7, 0.95, 14.45]))
     s.append(obj("Wardrobe Gap", id="wardrobeGap", pos=[2.9, 1.6, 11.5]))
@@ -870,7 +870,7 @@ def story(roots):
         {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 0},
         dict({"type": "HideSequence", "finalSequenceObject": ref("ending"), "targetPosition": ref("hidingSpot"),
               "lookTarget": ref("wardrobeGap"), "blackScreen": ref("blackScreen"),
-              "footstepsSound": "sounds/footsteps.wav", "volume": 0.9, "playerTransform": ref("player"),
+              "footstepsSound": "sounds/footsteps.ogg", "volume": 0.9, "playerTransform": ref("player"),
               "playerCamera": ref("playerCamera")}, **controls)], children=[
         activator("Stranger In The Doorway", on=["doorwayFigure"], off=["doorwayFigure"], on_delay=7.0,
                   off_delay=12.6)]))

@@ -355,30 +355,15 @@ Buffer Dream(uint64_t seed) {  // a slow swell of detuned voices drifting downwa
 
 std::vector<Sound> MakeAll() {
     return {
-        {"wind.wav", true, Wind(1, 6.0)},         {"rain.wav", true, Rain(2, 6.0)},
-        {"creak1.wav", false, Creak(3, 1.4, 22)}, {"creak2.wav", false, Creak(4, 1.0, 35)},
-        {"creak3.wav", false, Creak(5, 1.8, 16)}, {"noise1.wav", false, Knocks(6)},
-        {"noise2.wav", false, Scrape(7)},         {"noise3.wav", false, Fall(8)},
-        {"eerie1.wav", false, Drone(9)},          {"eerie2.wav", false, Ring(10)},
-        {"footsteps.wav", true, Footsteps(11)},   {"door_open.wav", false, DoorOpen(12)},
-        {"door_close.wav", false, DoorClose(13)}, {"pickup.wav", false, Pickup(14)},
-        {"place.wav", false, Place(15)},          {"dream.wav", false, Dream(16)},
+        {"wind.ogg", true, Wind(1, 6.0)},         {"rain.ogg", true, Rain(2, 6.0)},
+        {"creak1.ogg", false, Creak(3, 1.4, 22)}, {"creak2.ogg", false, Creak(4, 1.0, 35)},
+        {"creak3.ogg", false, Creak(5, 1.8, 16)}, {"noise1.ogg", false, Knocks(6)},
+        {"noise2.ogg", false, Scrape(7)},         {"noise3.ogg", false, Fall(8)},
+        {"eerie1.ogg", false, Drone(9)},          {"eerie2.ogg", false, Ring(10)},
+        {"footsteps.ogg", true, Footsteps(11)},   {"door_open.ogg", false, DoorOpen(12)},
+        {"door_close.ogg", false, DoorClose(13)}, {"pickup.ogg", false, Pickup(14)},
+        {"place.ogg", false, Place(15)},          {"dream.ogg", false, Dream(16)},
     };
-}
-
-std::string EncodeWav(const std::vector<float>& samples, int rate) {
-    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-    auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
-    std::string data;
-    data.reserve(samples.size() * 2);
-    for (float s : samples) {
-        auto v = static_cast<int16_t>(std::lround(std::clamp(s, -1.f, 1.f) * 32767.f));
-        data += u16(static_cast<uint16_t>(v));
-    }
-    std::string fmt = u16(1) + u16(1) + u32(uint32_t(rate)) + u32(uint32_t(rate * 2)) + u16(2) + u16(16);
-    std::string body =
-        "WAVEfmt " + u32(uint32_t(fmt.size())) + fmt + "data" + u32(uint32_t(data.size())) + data;
-    return "RIFF" + u32(uint32_t(body.size())) + body;
 }
 
 }  // namespace SoundGen

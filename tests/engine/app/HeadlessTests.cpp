@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/io/FileRequest.h"
 #include "engine/io/SceneManager.h"
@@ -174,6 +175,15 @@ TEST_F(HeadlessTest, WindowOptionSetsTheHeadlessScreenSize) {
     ASSERT_EQ(byDefault.Run(), 0);
     EXPECT_EQ(Screen::width(), 1280);
     EXPECT_EQ(Screen::height(), 720);
+}
+
+TEST_F(HeadlessTest, TouchOptionMakesTheMouseAFingerHeadlessToo) {
+    for (bool touch : {true, false}) {
+        Runner runner(Options(touch ? std::vector<std::string>{"--frames", "1", "--touch"}
+                                    : std::vector<std::string>{"--frames", "1"}));
+        ASSERT_EQ(runner.Run(), 0);
+        EXPECT_EQ(Input::touchMode(), touch);
+    }
 }
 
 TEST_F(HeadlessTest, ReplaysAnInputScriptUntilItQuits) {

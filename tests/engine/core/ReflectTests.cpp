@@ -196,6 +196,18 @@ TEST(Registry, CallsByNameInvokesLaterAndDumps) {
     EXPECT_TRUE(Registry::Call(*lamp, "Light", {}));
     EXPECT_TRUE(Registry::Call(*lamp, "Dim", CallArg{1LL}));  // integers fit float parameters
     EXPECT_FALSE(Registry::Call(*lamp, "Fly", {}));
+    {
+        // A script's argument that does not fit is quoted short and escaped.
+        LogCapture log;
+        Log::SetEchoToStderr(false);
+        EXPECT_TRUE(Registry::Call(*lamp, "Dim", CallArg{"\x1B[2J" + std::string(1000, 'x')}));
+        Log::SetEchoToStderr(true);
+        EXPECT_EQ(log.Messages(LogLevel::Error),
+                  std::vector<std::string>{"Call Lamp.Dim: the string \"" +
+                                           Log::Excerpt("\x1B[2J" + std::string(1000, 'x')) +
+                                           "\" does not fit its argument"});
+        EXPECT_EQ(log.Messages(LogLevel::Error)[0].find('\x1B'), std::string::npos);
+    }
     EXPECT_EQ(lamp->calls, 1);
     EXPECT_FLOAT_EQ(lamp->intensity, 1.5f);
 

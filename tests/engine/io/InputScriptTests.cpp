@@ -1,10 +1,16 @@
 #include "engine/io/InputScript.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/io/InputScriptPlayer.h"
+#include "tests/engine/io/TempAssets.h"
 #include "tests/engine/io/TestComponents.h"
 
 using namespace Engine;
@@ -71,6 +77,46 @@ TEST(InputScript, BadLinesAreErrorsNamingTheLine) {
                             "bad.txt:11: 'quit' takes nothing after it",
                         }));
     EXPECT_EQ(s.events.size(), 1u) << "good lines are still read";
+}
+
+TEST(InputScript, ErrorsQuoteAShortEscapedExcerptOfTheLine) {
+    std::string huge(10 << 20, '9');
+    auto s =
+        InputScript::Parse(huge + "x key W down\n1.0 \x1B[2Jjump\n1.0 screenshot \x07/../x.png\n", "f.txt");
+    ASSERT_EQ(s.errors.size(), 3u);
+    EXPECT_EQ(s.errors[0], "f.txt:1: expected a game time in seconds, got '" +
+                               std::string(Log::kExcerptBytes, '9') + "…'");
+    EXPECT_EQ(s.errors[1], "f.txt:2: unknown event '\\x1B[2Jjump'");
+    EXPECT_EQ(
+        s.errors[2],
+        "f.txt:3: screenshot path must be relative and stay below the working folder: '\\x07/../x.png'");
+}
+
+TEST(InputScript, LoadSaysWhyAFileCannotBeReadAndRefusesOversizedOnes) {
+    IoTest::TempAssets dir;
+    std::string big = dir.root() + "/big.txt";
+    std::ofstream(big) << "1.0 quit\n";
+    std::filesystem::resize_file(big, InputScript::kMaxFileBytes + 1);
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.root() + "/none.txt", "No such file or directory"},
+        {dir.root(), "not a regular file (a directory)"},
+        {big, "the file is 4194305 bytes, more than the limit of 4194304"},
+        {"/dev/zero", "more than the limit of 4194304 bytes"},  // endless: read up to the limit only
+    };
+    for (auto& [path, why] : cases) {
+        auto s = InputScript::Load(path);
+        EXPECT_EQ(s.errors, std::vector<std::string>{path + ": cannot read the input script: " + why});
+        EXPECT_TRUE(s.events.empty());
+    }
+
+    // A script piped in still plays.
+    std::string fifo = dir.root() + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(fifo) << "0.5 key W down\n1.0 quit\n"; });
+    auto piped = InputScript::Load(fifo);
+    writer.join();
+    EXPECT_TRUE(piped.ok());
+    EXPECT_EQ(piped.events.size(), 2u);
 }
 
 TEST(InputScriptPlayer, RunsCallsDumpsAndQuitAtTheirTimesAndHandsOnTheRest) {

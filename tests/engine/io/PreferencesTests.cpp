@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
@@ -119,4 +122,136 @@ TEST_F(PreferencesTest, SaverKilledAtRandomPointsNeverLeavesABrokenFile) {
         ASSERT_FALSE(doc.is_discarded()) << "round " << round << ": the file is not valid JSON";
         ASSERT_TRUE(doc.contains("counter") && doc["counter"].is_string()) << "round " << round;
     }
+}
+
+namespace {
+// Fails the whole run instead of hanging it if a read blocks.
+struct Deadline {
+    explicit Deadline(unsigned seconds) { alarm(seconds); }
+    ~Deadline() { alarm(0); }
+};
+}  // namespace
+
+TEST_F(PreferencesTest, WhatIsNotASmallRegularFileIsReportedAndLeftAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a directory", [](const std::string& f) { fs::create_directories(f); },
+         "not a regular file (a directory)"},
+        {"a FIFO", [](const std::string& f) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); },
+         "not a regular file (a FIFO)"},
+        {"a 200 MB file",
+         [](const std::string& f) {
+             std::ofstream(f) << "{}";
+             fs::resize_file(f, 200u << 20);  // sparse: nothing is written
+         },
+         "the file is 209715200 bytes, more than the limit of 1048576"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(fs::path(file).parent_path());
+        fs::create_directories(fs::path(file).parent_path());
+        c.make(file);
+        auto kind = fs::symlink_status(file).type();
+        Preferences::Reload();
+        LogCapture log;
+        Log::SetEchoToStderr(false);
+        Deadline deadline(20);
+        EXPECT_EQ(Preferences::GetString("SelectedLanguage", "en"), "en");
+        Preferences::SetString("SelectedLanguage", "ru");
+        EXPECT_FALSE(Preferences::Save());
+        Log::SetEchoToStderr(true);
+        EXPECT_EQ(log.Messages(LogLevel::Warning),
+                  std::vector<std::string>{"[Preferences] cannot read " + file + ": " + c.reason +
+                                           "; using defaults, and the file is left alone"});
+        EXPECT_EQ(log.Messages(LogLevel::Error),
+                  std::vector<std::string>{"[Preferences] cannot save " + file + ": " + c.reason +
+                                           "; it is left as it is"});
+        EXPECT_EQ(fs::symlink_status(file).type(), kind) << "never renamed nor replaced";
+        EXPECT_FALSE(fs::exists(file + ".bad"));
+        EXPECT_EQ(
+            std::distance(fs::directory_iterator(fs::path(file).parent_path()), fs::directory_iterator()), 1)
+            << "no temporary file is left beside it";
+    }
+}
+
+TEST_F(PreferencesTest, ReadOnlyFileIsReadButNeverReplaced) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"{\"SelectedLanguage\": \"ru\"}", "ru"},
+        {"{\"SelectedLanguage\": ", "en"},  // damaged too: still not moved aside
+    };
+    for (auto& [content, language] : cases) {
+        SCOPED_TRACE(content);
+        fs::create_directories(fs::path(file).parent_path());
+        fs::remove(file);
+        std::ofstream(file) << content;
+        fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        Preferences::Reload();
+        LogCapture log;
+        Log::SetEchoToStderr(false);
+        EXPECT_EQ(Preferences::GetString("SelectedLanguage", "en"), language);
+        Preferences::SetString("SelectedLanguage", "pt");
+        EXPECT_FALSE(Preferences::Save()) << "even for root, who could write it";
+        EXPECT_EQ(Preferences::GetString("SelectedLanguage"), "pt") << "the change lasts for this run";
+        Log::SetEchoToStderr(true);
+        ASSERT_EQ(log.Messages(LogLevel::Warning).size(), 1u);
+        EXPECT_NE(log.Messages(LogLevel::Warning)[0].find("read-only"), std::string::npos);
+        EXPECT_EQ(log.Messages(LogLevel::Error),
+                  std::vector<std::string>{"[Preferences] cannot save " + file +
+                                           ": the file is read-only; it is left as it is"});
+        EXPECT_EQ(ReadAll(file), content);
+        EXPECT_FALSE(fs::exists(file + ".bad"));
+        fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    }
+}
+
+TEST_F(PreferencesTest, FileThatTurnsIntoSomethingElseBeforeASaveIsNotReplaced) {
+    Preferences::SetString("SelectedLanguage", "ru");
+    ASSERT_TRUE(Preferences::Save());
+    fs::remove(file);
+    fs::create_directory(file);
+    LogCapture log;
+    Log::SetEchoToStderr(false);
+    EXPECT_FALSE(Preferences::Save());
+    Log::SetEchoToStderr(true);
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_EQ(log.Messages(LogLevel::Error),
+              std::vector<std::string>{"[Preferences] cannot save " + file +
+                                       ": it is a directory, not a regular file; it is left as it is"});
+}
+
+TEST_F(PreferencesTest, TwoProcessesSavingOneFileNeverLeaveItBrokenForAReader) {
+    Preferences::SetString("writer", "none");
+    ASSERT_TRUE(Preferences::Save());
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < 2; ++writer) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Log::SetEchoToStderr(false);
+            std::string filler(3000, static_cast<char>('a' + writer));
+            for (int i = 0;; ++i) {
+                Preferences::SetString("writer", std::to_string(writer));
+                Preferences::SetString("filler", filler + std::to_string(i));
+                Preferences::Save();
+            }
+        }
+        children.push_back(child);
+    }
+    int reads = 0, broken = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    while (std::chrono::steady_clock::now() < end) {
+        auto doc = nlohmann::json::parse(ReadAll(file), nullptr, false);
+        ++reads;
+        if (doc.is_discarded() || !doc.contains("writer")) ++broken;
+    }
+    for (pid_t c : children) {
+        kill(c, SIGKILL);
+        waitpid(c, nullptr, 0);
+    }
+    EXPECT_EQ(broken, 0) << "of " << reads << " reads";
+    EXPECT_GT(reads, 100);
 }

@@ -116,7 +116,8 @@ TEST(SceneFile, EveryErrorOfABadFileIsReportedWithFileAndPath) {
          {"bad.json: objects[0].components[0]: a component needs \"type\""}},
         {"unknown field",
          R"({"objects": [{"components": [{"type": "Recorder", "sped": 1}]}]})",
-         {"bad.json: objects[0].components[0].sped: unknown field 'sped' of Recorder (fields: label, speed, count, "
+         {"bad.json: objects[0].components[0].sped: unknown field 'sped' of Recorder (fields: label, speed, "
+          "count, "
           "offset, partner, anyPartner, target, targets, onHit)"}},
         {"field and former name together",
          R"({"objects": [{"components": [{"type": "Recorder", "label": "a", "oldLabel": "b"}]}]})",
@@ -177,6 +178,45 @@ TEST(SceneFile, EveryErrorOfABadFileIsReportedWithFileAndPath) {
         world.Step(1.f / 60);
         EXPECT_EQ(world.FindFirst<Recorder>(Include::Inactive), nullptr) << "nothing of a bad file stays";
         Log::SetEchoToStderr(true);
+    }
+}
+
+TEST(SceneFile, ErrorsQuoteHugeOrBinaryDataAsAShortExcerpt) {
+    const std::string huge(10 << 20, 'k');
+    const std::string cut = std::string(Log::kExcerptBytes, 'k') + "…";
+    struct Case {
+        std::string text;
+        std::string error;  // the whole line, or its start when it ends in "..."
+    };
+    const Case cases[] = {
+        {R"({"objects": [{")" + huge + R"(": 1}]})",
+         "bad.json: objects[0]." + cut + ": unknown key '" + cut + "'"},
+        {R"({")" + huge + R"(": 1})", "bad.json: " + cut + ": unknown key '" + cut + "'"},
+        {R"({"objects": [{"components": [{"type": ")" + huge + R"("}]}]})",
+         "bad.json: objects[0].components[0].type: unknown component type '" + cut + "'"},
+        {R"({"objects": [{"id": "a\u001b[2J"}, {"id": "a\u001b[2J"}]})",
+         "bad.json: objects[1].id: duplicate id 'a\\x1B[2J' (first used at objects[0])"},
+        // Messages made by the field readers are bounded as a whole.
+        {R"({"objects": [{"components": [{"type": "Recorder", "partner": {"ref": ")" + huge + R"("}}]}]})",
+         "bad.json: objects[0].components[0].partner: dangling reference: no object with id 'kkkk..."},
+        {R"({"objects": [{"position": [")" + huge + R"("]}]})",
+         "bad.json: objects[0].position: expected an array of 3 numbers, got [\"kkkk..."},
+        {"{\"objects\": [{\"name\": \"" + huge + "\x01\"}]}",
+         "bad.json: line 1, column 10485784: malformed JSON: invalid string: control character U+0001 (SOH) "
+         "must "
+         "be escaped to \\u0001; last read: '\"kkkk..."},
+    };
+    for (const auto& c : cases) {
+        auto errors = ValidateSceneText(c.text, "bad.json");
+        ASSERT_EQ(errors.size(), 1u) << c.error;
+        std::string line = errors[0].ToString();
+        EXPECT_LT(line.size(), 1500u) << c.error;
+        if (c.error.ends_with("...")) {
+            EXPECT_EQ(line.substr(0, c.error.size() - 3), c.error.substr(0, c.error.size() - 3));
+            EXPECT_TRUE(line.ends_with("…") || line.ends_with("…'")) << line.substr(0, 200);
+        } else {
+            EXPECT_EQ(line, c.error);
+        }
     }
 }
 

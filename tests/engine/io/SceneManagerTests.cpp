@@ -152,6 +152,10 @@ TEST_F(SceneManagerTest, BackgroundLoadHoldsAtTheGateKeepsPersistentObjectsAndRu
 }
 
 TEST_F(SceneManagerTest, BackgroundLoadIsSlicedAndItsProgressFollowsTheWork) {
+    // Each reading of this clock takes 0.1 ms, on any machine: a half-millisecond slice builds
+    // a few dozen objects, however fast they are made.
+    double clock = 0;
+    manager.SetSliceClock([&clock] { return clock += 0.0001; });
     manager.SetSliceBudget(0.0005);
     AsyncLoad load = SceneManager::LoadSceneAsync(3);
     std::vector<float> progress;

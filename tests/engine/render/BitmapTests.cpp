@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +10,52 @@
 
 namespace Engine {
 namespace {
+
+TEST(Bitmap, ScreenshotBelowAFolderNeverFollowsALinkOrBlocks) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("brevmoor-shots-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::path base = root / "work", outside = root / "outside";
+    fs::create_directories(base / "sub");
+    fs::create_directories(base / "dir.png");
+    fs::create_directories(outside);
+    std::ofstream(outside / "victim.png") << "keep";
+    fs::create_directory_symlink(outside, base / "out");
+    fs::create_symlink(outside / "victim.png", base / "link.png");
+    fs::create_symlink(outside / "new.png", base / "dangling.png");
+    ASSERT_EQ(mkfifo((base / "fifo.png").c_str(), 0644), 0);
+    Bitmap img(2, 2);
+    img.Set(1, 1, {10, 20, 30, 255});
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"shot.png", nullptr},
+        {"sub/./shot.png", nullptr},
+        {"out/shot.png", "out/shot.png: 'out' is a symbolic link, not followed"},
+        {"link.png", "link.png: 'link.png' is a symbolic link, not followed"},
+        {"dangling.png", "dangling.png: 'dangling.png' is a symbolic link, not followed"},
+        {"fifo.png", "fifo.png: 'fifo.png' is a FIFO, not followed"},
+        {"dir.png", "dir.png: 'dir.png': Is a directory"},
+        {"sub/../../x.png", "sub/../../x.png: the path may not climb out of the folder with '..'"},
+        {"/tmp/x.png", "/tmp/x.png: the path must be relative to the folder"},
+    };
+    for (auto& [relative, expected] : cases) {
+        std::string error;
+        bool saved = SavePngBelow(img, base.string(), relative, error);
+        EXPECT_EQ(saved, expected == nullptr) << relative << ": " << error;
+        if (expected) {
+            EXPECT_EQ(error, expected);
+        } else {
+            auto back = LoadImageFile((base / relative).string(), error);
+            ASSERT_TRUE(back) << error;
+            EXPECT_EQ(back->rgba, img.rgba);
+        }
+    }
+    std::ifstream victim(outside / "victim.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1)
+        << "nothing was written outside the folder";
+    fs::remove_all(root);
+}
 
 TEST(Bitmap, PngKeepsBottomRowFirstAndBadFilesNameThePath) {
     Bitmap img(4, 3);

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL_ttf.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "engine/core/Log.h"
 #include "engine/render/GlyphAtlas.h"
+#include "engine/ui/FontFile.h"
+#include "engine/ui/TextMeasure.h"
 #include "tests/engine/render/TestAssets.h"
 
 namespace Engine {
@@ -49,6 +57,37 @@ TEST(GlyphAtlas, MissingFontNamesThePath) {
     std::string error;
     EXPECT_FALSE(GlyphAtlas::Build("/nonexistent/font.ttf", 40, error));
     EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos);
+}
+
+// Cut copies of the real font: each is refused with its path, by the loader every part of the
+// engine opens fonts with, by the atlas and by the measurer alike, and nothing crashes.
+TEST(GlyphAtlas, TruncatedFontsAreRefusedAlikeEverywhere) {
+    std::ifstream in(FontPath(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 40000u);  // every cut below is shorter than the (cut-down) font
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("brevmoor-fonts-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(dir);
+    Log::SetEchoToStderr(false);  // the measurer warns about each
+    const size_t cuts[] = {0, 12, 200, 4096, 40000, bytes.size() / 4, bytes.size() / 2};
+    for (size_t cut : cuts) {
+        const std::string path = dir + "/cut" + std::to_string(cut) + ".ttf";
+        std::ofstream(path, std::ios::binary) << bytes.substr(0, cut);
+        std::string openError, atlasError;
+        TTF_Font* font = FontFile::Open(path, 40, openError);
+        if (font) TTF_CloseFont(font);
+        auto atlas = GlyphAtlas::Build(path, 40, atlasError);
+        EXPECT_FALSE(font) << cut;
+        EXPECT_FALSE(atlas) << cut;
+        EXPECT_EQ(openError.rfind(path + ": ", 0), 0u) << openError;
+        EXPECT_EQ(atlasError, openError) << "one reader, one answer";
+        TextMeasure::SetFontPath(path);
+        EXPECT_FALSE(TextMeasure::available()) << cut;
+    }
+    TextMeasure::SetFontPath(FontPath());
+    EXPECT_TRUE(TextMeasure::available());
+    Log::SetEchoToStderr(true);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(GlyphAtlas, LayoutAlignsInsideTheBox) {

@@ -1,5 +1,11 @@
+#include <unistd.h>
 #include "UiFixture.h"
+
+#include <filesystem>
+
 #include "engine/core/Reflect.h"
+#include "engine/io/AssetFolder.h"
+#include "engine/ui/FontFile.h"
 #include "engine/ui/RichTextLabel.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/TextMeasure.h"
@@ -40,6 +46,28 @@ TEST(TextMeasureTest, AMissingFontFallsBackToEstimates) {
     EXPECT_FLOAT_EQ(TextMeasure::Width("дом", s), 3 * 20 * 0.55f);  // code points, not bytes
     TextMeasure::SetFontPath("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     EXPECT_TRUE(TextMeasure::available());
+}
+
+// The measurer takes the font of the asset folder in use, as the renderer does (--assets).
+TEST(TextMeasureTest, MeasuresWithTheAssetFoldersFont) {
+    namespace fs = std::filesystem;
+    fs::path assets = fs::temp_directory_path() / ("brevmoor-font-assets-" + std::to_string(getpid()));
+    fs::create_directories(assets / "fonts");
+    // A monospaced face under the UI font's name shows which file is measured.
+    fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", assets / "fonts" / "DejaVuSans.ttf",
+                  fs::copy_options::overwrite_existing);
+    std::string previous = AssetFolder::Root();
+    AssetFolder::SetRoot(assets.string());
+    TextMeasure::SetFontPath("");
+    EXPECT_EQ(TextMeasure::fontPath(), (assets / "fonts" / "DejaVuSans.ttf").string());
+    EXPECT_EQ(TextMeasure::fontPath(), FontFile::DefaultPath());
+    TextStyle s;
+    s.size = 40;
+    EXPECT_NEAR(TextMeasure::Width("iiii", s), TextMeasure::Width("WWWW", s), 2.f);
+    AssetFolder::SetRoot(previous);
+    TextMeasure::Shutdown();
+    EXPECT_LT(TextMeasure::Width("iiii", s), TextMeasure::Width("WWWW", s));
+    fs::remove_all(assets);
 }
 
 TEST(RichTextTest, TagsBecomeStyledRuns) {
@@ -98,6 +126,31 @@ TEST_F(TextLabelTest, WrapsAtTheRectWidthAndAligns) {
     EXPECT_EQ(label->Lines().size(), 1u);
     label->SetText("first\nsecond");
     EXPECT_EQ(label->Lines().size(), 2u);
+}
+
+// Each line holds its own piece of the text, so a long label costs memory in proportion to it.
+TEST_F(TextLabelTest, LineBreakingMemoryIsLinearInTheText) {
+    std::string words;
+    while (words.size() < 200 * 1024)
+        words += "слово word ";
+    std::string unbroken(64 * 1024, 'w');
+    for (const std::string* text : {&words, &unbroken}) {
+        for (bool rich : {false, true}) {
+            UiRect* r = MakeRect(rich ? "rich" : "plain", {0, 0}, {0, 0}, {0.5f, 0.5f}, {0, 0}, {300, 100});
+            TextLabel* label =
+                rich ? r->object().AddComponent<RichTextLabel>() : r->object().AddComponent<TextLabel>();
+            label->SetFontSize(30);
+            label->SetText(*text);
+            size_t held = 0, lines = 0;
+            for (auto& line : label->Lines()) {
+                ++lines;
+                for (auto& run : line.runs)
+                    held += run.text.capacity();
+            }
+            EXPECT_GT(lines, 100u);
+            EXPECT_LT(held, 4 * text->size()) << lines << " lines";
+        }
+    }
 }
 
 TEST_F(TextLabelTest, AWordWiderThanTheRectIsSplit) {

@@ -4,18 +4,15 @@
 
 #include <SDL.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
-#include "engine/io/SceneFile.h"
 #include "engine/render/Light.h"
 #include "game/Environment/SimpleFPSController.h"
-#include "tests/TestPaths.h"
+#include "tests/game/ControlsScene.h"
 
 namespace {
 
@@ -39,13 +36,7 @@ TEST(DesktopWindow, KeysMouseAndTheCursorThroughTheWindowsEvents) {
     std::string error;
     ASSERT_TRUE(app.Init(world, error)) << error;
 
-    std::ifstream in(Tests::SourceDir() + "/tests/scenes/controls/Desktop.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    auto result = Engine::BuildSceneFromText(world, text.str(), "Desktop.json", "Desktop", 0);
-    ASSERT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors[0].ToString());
-    world.SetActiveScene(*result.scene);
-    world.ActivateScene(*result.scene);
+    ASSERT_EQ(ControlsTest::LoadControlsScene(world, "Desktop.json"), "");
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i)
             ASSERT_TRUE(app.Frame());
@@ -72,6 +63,7 @@ TEST(DesktopWindow, KeysMouseAndTheCursorThroughTheWindowsEvents) {
     Engine::Vec3 start = player->transform().position();
     push(Key(SDLK_w, true));
     seconds(0.2);
+    EXPECT_TRUE(Engine::Input::GetKey("W")) << "let go early: did the window lose the focus?";
     push(Key(SDLK_w, false));
     seconds(0.05);
     Engine::Vec3 stopped = player->transform().position();

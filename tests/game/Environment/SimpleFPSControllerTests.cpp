@@ -1,17 +1,13 @@
 // The simple controller's desktop side: keyboard and mouse where the touch inputs are idle, the
 // jump, the flashlight, the cursor, and what it repairs at its first frame.
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/Reflect.h"
-#include "engine/io/SceneFile.h"
 #include "engine/render/Light.h"
 #include "engine/ui/Button.h"
 #include "game/Environment/SimpleFPSController.h"
-#include "tests/TestPaths.h"
 #include "tests/game/ControlsScene.h"
 
 using Brevmoor::UI::VirtualJoystick;
@@ -255,13 +251,7 @@ TEST_F(SimpleFPSTest, TouchModeLeavesTheCursorFreeAndTheMouseIsAFinger) {
 class DesktopSceneTest : public SimpleFPSTest {
 protected:
     void LoadDesktop() {
-        std::ifstream in(Tests::SourceDir() + "/tests/scenes/controls/Desktop.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        auto result = Engine::BuildSceneFromText(world, text.str(), "Desktop.json", "Desktop", 0);
-        ASSERT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors[0].ToString());
-        world.SetActiveScene(*result.scene);
-        world.ActivateScene(*result.scene);
+        ASSERT_EQ(ControlsTest::LoadControlsScene(world, "Desktop.json"), "");
         Frame(kStep);
         player = world.FindByIdOrPath("player");
         controller = world.FindFirst<SimpleFPSController>();

@@ -1,20 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/io/SceneFile.h"
 #include "game/Environment/SimpleFPSController.h"
 #include "game/Gameplay/ControlEnabler.h"
 #include "game/Player/MobileFirstPersonController.h"
 #include "game/UI/SwipeLookController.h"
 #include "game/UI/VirtualJoystick.h"
-#include "tests/TestPaths.h"
+#include "tests/game/ControlsScene.h"
 
 using Brevmoor::Gameplay::ControlEnabler;
 using Brevmoor::Player::MobileFirstPersonController;
@@ -181,13 +178,7 @@ TEST_F(ControlEnablerTest, ChecksRepairWhatIsSwitchedOffAgainAndStopWithTheEnabl
 }
 
 TEST_F(ControlEnablerTest, SwitchedOnInASceneFileHandsTheControlsBack) {
-    std::ifstream in(Tests::SourceDir() + "/tests/scenes/controls/Play.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    auto result = Engine::BuildSceneFromText(world, text.str(), "Play.json", "Play", 0);
-    ASSERT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors[0].ToString());
-    world.SetActiveScene(*result.scene);
-    world.ActivateScene(*result.scene);
+    ASSERT_EQ(ControlsTest::LoadControlsScene(world, "Play.json"), "");
     world.Step(kFrame);
     auto* mobile = world.FindFirst<MobileFirstPersonController>();
     auto* stickInScene = world.FindFirst<VirtualJoystick>();

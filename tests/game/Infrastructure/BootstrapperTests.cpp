@@ -1,6 +1,13 @@
 #include "game/Infrastructure/Bootstrapper.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "engine/core/SceneObject.h"
+#include "engine/io/Validate.h"
 #include "game/Meta/Ads/MediationAdsService.h"
 #include "tests/game/SceneFlowFixture.h"
 
@@ -88,4 +95,54 @@ TEST_F(BootTest, WithAnEmptyKeyTheFirstSceneLoadStartsInTheFirstFrame) {
     EXPECT_TRUE(sdk->Calls().empty());
     boot->firstSceneLoad().WaitUntilParsed();
     EXPECT_TRUE(StepUntil([&] { return Active() == "Menu"; }));
+}
+
+// `brevmoor validate` reports exactly the first-scene indexes the boot cannot open.
+TEST_F(BootTest, ValidateReportsTheFirstSceneIndexesTheBootRefuses) {
+    namespace fs = std::filesystem;
+    fs::path copy = fs::temp_directory_path() / ("brevmoor-boot-" + std::to_string(getpid()));
+    fs::remove_all(copy);
+    fs::copy(Engine::AssetFolder::Root(), copy, fs::copy_options::recursive);
+    Engine::AssetFolder::SetRoot(copy.string());
+    const std::pair<int, bool> cases[] = {{1, false}, {6, false}, {-1, true}, {7, true}};  // 7 scenes listed
+    for (auto [index, refused] : cases) {
+        SCOPED_TRACE(index);
+        std::ofstream(copy / "scenes" / "Boot.json")
+            << R"({ "objects": [ { "name": "Bootstrapper", "id": "bootstrapper", "components": [
+                 { "type": "Bootstrapper", "_mediationAdsService": { "ref": "ads" }, "_sceneBuildIndexToLoad": )"
+            << index << R"( } ] }, { "name": "MediationAdsService", "id": "ads", "components": [
+                 { "type": "MediationAdsService", "_androidAppKey": ")"
+            << SceneFlowTest::kKey << R"(" } ] } ] })";
+        std::ostringstream out;
+        int errors = Engine::Validator().Run({(copy / "scenes" / "Boot.json").string()}, out);
+        EXPECT_EQ(errors, refused ? 1 : 0) << out.str();
+        if (refused) {
+            EXPECT_EQ(out.str(),
+                      (copy / "scenes" / "Boot.json").string() +
+                          ": objects[0].components[0]._sceneBuildIndexToLoad: no scene at index " +
+                          std::to_string(index) +
+                          " of the scene list (7 scenes), so the boot cannot open its first scene\n");
+        }
+
+        // The game itself, from the same file.
+        Engine::World caseWorld;
+        Engine::SceneManager caseScenes(caseWorld);
+        ASSERT_TRUE(caseScenes.LoadSceneList());
+        Infrastructure::Bootstrapper::ResetProcessStateForTests();
+        log.Clear();
+        ASSERT_TRUE(caseScenes.LoadNow("Boot"));
+        auto* boot = caseWorld.FindFirst<Bootstrapper>();
+        caseWorld.Step(SceneFlowTest::kFrame);
+        sdk->FireInitialized();
+        caseWorld.Step(SceneFlowTest::kFrame);
+        ASSERT_TRUE(boot->firstSceneLoad().valid());
+        boot->firstSceneLoad().WaitUntilParsed();
+        for (int i = 0; i < 600 && caseWorld.activeScene().name() == "Boot"; ++i)
+            caseWorld.Step(SceneFlowTest::kFrame);
+        EXPECT_EQ(log.Count("[SceneManager] No scene at index"), refused ? 1 : 0);
+        EXPECT_EQ(caseWorld.activeScene().name() != "Boot", !refused);
+        Meta::Ads::Services::SetAdsService(nullptr);
+        Meta::Ads::Services::SetAdsController(nullptr);
+    }
+    fs::remove_all(copy);
 }

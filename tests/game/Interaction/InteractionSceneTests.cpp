@@ -134,7 +134,7 @@ TEST_F(SceneRun, ADoorPlaysNothingWhenTheSceneLoads) {
         {"type": "Animation", "clips": {
           "Close": {"length": 0.2, "events": [{"time": 0, "call": "AudioEvantPlay", "arg": 1}]},
           "Open": {"length": 0.2, "events": [{"time": 0, "call": "AudioEvantPlay", "arg": 0}]}}},
-        {"type": "Door_sound", "AudioEvent": "sounds/door_open.wav", "AudioEvent_2": "sounds/door_close.wav"},
+        {"type": "Door_sound", "AudioEvent": "sounds/door_open.ogg", "AudioEvent_2": "sounds/door_close.ogg"},
         {"type": "DoorOpening"}]}]})",
          "Door.json");
     Frames(5);

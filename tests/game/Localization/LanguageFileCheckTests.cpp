@@ -1,8 +1,11 @@
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/io/Validate.h"
 #include "game/Localization/LanguageFileCheck.h"
 #include "tests/TestPaths.h"
 #include "tests/game/StoryTestSupport.h"
@@ -85,6 +88,86 @@ TEST_F(LanguageFileCheckTest, UnreadableAndUnparsableFilesAreErrors) {
     auto problems = CheckLanguageFiles({}, (dir / "missing.ttf").string());
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_TRUE(problems[0].isError);
+}
+
+TEST_F(LanguageFileCheckTest, ATruncatedFontIsAnErrorNamingItNotACrash) {
+    std::ifstream in(kFont, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    WriteAsset("fonts/DejaVuSans.ttf", bytes.substr(0, bytes.size() / 3));
+    WriteAsset("Localization/en.json", FullFile("New Game"));
+    std::string font = (dir / "assets" / "fonts" / "DejaVuSans.ttf").string();
+    EXPECT_EQ(DefaultFontFile((dir / "assets").string()), font)
+        << "the asset folder's copy is the game's font";
+    auto problems = CheckLanguageFiles({Path("en.json")}, font);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].ToString(),
+              "error: " + font +
+                  ": cannot load the font (not a font SDL_ttf can open (Couldn't load font "
+                  "file)), so no character can be checked");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LanguageFileCheckTest, AFileCheckedAloneHoldsEveryKeyItself) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    std::string full = FullFile("Новая игра");
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string t = full;
+        return t.replace(t.find(from), from.size(), to);
+    };
+    const Case cases[] = {
+        {"complete", full, {}},
+        {"a key absent from a group that is present",
+         replaced(", \"loading\": \"Loading\"", ""),
+         {"error: assets/Localization/ru.json: ui.loading: missing"}},
+        {"a key that is null",
+         replaced("\"Loading\"", "null"),
+         {"error: assets/Localization/ru.json: ui.loading: missing"}},
+        {"closing lines of another shape cost only themselves",
+         FullFile("Новая игра", R"(, "final": ["x"])"),
+         {"warning: assets/Localization/ru.json: final: expected an object of texts, got array; the closing "
+          "lines "
+          "are skipped"}},
+        {"a mapping failure is the one error",
+         R"({"ui": []})",
+         {"error: assets/Localization/ru.json: ui: expected an object, got array"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteAsset("Localization/ru.json", c.text);
+        EXPECT_EQ(Check({"ru.json"}), c.lines);
+    }
+}
+
+// Through `brevmoor validate`'s runner: a language file is checked by its own rules, once.
+TEST_F(LanguageFileCheckTest, ValidateChecksLanguageFilesAsTheirOwnKind) {
+    const std::string ru = (dir / "assets" / "Localization" / "ru.json").string();
+    WriteAsset("scenes.json", R"(["scenes/Boot.json"])");
+    WriteAsset("scenes/Boot.json", R"({"objects": []})");
+    for (const char* code : {"en", "ru", "pt"})
+        WriteAsset(std::string("Localization/") + code + ".json", FullFile("New Game"));
+    WriteAsset("Localization/es.json", R"({"ui": {"newGame": "Nuevo juego"}})");
+    Engine::Validator validator;
+    validator.AddKind(LanguageFileKind());
+    auto run = [&](const std::vector<std::string>& files) {
+        std::ostringstream out;
+        int errors = validator.Run(files, out);
+        return std::pair(errors, out.str());
+    };
+    auto [folderErrors, folder] = run({});
+    EXPECT_EQ(folderErrors, 16) << folder;  // es.json, added beside the shipped three, lacks 16 keys
+    EXPECT_NE(folder.find("Localization/es.json: ui.loading: missing"), std::string::npos) << folder;
+
+    WriteAsset("Localization/ru.json", "{\"ui\": ");
+    auto [givenErrors, given] = run({ru});
+    EXPECT_EQ(givenErrors, 1) << given;
+    EXPECT_EQ(given.rfind("error: " + ru + ": [json.exception.parse_error", 0), 0u) << given;
 }
 
 }  // namespace

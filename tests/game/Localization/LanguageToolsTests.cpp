@@ -95,6 +95,13 @@ TEST_F(LanguageToolsTest, DebuggerLogsChangesWithTheStackAndTheSavedLanguage) {
     EXPECT_EQ(lines[1], "[LanguageDebugger] Saved language: en");
     EXPECT_EQ(lines[2], "[LanguageDebugger] Language changed to: pt");
     EXPECT_EQ(lines[3].rfind("[LanguageDebugger] Stack trace:\n", 0), 0u);
+    // The trace names the calls that led to the change (the event the manager raised, here).
+    EXPECT_NE(
+        lines[3].find(
+            "\nBrevmoor::Localization::LanguageDebugger::OnLanguageChanged() (test_game_localization+0x"),
+        std::string::npos)
+        << lines[3];
+    EXPECT_NE(lines[3].find("\nEngine::Event<>::Invoke() ("), std::string::npos) << lines[3];
 
     Engine::Preferences::SetString("SelectedLanguage", "ru");
     Call(*debugger, "ForceRestoreLanguage");

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Reflect.h"
+#include "engine/io/SceneFile.h"
 #include "game/Localization/LocalizationManager.h"
 #include "tests/game/StoryTestSupport.h"
 
@@ -160,7 +161,6 @@ TEST_F(ManagerTest, BadFilesGiveTheParseLineAndTheOtherLanguagesStillLoad) {
         {"ui not an object", R"({"ui": 5})"},
         {"text not a string", R"({"ui": {"newGame": 5}})"},
         {"checkpoint an array", R"({"checkpoints": {"checkpoint1": []}})"},
-        {"final line not a string", R"({"final": {"line1": true}})"},
         {"invalid UTF-8", "{\"ui\": {\"newGame\": \"\xC3\x28\"}}"},
         {"empty file", ""},
         {"array", "[1, 2]"},
@@ -183,9 +183,67 @@ TEST_F(ManagerTest, BadFilesGiveTheParseLineAndTheOtherLanguagesStillLoad) {
         EXPECT_FALSE(m->HasLanguageData("xx"));
         auto errors = log.Messages(Engine::LogLevel::Error);
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0].rfind("Failed to parse localization data for xx: ", 0), 0u) << errors[0];
+        EXPECT_EQ(errors[0].rfind("Failed to parse localization data for xx: Localization/xx.json: ", 0), 0u)
+            << errors[0];
         EXPECT_LT(errors[0].size(), 400u);
+        EXPECT_EQ(errors[0].find('\xC3'), std::string::npos) << "raw bytes are shown escaped";
         EXPECT_EQ(m->GetText("ui.newGame"), "ui.newGame");
+    }
+}
+
+// The closing lines lie outside the key set: a `final` of another shape costs only itself.
+TEST_F(ManagerTest, AMalformedFinalIsSkippedWithAWarningAndTheKeySetLoads) {
+    std::string keySet = R"("ui": {"newGame": "New Game", "loading": "Loading"},
+        "intro": {"line1": "One", "line2": "Two", "line3": "Three"}, "checkpoints": {)";
+    for (int i = 1; i <= 6; ++i)
+        keySet += std::string(i > 1 ? "," : "") + "\"checkpoint" + std::to_string(i) +
+                  "\": {\"monologue\": \"M" + std::to_string(i) + "\", \"task\": \"T" + std::to_string(i) +
+                  "\"}";
+    keySet += "}";
+    struct Case {
+        const char* final;
+        std::vector<std::string> warnings;
+        const char* line2;  // what "final.line2" looks up to
+    };
+    const Case cases[] = {
+        {"[\"The end.\"]",
+         {"Localization data for xx: Localization/xx.json: final: expected an object of texts, got array; "
+          "the "
+          "closing lines are skipped"},
+         "final.line2"},
+        {"\"The end.\"",
+         {"Localization data for xx: Localization/xx.json: final: expected an object of texts, got string; "
+          "the "
+          "closing lines are skipped"},
+         "final.line2"},
+        {R"({"line1": true, "line2": "Second.", "line3": {"x": 1}})",
+         {"Localization data for xx: Localization/xx.json: final.line1: expected a string, got boolean; the "
+          "line "
+          "is skipped",
+          "Localization data for xx: Localization/xx.json: final.line3: expected a string, got object; the "
+          "line "
+          "is skipped"},
+         "Second."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.final);
+        log.Clear();
+        WriteAsset("Localization/xx.json", "{" + keySet + ", \"final\": " + c.final + "}");
+        Engine::World caseWorld;
+        Engine::Preferences::SetString("SelectedLanguage", "xx");
+        auto& o = caseWorld.CreateObject("Localization");
+        o.SetActive(false);
+        auto* m = o.AddComponent<LocalizationManager>();
+        m->supportedLanguages = {"xx"};
+        o.SetActive(true);
+        ASSERT_TRUE(StepUntil(caseWorld, [&] { return m->HasLanguageData("xx"); }));
+        EXPECT_EQ(log.Messages(Engine::LogLevel::Warning), c.warnings);
+        EXPECT_TRUE(log.Messages(Engine::LogLevel::Error).empty());
+        EXPECT_EQ(m->GetText("ui.newGame"), "New Game");
+        EXPECT_EQ(m->GetText("intro.line3"), "Three");
+        EXPECT_EQ(m->GetText("checkpoints.checkpoint6.task"), "T6");
+        EXPECT_EQ(m->GetText("final.line1"), "final.line1");
+        EXPECT_EQ(m->GetText("final.line2"), c.line2);
     }
 }
 
@@ -264,3 +322,48 @@ TEST_F(ManagerTest, CallableByNameAndDumped) {
 }
 
 }  // namespace
+
+// `brevmoor validate` reports exactly the folders and codes the manager refuses to read from.
+TEST_F(ManagerTest, ValidateReportsTheFoldersAndCodesTheLoadingRefuses) {
+    WriteAsset("Localization/en.json", R"({"ui": {"newGame": "New Game"}})");
+    struct Case {
+        const char* folder;
+        const char* code;
+        std::vector<std::string> validateErrors;
+    };
+    const Case cases[] = {
+        {"Localization", "en", {}},
+        {"../../../etc",
+         "en",
+         {"scenes/Menu.json: objects[0].components[0].localizationFolder: '../../../etc' is not a folder "
+          "inside "
+          "the asset folder (a relative path of letters, digits, '.', '-' and '_'), so no language file "
+          "loads"}},
+        {"Localization",
+         "../x",
+         {"scenes/Menu.json: objects[0].components[0].supportedLanguages[1]: '../x' is not a language code "
+          "(letters, digits, '-' and '_'), so its file never loads"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " " + c.code);
+        std::string scene = std::string(R"({"objects": [{"name": "Localization", "components": [
+            {"type": "LocalizationManager", "localizationFolder": ")") +
+                            c.folder + R"(", "supportedLanguages": ["en", ")" + c.code + R"("]}]}]})";
+        std::vector<std::string> validated;
+        for (auto& e : Engine::ValidateSceneText(scene, "scenes/Menu.json"))
+            validated.push_back(e.ToString());
+        EXPECT_EQ(validated, c.validateErrors);
+
+        log.Clear();
+        Engine::World caseWorld;
+        auto built = Engine::BuildSceneFromText(caseWorld, scene, "scenes/Menu.json", "Menu", 1);
+        ASSERT_TRUE(built.ok());
+        caseWorld.SetActiveScene(*built.scene);
+        caseWorld.ActivateScene(*built.scene);
+        auto* m = caseWorld.FindFirst<LocalizationManager>();
+        ASSERT_TRUE(StepUntil(caseWorld,
+                              [&] { return log.Count("Failed to load") > 0 || m->HasLanguageData(c.code); }));
+        caseWorld.StepFrames(3);
+        EXPECT_EQ(log.Count("Failed to load localization file: ") > 0, !c.validateErrors.empty());
+    }
+}

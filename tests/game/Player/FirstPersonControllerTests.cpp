@@ -1,15 +1,11 @@
 // Both first-person controllers on real Bullet bodies, steered by real pointer events; the touch
 // controller's own movement and gamepad behaviour.
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/Reflect.h"
-#include "engine/io/SceneFile.h"
 #include "engine/physics/Physics.h"
 #include "game/Environment/SimpleFPSController.h"
 #include "game/Player/MobileFirstPersonController.h"
-#include "tests/TestPaths.h"
 #include "tests/game/ControlsScene.h"
 
 using Brevmoor::Player::MobileFirstPersonController;
@@ -316,13 +312,7 @@ TEST_F(ControllerTest, TouchControllerWithoutCameraOrBody) {
 }
 
 TEST_F(ControllerTest, TouchControllerFromASceneFile) {
-    std::ifstream in(Tests::SourceDir() + "/tests/scenes/controls/Play.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    auto result = Engine::BuildSceneFromText(world, text.str(), "Play.json", "Play", 0);
-    ASSERT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors[0].ToString());
-    world.SetActiveScene(*result.scene);
-    world.ActivateScene(*result.scene);
+    ASSERT_EQ(ControlsTest::LoadControlsScene(world, "Play.json"), "");
     Frame(kStep);
     auto* controller = world.FindFirst<MobileFirstPersonController>();
     ASSERT_NE(controller, nullptr);

@@ -7,15 +7,11 @@
 
 using Brevmoor::UI::SwipeLookController;
 using Brevmoor::UI::SwipeMoveController;
+using ControlsTest::ExpectNear;
 using Engine::PointerPhase;
 using Engine::Vec2;
 
 namespace {
-
-void ExpectNear(Vec2 actual, Vec2 expected, float eps = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, eps);
-    EXPECT_NEAR(actual.y, expected.y, eps);
-}
 
 /// One full-screen element carrying the swipe input under test, on a 1920x1080 screen.
 class SwipeTest : public ControlsTest::ControlsScene {

@@ -1,29 +1,20 @@
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/Reflect.h"
-#include "engine/io/SceneFile.h"
 #include "engine/ui/UiCamera.h"
 #include "game/UI/JoystickInputProxy.h"
-#include "tests/TestPaths.h"
 #include "tests/game/ControlsScene.h"
 
 using Brevmoor::UI::VirtualJoystick;
-using ControlsTest::kFrame;
+using ControlsTest::ExpectNear;
 using ControlsTest::kStickFinger;
 using ControlsTest::kStickPress;
 using Engine::PointerPhase;
 using Engine::Vec2;
 
 namespace {
-
-void ExpectNear(Vec2 actual, Vec2 expected, float eps = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, eps);
-    EXPECT_NEAR(actual.y, expected.y, eps);
-}
 
 class JoystickTest : public ControlsTest::ControlsScene {
 protected:
@@ -386,13 +377,7 @@ TEST_F(JoystickTest, MissingReferencesAreReportedTwiceAndSomeLeaveTheStickInert)
 }
 
 TEST_F(JoystickTest, PlayScreenFromASceneFileWithItsProxyStrip) {
-    std::ifstream in(Tests::SourceDir() + "/tests/scenes/controls/Play.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    auto result = Engine::BuildSceneFromText(world, text.str(), "Play.json", "Play", 0);
-    ASSERT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors[0].ToString());
-    world.SetActiveScene(*result.scene);
-    world.ActivateScene(*result.scene);
+    ASSERT_EQ(ControlsTest::LoadControlsScene(world, "Play.json"), "");
     Frame();
     EXPECT_TRUE(log.Messages(Engine::LogLevel::Error).empty());
     auto* stick = world.FindFirst<VirtualJoystick>();

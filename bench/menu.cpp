@@ -1,0 +1,57 @@
+// A frame of the main menu, headless: the real MainMenu scene of the build's asset folder with the
+// game's components (language, selector, loading screen), stepped as `brevmoor --headless` steps
+// it. The layout pass alone is measured too: it was most of such a frame.
+#include <benchmark/benchmark.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Screen.h"
+#include "engine/io/AssetFolder.h"
+#include "engine/io/BackgroundWorker.h"
+#include "engine/io/SceneManager.h"
+#include "engine/ui/EventSystem.h"
+
+using namespace Engine;
+
+namespace {
+
+struct Menu {
+    World world;
+    SceneManager scenes{world};
+    bool ok = false;
+
+    Menu() {
+        Log::SetEchoToStderr(false);
+        AssetFolder::SetRoot(BREVMOOR_ASSETS_DIR);
+        Screen::SetSize(1280, 720);
+        scenes.SetReproducible(true);
+        ok = scenes.LoadSceneList() && scenes.LoadNow("MainMenu");
+        // Language files arrive from the worker; then the menu is at rest.
+        for (int i = 0; i < 30; ++i) {
+            BackgroundWorker::WaitUntilIdle();
+            world.Step(1.f / 60);
+        }
+        ok = ok && EventSystem::For(world);
+    }
+};
+
+void BM_MenuFrame(benchmark::State& state) {
+    Menu menu;
+    if (!menu.ok) return state.SkipWithError("MainMenu does not load from " BREVMOOR_ASSETS_DIR);
+    for (auto _ : state)
+        menu.world.Step(1.f / 60);
+}
+BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_MenuLayoutPass(benchmark::State& state) {
+    Menu menu;
+    if (!menu.ok) return state.SkipWithError("MainMenu does not load from " BREVMOOR_ASSETS_DIR);
+    EventSystem& events = *EventSystem::For(menu.world);
+    for (auto _ : state)
+        events.UpdateLayout();
+}
+BENCHMARK(BM_MenuLayoutPass)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,78 @@
+// The controls playground's logic and physics per frame, headless (nothing drawn): the scene file
+// as shipped, the player walking by the touch stick back and forth between the start and the key
+// table, the frame stepped by World::Step at 1/60 s as the headless runner steps it.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/Screen.h"
+#include "engine/io/AssetFolder.h"
+#include "engine/io/SceneFile.h"
+
+namespace {
+
+using namespace Engine;
+
+constexpr float kFrame = 1.f / 60.f;
+constexpr int kStickFinger = 1;
+// The stick zone is the left half of a 1280x720 screen; 100 pixels of drag deflect it fully.
+constexpr Vec2 kStickPress{400.f, 300.f};
+constexpr int kFramesEachWay = 40;
+
+bool LoadPlayground(World& world, std::string& error) {
+    auto text = AssetFolder::ReadText("scenes/Playground.json");
+    if (!text) return (error = "scenes/Playground.json is not in " + AssetFolder::Root(), false);
+    SceneLoadResult r = BuildSceneFromText(world, *text, "scenes/Playground.json", "Playground", 0);
+    if (!r.ok())
+        return (error = r.errors.empty() ? "the scene did not build" : r.errors[0].ToString(), false);
+    world.SetActiveScene(*r.scene);
+    world.ActivateScene(*r.scene);
+    return true;
+}
+
+void BM_PlaygroundFrameWalking(benchmark::State& state) {
+    Log::SetEchoToStderr(false);
+    Audio::UseSilentBackend();
+    AssetFolder::SetRoot(BREVMOOR_ASSETS_DIR);
+    Screen::SetSize(1280, 720);
+    World world;
+    Input::SetTouchMode(true);  // the phone's controller: the touch one, on the dynamic body
+    std::string error;
+    if (!LoadPlayground(world, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    SceneObject* player = world.FindByIdOrPath("player");
+    for (int i = 0; i < 30; ++i)  // creation, first frames, the player settles on the floor
+        world.Step(kFrame);
+
+    Input::InjectPointer(kStickFinger, PointerPhase::Down, kStickPress);
+    world.Step(kFrame);
+    const Vec3 start = player->transform().position();
+    float walked = 0.f;
+    Vec3 last = start;
+    long long frame = 0;
+    for (auto _ : state) {
+        // Forward for a while, then back: a drag event at each turn, as a thumb would give.
+        if (frame % kFramesEachWay == 0) {
+            float pull = (frame / kFramesEachWay) % 2 == 0 ? 100.f : -100.f;
+            Input::InjectPointer(kStickFinger, PointerPhase::Move, kStickPress + Vec2{0.f, pull});
+        }
+        world.Step(kFrame);
+        ++frame;
+        Vec3 now = player->transform().position();
+        walked += std::abs(now.z - last.z);
+        last = now;
+    }
+    state.counters["walked_m_per_s"] = frame ? walked / (frame * kFrame) : 0.f;
+}
+BENCHMARK(BM_PlaygroundFrameWalking)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

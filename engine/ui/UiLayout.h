@@ -1,0 +1,76 @@
+#pragma once
+// UiLayout: the frame's layout pass of one World's UI (run by its EventSystem at stage 7), which
+// lays out only what changed. For each root canvas it keeps the canvas's objects in a list,
+// parents first; a frame checks that list against the hierarchy (each object alive, under the same
+// parent, with as many children) and remakes it when anything moved, came or went, or when a rect
+// or canvas was enabled, disabled or destroyed. A rect is then laid out again only when its
+// anchors, pivot, anchored position, size delta or its parent's area differ from its last layout,
+// or something else moved its transform (for a rect under holder objects without a rect: or the
+// holders' transforms); the canvas's scale follows the screen size (Canvas keeps it until the
+// screen, the reference resolution or the match changes).
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/ui/UiRect.h"
+
+namespace Engine {
+
+class World;
+class Canvas;
+class SceneObject;
+class Transform;
+
+class UiLayout {
+public:
+    explicit UiLayout(World& world) : world_(world) {}
+
+    /// Lays out the trees of these root canvases.
+    void Update(const std::vector<Canvas*>& roots);
+    /// Every canvas's list is remade at the next pass.
+    void StructureChanged() { structureChanged_ = true; }
+    /// Lists remade and rects placed so far (tests and benchmarks: a pass at rest does neither).
+    long long rebuilds() const { return rebuilds_; }
+    long long placements() const { return placements_; }
+
+private:
+    enum class Area : uint8_t {
+        None,    // no rect on the object: kept for the structure check only
+        Own,     // the root canvas's own rect: the canvas's size
+        Parent,  // in the area of its parent's rect or canvas
+        Holder,  // in the area of the nearest rect or canvas above, through objects without either
+    };
+    struct Node {
+        Handle object;
+        const Transform* parent;  // compared, never followed
+        int children;
+        Handle rect;  // generation 0: none
+        Area area;
+        bool canvas;  // the root canvas's object, without a rect: gives the canvas's area
+        int from;     // the node whose rect or canvas gives the area (Parent, Holder)
+    };
+    struct CanvasNodes {
+        ComponentRef<Canvas> canvas;
+        std::vector<Node> nodes;
+        bool seen = false;
+    };
+    struct Live {
+        SceneObject* object;
+        UiRect* rect;
+    };
+
+    void Build(Canvas& canvas, std::vector<Node>& nodes);
+    /// Resolves every node into live_; false when the hierarchy no longer matches the list.
+    bool Check(const std::vector<Node>& nodes);
+    void LayOut(const std::vector<Node>& nodes);
+
+    World& world_;
+    std::vector<CanvasNodes> canvases_;
+    std::vector<Live> live_;         // scratch of one canvas's pass
+    std::vector<UiRectArea> areas_;  // the area each node gives its children, this pass
+    bool structureChanged_ = true;
+    long long rebuilds_ = 0;
+    long long placements_ = 0;
+};
+
+}  // namespace Engine
