@@ -267,7 +267,7 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint2.task")); });
 
     // The flashlight: its prompt, then the light on the camera and the third checkpoint.
-    story.Dump("prompt", "aimed at the flashlight",
+    story.Dump("promptLabel", "aimed at the flashlight",
                [](const Json& d) { return Text(d, "Take the flashlight"); });
     story.Line(activating + "3");
     story.Dump("flashlight", "switched on by the pickup", [](const Json& d) { return Active(d, true); });

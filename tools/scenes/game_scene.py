@@ -908,10 +908,13 @@ def ui():
         obj("Monologue Text", id="monologueText", comps=[
             rect([0.5, 0.5], size=[1640, 190]),
             {"type": "RichTextLabel", "fontSize": 46, "color": [0.96, 0.95, 0.92, 1], "alignment": "center"}])]))
+    c.append(obj("Crosshair", comps=[rect([0.5, 0.5], size=[10, 10]),
+                                     image([1, 1, 1, 0.5], sprite="ui/disc.png", raycastTarget=False)]))
     c.append(obj("Prompt", id="prompt", comps=[
-        rect([0.5, 0.36], size=[900, 70]), {"type": "FadeGroup", "alpha": 0, "interactable": False, "blocksInput": False},
-        label("", 38, (1, 1, 1, 0.92)), {"type": "InteractPromptUI", "fadeGroup": ref("prompt"),
-                                          "promptText": ref("prompt")}]))
+        rect([0.5, 0.36], size=[620, 76]), image([0.03, 0.03, 0.05, 0.55], raycastTarget=False),
+        {"type": "FadeGroup", "alpha": 0, "interactable": False, "blocksInput": False},
+        {"type": "InteractPromptUI", "fadeGroup": ref("prompt"), "promptText": ref("promptLabel")}], children=[
+        obj("Prompt Label", id="promptLabel", comps=[rect(*FULL), label("", 38, (1, 1, 1, 0.95))])]))
     c.append(obj("Look Zone", id="lookZone", comps=[
         rect([0.5, 0], [1, 0.88]), image([0, 0, 0, 0]), {"type": "SwipeLookController", "sensitivity": 150}]))
     c.append(obj("Stick Zone", id="stickZone", comps=[
@@ -919,13 +922,18 @@ def ui():
         {"type": "VirtualJoystick", "enabled": False, "inputZone": ref("stickZone"), "background": ref("stickBase"),
          "handle": ref("stickHandle"), "backgroundGroup": ref("stickBase"), "backgroundSpace": ref("stickZone")}],
         children=[obj("Stick Base", id="stickBase", comps=[
-            rect([0.5, 0.5], size=[300, 300]), image([1, 1, 1, 0.16]), {"type": "FadeGroup"}], children=[
-            obj("Stick Handle", id="stickHandle", comps=[rect([0.5, 0.5], size=[130, 130]), image([1, 1, 1, 0.4])])])]))
+            rect([0.5, 0.5], size=[300, 300]), image([1, 1, 1, 0.18], sprite="ui/disc.png", raycastTarget=False),
+            {"type": "FadeGroup"}], children=[
+            obj("Stick Handle", id="stickHandle", comps=[
+                rect([0.5, 0.5], size=[130, 130]), image([1, 1, 1, 0.45], sprite="ui/disc.png", raycastTarget=False)])])]))
     c.append(obj("Action Button", id="actionButton", comps=[
-        rect([0.85, 0.3], size=[210, 210]), image([1, 1, 1, 0.2]), {"type": "Button"},
+        rect([0.85, 0.3], size=[210, 210]), image([0.95, 0.78, 0.38, 0.85], sprite="ui/disc.png"), {"type": "Button"},
         {"type": "FadeGroup", "alpha": 0, "interactable": False, "blocksInput": False},
         {"type": "ActionButton", "playerInteractor": ref("player", "PlayerInteractor")}], children=[
-        obj("Hand", comps=[rect([0.5, 0.5], size=[96, 96]), image([1, 1, 1, 0.65], raycastTarget=False)])]))
+        obj("Ring", comps=[rect([0.5, 0.5], size=[150, 150]),
+                           image([0.3, 0.2, 0.08, 0.55], sprite="ui/disc.png", raycastTarget=False)]),
+        obj("Dot", comps=[rect([0.5, 0.5], size=[110, 110]),
+                          image([0.98, 0.86, 0.5, 1], sprite="ui/disc.png", raycastTarget=False)])]))
     # The montage's screen.
     c.append(obj("Camera UI", id="cameraUI", active=False, comps=[rect(*FULL), image([0, 0, 0, 1])], children=[
         obj("Camera Feed", id="cameraFeed", comps=[rect(*FULL), {"type": "RawImage", "texture": "securityFeed"}]),
