@@ -642,14 +642,14 @@ def furniture():
     # Study: desk with three monitors (the middle one shows the last camera picture), shelves, chair.
     f += [
         block("Desk", -8, -7.0, 0, 0.78, 10.6, 13.4, MID_WOOD),
-        prop("Monitor A", "box", [-7.55, 1.05, 11.2], [0.08, 0.42, 0.62], [0.08, 0.08, 0.09]),
-        prop("Screen A", "quad", [-7.5, 1.05, 11.2], [0.56, 0.36, 1], [0.02, 0.05, 0.04], rot=[0, -90, 0],
+        prop("Monitor A", "box", [-7.55, 1.0, 11.2], [0.08, 0.42, 0.62], [0.08, 0.08, 0.09]),
+        prop("Screen A", "quad", [-7.5, 1.0, 11.2], [0.56, 0.36, 1], [0.02, 0.05, 0.04], rot=[0, -90, 0],
              emission=[0.02, 0.07, 0.05]),
-        prop("Monitor B", "box", [-7.55, 1.1, 12.0], [0.08, 0.46, 0.7], [0.08, 0.08, 0.09]),
-        obj("Screen B", pos=[-7.5, 1.1, 12.0], rot=[0, -90, 0], scale=[0.64, 0.38, 1],
+        prop("Monitor B", "box", [-7.55, 1.02, 12.0], [0.08, 0.46, 0.7], [0.08, 0.08, 0.09]),
+        obj("Screen B", pos=[-7.5, 1.02, 12.0], rot=[0, -90, 0], scale=[0.64, 0.38, 1],
             comps=[mesh("quad", [1, 1, 1], texture="securityFeed")]),
-        prop("Monitor C", "box", [-7.55, 1.05, 12.8], [0.08, 0.42, 0.62], [0.08, 0.08, 0.09]),
-        prop("Screen C", "quad", [-7.5, 1.05, 12.8], [0.56, 0.36, 1], [0.02, 0.05, 0.04], rot=[0, -90, 0],
+        prop("Monitor C", "box", [-7.55, 1.0, 12.8], [0.08, 0.42, 0.62], [0.08, 0.08, 0.09]),
+        prop("Screen C", "quad", [-7.5, 1.0, 12.8], [0.56, 0.36, 1], [0.02, 0.05, 0.04], rot=[0, -90, 0],
              emission=[0.02, 0.07, 0.05]),
         block("Study Chair", -6.8, -6.3, 0, 0.5, 11.7, 12.3, DARK_WOOD),
         block("Bookshelf", -5.5, -2.2, 0, 2.2, 14.5, 14.86, [0.26, 0.18, 0.1]),
@@ -801,7 +801,7 @@ def story(roots):
                            prop("Switch", "box", [0, 0.04, 0], [0.03, 0.02, 0.02], [0.6, 0.1, 0.05],
                                 emission=[0.5, 0.06, 0.02])]))
     # The spare fuse on the kitchen counter; taking it shows the fuse box's spot.
-    s.append(obj("Fuse Item", id="fuseItem", active=False, pos=[-7.6, 1.0, 3.4],
+    s.append(obj("Fuse Item", id="fuseItem", active=False, pos=[-7.6, 0.978, 3.4],
                  comps=[box_collider([0.7, 0.7, 0.7], trigger=True),
                         {"type": "AudioSource", "playOnAwake": False},
                         {"type": "PickupItem", "promptText": "Take the fuse", "pickupSound": "sounds/pickup.ogg",
