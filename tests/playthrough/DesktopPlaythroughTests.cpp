@@ -60,10 +60,8 @@ struct DesktopPlaythrough : ::testing::Test {
         std::string tmpl = (fs::temp_directory_path() / "brevmoor-desktop-XXXXXX").string();
         dir = mkdtemp(tmpl.data());
         fs::create_directories(dir / "assets");
-        for (const char* part : {"scenes.json", "scenes", "Localization", "fonts", "sounds", "ui", "ads"})
-            if (fs::exists(fs::path(Tests::AssetsDir()) / part))
-                fs::copy(fs::path(Tests::AssetsDir()) / part, dir / "assets" / part,
-                         fs::copy_options::recursive);
+        // The whole asset folder, so whatever a scene names (sounds, sprites, fonts) is there.
+        fs::copy(Tests::AssetsDir(), dir / "assets", fs::copy_options::recursive);
         std::ofstream(dir / "assets" / "ads" / "sandbox.json") << kSandbox;
         fs::current_path(dir);  // screenshots are written below the working folder
     }

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -16,7 +18,6 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -143,6 +144,18 @@ std::string At(const Json& d, float x, float z) {
     float dx = p[0].get<float>() - x, dz = p[2].get<float>() - z;
     return std::hypot(dx, dz) < 0.1f ? "" : "at " + p.dump();
 }
+/// A text key ("final.line1") where a text should be: one of the groups, a dot, then only
+/// letters, digits and dots.
+bool LooksLikeKey(const std::string& text) {
+    for (const char* group : {"ui.", "intro.", "checkpoints.", "final."}) {
+        const std::string prefix = group;
+        if (text.size() <= prefix.size() || text.compare(0, prefix.size(), prefix) != 0) continue;
+        return std::all_of(text.begin(), text.end(),
+                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.'; });
+    }
+    return false;
+}
+
 template <class... Checks>
 std::function<std::string(const Json&)> All(Checks... checks) {
     return [=](const Json& d) {
@@ -213,14 +226,13 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
     ASSERT_FALSE(entries.empty());
 
     // Never an error, and no label ever shows a text key in place of its text.
-    const std::regex key(R"((ui|intro|checkpoints|final)\.[A-Za-z0-9.]+)");
     for (const Entry& e : entries) {
         EXPECT_NE(e.level, "error") << e.message;
         if (e.dumpId.empty() || e.dump.is_discarded()) continue;
         for (const char* type : {"TextLabel", "RichTextLabel"}) {
             const Json* label = Component(e.dump, type);
             if (!label) continue;
-            EXPECT_FALSE(std::regex_match(label->value("text", ""), key))
+            EXPECT_FALSE(LooksLikeKey(label->value("text", "")))
                 << e.dumpId << " shows " << label->value("text", "");
         }
     }
@@ -267,7 +279,7 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint2.task")); });
 
     // The flashlight: its prompt, then the light on the camera and the third checkpoint.
-    story.Dump("prompt", "aimed at the flashlight",
+    story.Dump("promptLabel", "aimed at the flashlight",
                [](const Json& d) { return Text(d, "Take the flashlight"); });
     story.Line(activating + "3");
     story.Dump("flashlight", "switched on by the pickup", [](const Json& d) { return Active(d, true); });

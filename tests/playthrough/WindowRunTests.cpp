@@ -49,10 +49,8 @@ struct WindowRunTest : ::testing::Test {
         std::string tmpl = (fs::temp_directory_path() / "brevmoor-window-run-XXXXXX").string();
         dir = mkdtemp(tmpl.data());
         fs::create_directories(dir / "assets");
-        for (const char* part : {"scenes.json", "scenes", "Localization", "fonts", "sounds", "ui", "ads"})
-            if (fs::exists(fs::path(Tests::AssetsDir()) / part))
-                fs::copy(fs::path(Tests::AssetsDir()) / part, dir / "assets" / part,
-                         fs::copy_options::recursive);
+        // The whole asset folder, so whatever a scene names (sounds, sprites, fonts) is there.
+        fs::copy(Tests::AssetsDir(), dir / "assets", fs::copy_options::recursive);
         std::ofstream(dir / "assets" / "ads" / "sandbox.json") << kSandbox;
         std::ofstream(dir / "play.txt") << Script();
         fs::current_path(dir);  // screenshots are written below the working folder
@@ -84,6 +82,7 @@ TEST_F(WindowRunTest, ThroughTheMenuAndTheSandboxAdToTheNextScene) {
     ASSERT_EQ(runner.Run(), 0);
 
     EXPECT_TRUE(runner.world().quitRequested()) << "the script's quit ended the run";
+    EXPECT_EQ(log.Messages(Engine::LogLevel::Error), std::vector<std::string>{});
     EXPECT_EQ(pauses, (std::vector<bool>{true, false})) << "one ad shown, and closed";
     EXPECT_EQ(runner.world().FindObject(Engine::Ads::SandboxOverlay::kRootName, Engine::Include::Inactive),
               nullptr);

@@ -654,14 +654,14 @@ def furniture():
     # Study: desk with three monitors (the middle one shows the last camera picture), shelves, chair.
     f += [
         block("Desk", -8, -7.0, 0, 0.78, 10.6, 13.4, MID_WOOD),
-        prop("Monitor A", "box", [-7.55, 1.05, 11.2], [0.08, 0.42, 0.62], [0.08, 0.08, 0.09]),
-        prop("Screen A", "quad", [-7.5, 1.05, 11.2], [0.56, 0.36, 1], [0.02, 0.05, 0.04], rot=[0, -90, 0],
+        prop("Monitor A", "box", [-7.55, 1.0, 11.2], [0.08, 0.42, 0.62], [0.08, 0.08, 0.09]),
+        prop("Screen A", "quad", [-7.5, 1.0, 11.2], [0.56, 0.36, 1], [0.02, 0.05, 0.04], rot=[0, -90, 0],
              emission=[0.02, 0.07, 0.05]),
-        prop("Monitor B", "box", [-7.55, 1.1, 12.0], [0.08, 0.46, 0.7], [0.08, 0.08, 0.09]),
-        obj("Screen B", pos=[-7.5, 1.1, 12.0], rot=[0, -90, 0], scale=[0.64, 0.38, 1],
+        prop("Monitor B", "box", [-7.55, 1.02, 12.0], [0.08, 0.46, 0.7], [0.08, 0.08, 0.09]),
+        obj("Screen B", pos=[-7.5, 1.02, 12.0], rot=[0, -90, 0], scale=[0.64, 0.38, 1],
             comps=[mesh("quad", [1, 1, 1], texture="securityFeed")]),
-        prop("Monitor C", "box", [-7.55, 1.05, 12.8], [0.08, 0.42, 0.62], [0.08, 0.08, 0.09]),
-        prop("Screen C", "quad", [-7.5, 1.05, 12.8], [0.56, 0.36, 1], [0.02, 0.05, 0.04], rot=[0, -90, 0],
+        prop("Monitor C", "box", [-7.55, 1.0, 12.8], [0.08, 0.42, 0.62], [0.08, 0.08, 0.09]),
+        prop("Screen C", "quad", [-7.5, 1.0, 12.8], [0.56, 0.36, 1], [0.02, 0.05, 0.04], rot=[0, -90, 0],
              emission=[0.02, 0.07, 0.05]),
         block("Study Chair", -6.8, -6.3, 0, 0.5, 11.7, 12.3, DARK_WOOD),
         block("Bookshelf", -5.5, -2.2, 0, 2.2, 14.5, 14.86, [0.26, 0.18, 0.1]),
@@ -813,7 +813,7 @@ def story(roots):
                            prop("Switch", "box", [0, 0.04, 0], [0.03, 0.02, 0.02], [0.6, 0.1, 0.05],
                                 emission=[0.5, 0.06, 0.02])]))
     # The spare fuse on the kitchen counter; taking it shows the fuse box's spot.
-    s.append(obj("Fuse Item", id="fuseItem", active=False, pos=[-7.6, 1.0, 3.4],
+    s.append(obj("Fuse Item", id="fuseItem", active=False, pos=[-7.6, 0.978, 3.4],
                  comps=[box_collider([0.7, 0.7, 0.7], trigger=True),
                         {"type": "AudioSource", "playOnAwake": False},
                         {"type": "PickupItem", "promptText": "Take the fuse", "pickupSound": "sounds/pickup.ogg",
@@ -920,10 +920,13 @@ def ui():
         obj("Monologue Text", id="monologueText", comps=[
             rect([0.5, 0.5], size=[1640, 190]),
             {"type": "RichTextLabel", "fontSize": 46, "color": [0.96, 0.95, 0.92, 1], "alignment": "center"}])]))
+    c.append(obj("Crosshair", comps=[rect([0.5, 0.5], size=[10, 10]),
+                                     image([1, 1, 1, 0.5], sprite="ui/disc.png", raycastTarget=False)]))
     c.append(obj("Prompt", id="prompt", comps=[
-        rect([0.5, 0.36], size=[900, 70]), {"type": "FadeGroup", "alpha": 0, "interactable": False, "blocksInput": False},
-        label("", 38, (1, 1, 1, 0.92)), {"type": "InteractPromptUI", "fadeGroup": ref("prompt"),
-                                          "promptText": ref("prompt")}]))
+        rect([0.5, 0.36], size=[620, 76]), image([0.03, 0.03, 0.05, 0.55], raycastTarget=False),
+        {"type": "FadeGroup", "alpha": 0, "interactable": False, "blocksInput": False},
+        {"type": "InteractPromptUI", "fadeGroup": ref("prompt"), "promptText": ref("promptLabel")}], children=[
+        obj("Prompt Label", id="promptLabel", comps=[rect(*FULL), label("", 38, (1, 1, 1, 0.95))])]))
     c.append(obj("Look Zone", id="lookZone", comps=[
         rect([0.5, 0], [1, 0.88]), image([0, 0, 0, 0]), {"type": "SwipeLookController", "sensitivity": 150}]))
     c.append(obj("Stick Zone", id="stickZone", comps=[
@@ -931,13 +934,18 @@ def ui():
         {"type": "VirtualJoystick", "enabled": False, "inputZone": ref("stickZone"), "background": ref("stickBase"),
          "handle": ref("stickHandle"), "backgroundGroup": ref("stickBase"), "backgroundSpace": ref("stickZone")}],
         children=[obj("Stick Base", id="stickBase", comps=[
-            rect([0.5, 0.5], size=[300, 300]), image([1, 1, 1, 0.16]), {"type": "FadeGroup"}], children=[
-            obj("Stick Handle", id="stickHandle", comps=[rect([0.5, 0.5], size=[130, 130]), image([1, 1, 1, 0.4])])])]))
+            rect([0.5, 0.5], size=[300, 300]), image([1, 1, 1, 0.18], sprite="ui/disc.png", raycastTarget=False),
+            {"type": "FadeGroup"}], children=[
+            obj("Stick Handle", id="stickHandle", comps=[
+                rect([0.5, 0.5], size=[130, 130]), image([1, 1, 1, 0.45], sprite="ui/disc.png", raycastTarget=False)])])]))
     c.append(obj("Action Button", id="actionButton", comps=[
-        rect([0.85, 0.3], size=[210, 210]), image([1, 1, 1, 0.2]), {"type": "Button"},
+        rect([0.85, 0.3], size=[210, 210]), image([0.95, 0.78, 0.38, 0.85], sprite="ui/disc.png"), {"type": "Button"},
         {"type": "FadeGroup", "alpha": 0, "interactable": False, "blocksInput": False},
         {"type": "ActionButton", "playerInteractor": ref("player", "PlayerInteractor")}], children=[
-        obj("Hand", comps=[rect([0.5, 0.5], size=[96, 96]), image([1, 1, 1, 0.65], raycastTarget=False)])]))
+        obj("Ring", comps=[rect([0.5, 0.5], size=[150, 150]),
+                           image([0.3, 0.2, 0.08, 0.55], sprite="ui/disc.png", raycastTarget=False)]),
+        obj("Dot", comps=[rect([0.5, 0.5], size=[110, 110]),
+                          image([0.98, 0.86, 0.5, 1], sprite="ui/disc.png", raycastTarget=False)])]))
     # The montage's screen.
     c.append(obj("Camera UI", id="cameraUI", active=False, comps=[rect(*FULL), image([0, 0, 0, 1])], children=[
         obj("Camera Feed", id="cameraFeed", comps=[rect(*FULL), {"type": "RawImage", "texture": "securityFeed"}]),
