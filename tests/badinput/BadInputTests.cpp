@@ -110,7 +110,7 @@ const Case kCases[] = {
               R"("type": "LocalizationManager", "supportedLanguages": "en")");
      },
      {},
-     {{"scenes/MainMenu.json: objects[0].components[0].supportedLanguages: expected an array, got a string"}},
+     {{"scenes/MainMenu.json: objects[1].components[0].supportedLanguages: expected an array, got a string"}},
      Outcome::StaysInBoot},
     {"MenuSceneNestedDeep",
      [](const GameFolder& f) { f.Write(kMenu, Nested(100000)); },
