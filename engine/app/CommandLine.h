@@ -18,6 +18,7 @@ struct CommandLine {
     std::string scene;                // --scene NAME: start here instead of list index 0
     std::string inputFile;            // --input FILE
     int width = 1280, height = 720;   // --window WxH
+    int safeLeft = 0, safeTop = 0, safeRight = 0, safeBottom = 0;  // --safe-area L,T,R,B (pixels)
     std::string assets, prefs, log, lang;
     std::optional<uint64_t> seed;
     bool mute = false, touch = false, gles = false;

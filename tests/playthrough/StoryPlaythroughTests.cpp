@@ -3,11 +3,14 @@
 // looks with swipes and taps the action button through every beat; its dumps show the state at
 // each one. The log must tell the story in order: the scenes, the six checkpoints, each scripted
 // scene taking the controls and giving them back, every line in the player's language (none of
-// them a raw text key), the final screen and a restart, and never an error.
+// them a raw text key), the weather's indoor zone and the creaking stairs, the final screen and a
+// restart, the pause panel back to the menu, and never an error.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +18,6 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,6 +144,18 @@ std::string At(const Json& d, float x, float z) {
     float dx = p[0].get<float>() - x, dz = p[2].get<float>() - z;
     return std::hypot(dx, dz) < 0.1f ? "" : "at " + p.dump();
 }
+/// A text key ("final.line1") where a text should be: one of the groups, a dot, then only
+/// letters, digits and dots.
+bool LooksLikeKey(const std::string& text) {
+    for (const char* group : {"ui.", "intro.", "checkpoints.", "final."}) {
+        const std::string prefix = group;
+        if (text.size() <= prefix.size() || text.compare(0, prefix.size(), prefix) != 0) continue;
+        return std::all_of(text.begin(), text.end(),
+                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.'; });
+    }
+    return false;
+}
+
 template <class... Checks>
 std::function<std::string(const Json&)> All(Checks... checks) {
     return [=](const Json& d) {
@@ -212,14 +226,13 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
     ASSERT_FALSE(entries.empty());
 
     // Never an error, and no label ever shows a text key in place of its text.
-    const std::regex key(R"((ui|intro|checkpoints|final)\.[A-Za-z0-9.]+)");
     for (const Entry& e : entries) {
         EXPECT_NE(e.level, "error") << e.message;
         if (e.dumpId.empty() || e.dump.is_discarded()) continue;
         for (const char* type : {"TextLabel", "RichTextLabel"}) {
             const Json* label = Component(e.dump, type);
             if (!label) continue;
-            EXPECT_FALSE(std::regex_match(label->value("text", ""), key))
+            EXPECT_FALSE(LooksLikeKey(label->value("text", "")))
                 << e.dumpId << " shows " << label->value("text", "");
         }
     }
@@ -241,6 +254,15 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
     story.Dump("intro", "over", [](const Json& d) { return Active(d, false); });
     story.Dump("monologueText", "checkpoint 1",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint1.monologue")); });
+    auto inside = [](int players) {
+        return [players](const Json& d) {
+            const Json* zone = Component(d, "IndoorZone");
+            return zone && zone->at("state").value("playersInside", -1) == players
+                       ? ""
+                       : "wrong side of the walls";
+        };
+    };
+    story.Dump("indoors", "at the gate, outdoors", inside(0));
 
     // The front door, the hall's checkpoint (armed by the first, started by walking in).
     story.Line(activating + "2");
@@ -252,11 +274,12 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
     });
     story.Dump("monologueText", "checkpoint 2",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint2.monologue")); });
+    story.Dump("indoors", "in the hall, indoors (the weather softer)", inside(1));
     story.Dump("taskLabel", "checkpoint 2",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint2.task")); });
 
     // The flashlight: its prompt, then the light on the camera and the third checkpoint.
-    story.Dump("prompt", "aimed at the flashlight",
+    story.Dump("promptLabel", "aimed at the flashlight",
                [](const Json& d) { return Text(d, "Take the flashlight"); });
     story.Line(activating + "3");
     story.Dump("flashlight", "switched on by the pickup", [](const Json& d) { return Active(d, true); });
@@ -265,6 +288,11 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
     story.Dump("taskLabel", "checkpoint 3",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint3.task")); });
     story.Dump("fuseBoxSpot", "shown once the fuse is taken", [](const Json& d) { return Active(d, true); });
+    for (const char* stair : {"stairCreakTop", "stairCreakLow"})
+        story.Dump(stair, "creaked on the way down", [](const Json& d) {
+            const Json* trigger = Component(d, "SoundTrigger");
+            return trigger && trigger->at("state").value("hasTriggered", false) ? "" : "never creaked";
+        });
 
     // The fuse box: the meeting in the dark (the figure there), then the lights (the figure gone).
     story.Dump("player", "meeting: controls taken", [](const Json& d) { return Controls(d, false); });
@@ -334,6 +362,9 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
     story.Dump("player", "the controls stay locked", [](const Json& d) { return Controls(d, false); });
     story.Line("[SceneManager] Scene activated: Game");
     story.Dump("intro", "the story starts over", [](const Json& d) { return Active(d, true); });
+    // The pause panel's Main menu: back to the main menu.
+    story.Line("[MainMenuButton] Загружаю сцену: MainMenu");
+    story.Line("[SceneManager] Scene activated: MainMenu");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StoryPlaythrough, ::testing::Values("en", "ru", "pt"),

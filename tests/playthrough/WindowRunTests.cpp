@@ -30,11 +30,11 @@ constexpr const char* kSandbox = R"({"initDelaySeconds": 0.2, "fillRate": 1, "lo
   "precacheShare": 0, "showFailureRate": 0, "closeButtonDelaySeconds": 0.5, "autoCloseSeconds": null,
   "seed": 7})";
 
-// At 640x360 (a third of the 1920x1080 reference): New Game at (320, 144), the ad's close button
-// at (607, 327). The close button is tapped until the next scene has had time to come; the
-// screenshot falls on the intro's second line.
+// At 640x360 (a third of the 1920x1080 reference): New Game, the title screen's first button, at
+// (147, 210); the ad's close button at (607, 327). The close button is tapped until the next scene
+// has had time to come; the screenshot falls on the intro's second line.
 std::string Script() {
-    std::string s = "1.5 click 320 144\n";
+    std::string s = "1.5 click 147 210\n";
     for (int tenths = 20; tenths <= 60; tenths += 4)
         s += std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " click 607 327\n";
     return s + "10.0 screenshot next.png\n10.5 quit\n";
@@ -49,10 +49,8 @@ struct WindowRunTest : ::testing::Test {
         std::string tmpl = (fs::temp_directory_path() / "brevmoor-window-run-XXXXXX").string();
         dir = mkdtemp(tmpl.data());
         fs::create_directories(dir / "assets");
-        for (const char* part : {"scenes.json", "scenes", "Localization", "fonts", "sounds", "ads"})
-            if (fs::exists(fs::path(Tests::AssetsDir()) / part))
-                fs::copy(fs::path(Tests::AssetsDir()) / part, dir / "assets" / part,
-                         fs::copy_options::recursive);
+        // The whole asset folder, so whatever a scene names (sounds, sprites, fonts) is there.
+        fs::copy(Tests::AssetsDir(), dir / "assets", fs::copy_options::recursive);
         std::ofstream(dir / "assets" / "ads" / "sandbox.json") << kSandbox;
         std::ofstream(dir / "play.txt") << Script();
         fs::current_path(dir);  // screenshots are written below the working folder
@@ -84,6 +82,7 @@ TEST_F(WindowRunTest, ThroughTheMenuAndTheSandboxAdToTheNextScene) {
     ASSERT_EQ(runner.Run(), 0);
 
     EXPECT_TRUE(runner.world().quitRequested()) << "the script's quit ended the run";
+    EXPECT_EQ(log.Messages(Engine::LogLevel::Error), std::vector<std::string>{});
     EXPECT_EQ(pauses, (std::vector<bool>{true, false})) << "one ad shown, and closed";
     EXPECT_EQ(runner.world().FindObject(Engine::Ads::SandboxOverlay::kRootName, Engine::Include::Inactive),
               nullptr);

@@ -15,6 +15,7 @@ Ground floor at y 0, ceilings at 3, the cellar floor at -2.7. Rooms (x, z ranges
 import json
 import math
 import os
+import random
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -39,7 +40,7 @@ INNER_T = 0.14     # partitions
 CELLAR_Y = -2.7    # cellar floor top
 
 # Colours (linear RGB as the renderer takes them).
-STONE = [0.34, 0.33, 0.31]
+STONE = [0.52, 0.5, 0.47]
 PLASTER = [0.56, 0.52, 0.45]
 HALL_PAPER = [0.46, 0.38, 0.30]
 CEILING = [0.52, 0.5, 0.46]
@@ -49,11 +50,11 @@ MID_WOOD = [0.32, 0.21, 0.12]
 TILES = [0.42, 0.42, 0.4]
 CARPET = [0.36, 0.17, 0.15]
 CONCRETE = [0.3, 0.3, 0.29]
-ROOF = [0.17, 0.15, 0.15]
-MOOR = [0.12, 0.14, 0.08]
-ROAD = [0.21, 0.19, 0.16]
-GRAVEL = [0.29, 0.27, 0.24]
-FENCE = [0.2, 0.15, 0.1]
+ROOF = [0.26, 0.23, 0.23]
+MOOR = [0.2, 0.23, 0.13]
+ROAD = [0.33, 0.3, 0.26]
+GRAVEL = [0.45, 0.42, 0.37]
+FENCE = [0.33, 0.25, 0.17]
 GLASS = [0.05, 0.07, 0.12]
 GLASS_GLOW = [0.05, 0.07, 0.13]
 LIT_GLASS = [0.95, 0.75, 0.45]
@@ -260,8 +261,8 @@ def door_leaf(width, height, along, color, knob_side=1, leaf_angle=0):
 
 def door_sounds():
     return [{"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "volume": 0.9},
-            {"type": "Door_sound", "AudioEvent": "sounds/door_open.wav", "VolumeClip1": 0.9,
-             "AudioEvent_2": "sounds/door_close.wav", "VolumeClip2": 0.8}]
+            {"type": "Door_sound", "AudioEvent": "sounds/door_open.ogg", "VolumeClip1": 0.9,
+             "AudioEvent_2": "sounds/door_close.ogg", "VolumeClip2": 0.8}]
 
 
 def interior_door(name, id, hinge, along, width, open_angle, zone_size, zone_centre):
@@ -355,6 +356,35 @@ def text_button(name, id, anchor, size, key, fallback, calls):
 # The scene
 
 
+def story_singletons():
+    """The four persistent singletons. The main menu holds the same four (tools/scenes/menu_scenes.py
+    takes them from here): in a full run the menu's copies live on into this scene, whose own remove
+    themselves, so both must be configured alike."""
+    roots = []
+    roots.append(obj("Localization", comps=[{"type": "LocalizationManager"}]))
+    roots.append(obj("Task Line", comps=[
+        {"type": "Canvas", "renderMode": "overlay", "sortOrder": 0, "referenceResolution": [1920, 1080]},
+        {"type": "FadeGroup", "alpha": 0, "blocksInput": False, "interactable": False},
+        {"type": "TaskSystem", "taskText": ref("taskLabel")}], children=[
+        obj("Task Band", comps=[rect([0.25, 0.935], [0.75, 0.935], size=[0, 84]),
+                                image([0, 0, 0, 0.35], raycastTarget=False)]),
+        obj("Task Label", id="taskLabel", comps=[
+            rect([0.5, 0.935], size=[1500, 80]),
+            {"type": "RichTextLabel", "fontSize": 42, "color": [1, 0.93, 0.72, 1], "alignment": "center"}])]))
+    roots.append(obj("Ambient Sound", comps=[
+        {"type": "AmbientSoundController", "windClip": "sounds/wind.ogg", "rainClip": "sounds/rain.ogg",
+         "outdoorWindVolume": 0.6, "outdoorRainVolume": 0.55, "indoorWindVolume": 0.18,
+         "indoorRainVolume": 0.12}]))
+    roots.append(obj("Layered Sound", comps=[
+        {"type": "LayeredSoundController",
+         "creakClips": ["sounds/creak1.ogg", "sounds/creak2.ogg", "sounds/creak3.ogg"],
+         "noiseClips": ["sounds/noise1.ogg", "sounds/noise2.ogg", "sounds/noise3.ogg"],
+         "otherClips": ["sounds/eerie1.ogg", "sounds/eerie2.ogg"],
+         "creakIntervalMin": 8, "creakIntervalMax": 20, "noiseIntervalMin": 12, "noiseIntervalMax": 30,
+         "otherIntervalMin": 25, "otherIntervalMax": 50}]))
+    return roots
+
+
 def build():
     roots = []
     lit_windows = []  # lit panes, switched on with the house lights
@@ -373,27 +403,7 @@ def build():
         prop("Dawn Sky Top", "plane", [0, 60, 0], [26, 1, 26], [0.5, 0.52, 0.58])]))
 
     # --- Singletons: persistent objects in a full run, here for a run from this scene alone. ---
-    roots.append(obj("Localization", comps=[{"type": "LocalizationManager"}]))
-    roots.append(obj("Task Line", comps=[
-        {"type": "Canvas", "renderMode": "overlay", "sortOrder": 0, "referenceResolution": [1920, 1080]},
-        {"type": "FadeGroup", "alpha": 0, "blocksInput": False, "interactable": False},
-        {"type": "TaskSystem", "taskText": ref("taskLabel")}], children=[
-        obj("Task Band", comps=[rect([0.25, 0.935], [0.75, 0.935], size=[0, 84]),
-                                image([0, 0, 0, 0.35], raycastTarget=False)]),
-        obj("Task Label", id="taskLabel", comps=[
-            rect([0.5, 0.935], size=[1500, 80]),
-            {"type": "RichTextLabel", "fontSize": 42, "color": [1, 0.93, 0.72, 1], "alignment": "center"}])]))
-    roots.append(obj("Ambient Sound", comps=[
-        {"type": "AmbientSoundController", "windClip": "sounds/wind.wav", "rainClip": "sounds/rain.wav",
-         "outdoorWindVolume": 0.6, "outdoorRainVolume": 0.55, "indoorWindVolume": 0.18,
-         "indoorRainVolume": 0.12}]))
-    roots.append(obj("Layered Sound", comps=[
-        {"type": "LayeredSoundController",
-         "creakClips": ["sounds/creak1.wav", "sounds/creak2.wav", "sounds/creak3.wav"],
-         "noiseClips": ["sounds/noise1.wav", "sounds/noise2.wav", "sounds/noise3.wav"],
-         "otherClips": ["sounds/eerie1.wav", "sounds/eerie2.wav"],
-         "creakIntervalMin": 8, "creakIntervalMax": 20, "noiseIntervalMin": 12, "noiseIntervalMax": 30,
-         "otherIntervalMin": 25, "otherIntervalMax": 50}]))
+    roots.extend(story_singletons())
 
     roots.append(obj("Ads Runner", comps=[
         {"type": "AdsRunner", "_countdownPanel": ref("countdownPanel"), "_countdownText": ref("countdownText")}]))
@@ -403,6 +413,9 @@ def build():
     story(roots)
     player(roots)
     roots.append(ui())
+    # The pause: its button, the panel with Resume, the settings and the way back to the menu.
+    import menu_scenes
+    roots.extend(menu_scenes.pause_objects())
 
     # The restored power: every lamp, the lit windows and a warmer ambient. Placed before the night
     # lighting so that its SceneLighting is found first while it is on.
@@ -411,7 +424,7 @@ def build():
          "fogStart": 6, "fogEnd": 40}], children=house_lights + lit_windows)
     roots.insert(1, power)
     roots.insert(2, obj("Night", comps=[
-        {"type": "SceneLighting", "ambientColor": [0.12, 0.13, 0.19], "fogColor": [0.055, 0.065, 0.1],
+        {"type": "SceneLighting", "ambientColor": [0.15, 0.16, 0.23], "fogColor": [0.06, 0.07, 0.105],
          "fogStart": 4, "fogEnd": 38}]))
 
     return {"renderTextures": {"securityFeed": {"width": 640, "height": 360}}, "objects": roots}
@@ -534,6 +547,14 @@ def house(roots, lit_windows):
         parts.append(prop(f"Step {i + 1} Nosing", "box", [5.5, top + 0.015, z0 + 0.035], [4.9, 0.03, 0.07],
                           [0.5, 0.4, 0.27]))
     parts.append(prop("Handrail", "box", [7.8, -0.95, 4.25], [0.06, 0.06, 6.1], DARK_WOOD, rot=[angle, 0, 0]))
+    # The treads creak under the player, every time, on the way down and up.
+    for name, id, z in (("Stair Creak Top", "stairCreakTop", 2.3), ("Stair Creak Low", "stairCreakLow", 5.6)):
+        y = -drop * (z - run_z0) / (run_z1 - run_z0) + 1.0
+        parts.append(obj(name, id=id, pos=[5.5, y, z], comps=[
+            box_collider([4.6, 2.4, 0.7], trigger=True),
+            {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1},
+            {"type": "SoundTrigger", "triggerOnce": False, "playCreak": z > 3, "customAudioSource": ref(id),
+             "customClip": "sounds/creak2.ogg" if z < 3 else "sounds/creak3.ogg", "customVolume": 0.8}]))
 
     # Lamps: fixtures always there; the light and the glowing bulb only with the power.
     lamps = []
@@ -549,7 +570,7 @@ def house(roots, lit_windows):
 
     parts.append(furniture())
     roots.append(group("House", parts))
-    roots.append(obj("Indoors", comps=[box_collider([16, 6.2, 15], [0, 0.1, 7.5], trigger=True),
+    roots.append(obj("Indoors", id="indoors", comps=[box_collider([16, 6.2, 15], [0, 0.1, 7.5], trigger=True),
                                        {"type": "IndoorZone"}], pos=[0, 0, 0]))
     return lamps
 
@@ -633,14 +654,14 @@ def furniture():
     # Study: desk with three monitors (the middle one shows the last camera picture), shelves, chair.
     f += [
         block("Desk", -8, -7.0, 0, 0.78, 10.6, 13.4, MID_WOOD),
-        prop("Monitor A", "box", [-7.55, 1.05, 11.2], [0.08, 0.42, 0.62], [0.08, 0.08, 0.09]),
-        prop("Screen A", "quad", [-7.5, 1.05, 11.2], [0.56, 0.36, 1], [0.02, 0.05, 0.04], rot=[0, -90, 0],
+        prop("Monitor A", "box", [-7.55, 1.0, 11.2], [0.08, 0.42, 0.62], [0.08, 0.08, 0.09]),
+        prop("Screen A", "quad", [-7.5, 1.0, 11.2], [0.56, 0.36, 1], [0.02, 0.05, 0.04], rot=[0, -90, 0],
              emission=[0.02, 0.07, 0.05]),
-        prop("Monitor B", "box", [-7.55, 1.1, 12.0], [0.08, 0.46, 0.7], [0.08, 0.08, 0.09]),
-        obj("Screen B", pos=[-7.5, 1.1, 12.0], rot=[0, -90, 0], scale=[0.64, 0.38, 1],
+        prop("Monitor B", "box", [-7.55, 1.02, 12.0], [0.08, 0.46, 0.7], [0.08, 0.08, 0.09]),
+        obj("Screen B", pos=[-7.5, 1.02, 12.0], rot=[0, -90, 0], scale=[0.64, 0.38, 1],
             comps=[mesh("quad", [1, 1, 1], texture="securityFeed")]),
-        prop("Monitor C", "box", [-7.55, 1.05, 12.8], [0.08, 0.42, 0.62], [0.08, 0.08, 0.09]),
-        prop("Screen C", "quad", [-7.5, 1.05, 12.8], [0.56, 0.36, 1], [0.02, 0.05, 0.04], rot=[0, -90, 0],
+        prop("Monitor C", "box", [-7.55, 1.0, 12.8], [0.08, 0.42, 0.62], [0.08, 0.08, 0.09]),
+        prop("Screen C", "quad", [-7.5, 1.0, 12.8], [0.56, 0.36, 1], [0.02, 0.05, 0.04], rot=[0, -90, 0],
              emission=[0.02, 0.07, 0.05]),
         block("Study Chair", -6.8, -6.3, 0, 0.5, 11.7, 12.3, DARK_WOOD),
         block("Bookshelf", -5.5, -2.2, 0, 2.2, 14.5, 14.86, [0.26, 0.18, 0.1]),
@@ -706,8 +727,7 @@ def grounds(roots):
           block("Road Wall West", -30.6, -30, 0, 0.9, -15.8, -10, [0.26, 0.25, 0.23]),
           block("Road Wall East", 30, 30.6, 0, 0.9, -15.8, -10, [0.26, 0.25, 0.23]),
           obj("Road End West", pos=[-22, 0.75, -12.9], comps=[box_collider([0.2, 1.5, 5.8])]),
-          obj("Road End East", pos=[22, 0.75, -12.9], comps=[box_collider([0.2, 1.5, 5.8])]),
-          block("Fence Gap West", -14.1, -13.9, 0, 1.5, -10, -10, FENCE, solid=False)]
+          obj("Road End East", pos=[22, 0.75, -12.9], comps=[box_collider([0.2, 1.5, 5.8])])]
     # Bare trees and gorse on the moor.
     trees = []
     for i, (x, z, h, lean) in enumerate(((-10, -4, 5.5, 4), (10.5, -6, 6.2, -6), (-11, 14, 6.8, 3), (11, 18, 5.8, -2),
@@ -724,9 +744,24 @@ def grounds(roots):
     for i, (x, z, sx, sy) in enumerate(((-60, 40, 40, 9), (10, 60, 60, 12), (70, 10, 40, 8), (-70, -30, 40, 7))):
         trees.append(prop(f"Hill {i + 1}", "sphere", [x, -sy * 0.3, z], [sx, sy, sx * 0.6], [0.09, 0.1, 0.07]))
     g.append(group("Trees", trees))
+    # Rain over the front garden and the road, where the player is outdoors. The drops repeat
+    # every 6 m up the sheet, which falls 6 m a loop, so the loop has no seam; drops under the
+    # ground are hidden by it. The ending's dawn stops it.
+    rng = random.Random(7)
+    drops = []
+    for i in range(110):
+        x, z, y = rng.uniform(-13, 13), rng.uniform(-16, -0.8), rng.uniform(0, 6)
+        for k in (0, 1):
+            drops.append(prop(f"Drop {i + 1}{'ab'[k]}", "box", [x, y + 6 * k, z], [0.014, 0.6, 0.014],
+                              [0.62, 0.68, 0.8, 0.4], emission=[0.06, 0.07, 0.09]))
+    g.append(obj("Rain", id="rain", comps=[
+        {"type": "Animation", "playAutomatically": True, "clip": "Fall", "clips": {
+            "Fall": {"length": 0.75, "loop": True, "curves": [{"path": "Sheet", "property": "localPosition", "keys": [
+                {"time": 0, "value": [0, 0, 0]}, {"time": 0.75, "value": [0, -6, 0]}]}]}}}],
+        children=[obj("Sheet", children=drops)]))
     # Night light over the garden (no shadows: kept outside the house's reach).
-    g.append(light("Moonlight", [0, 20, 0], [0.34, 0.42, 0.62], 0.4, 10, kind="directional", rot=[50, 30, 0]))
-    g.append(light("Yard Glow", [0, 9, -9], [0.35, 0.42, 0.6], 4.5, 26))
+    g.append(light("Moonlight", [0, 20, 0], [0.34, 0.42, 0.62], 0.5, 10, kind="directional", rot=[50, 30, 0]))
+    g.append(light("Yard Glow", [0, 9, -9], [0.35, 0.42, 0.6], 6.0, 26))
     roots.append(group("Grounds", g))
 
 
@@ -770,7 +805,7 @@ def story(roots):
     s.append(obj("Flashlight Item", id="flashlightItem", active=False, pos=[-2.62, 0.87, 5.7], rot=[0, 70, 0],
                  comps=[box_collider([0.7, 0.7, 0.7], trigger=True),
                         {"type": "AudioSource", "playOnAwake": False},
-                        {"type": "PickupItem", "promptText": "Take the flashlight", "pickupSound": "sounds/pickup.wav",
+                        {"type": "PickupItem", "promptText": "Take the flashlight", "pickupSound": "sounds/pickup.ogg",
                          "volume": 0.8, "objectToActivate": ref("flashlight"), "checkpointToActivate": ref("checkpoint3")}],
                  children=[prop("Body", "cylinder", [0, 0, 0], [0.07, 0.11, 0.07], [0.2, 0.2, 0.22], rot=[0, 0, 90]),
                            prop("Lens", "cylinder", [0.12, 0, 0], [0.1, 0.02, 0.1], [0.8, 0.8, 0.7], rot=[0, 0, 90],
@@ -778,10 +813,10 @@ def story(roots):
                            prop("Switch", "box", [0, 0.04, 0], [0.03, 0.02, 0.02], [0.6, 0.1, 0.05],
                                 emission=[0.5, 0.06, 0.02])]))
     # The spare fuse on the kitchen counter; taking it shows the fuse box's spot.
-    s.append(obj("Fuse Item", id="fuseItem", active=False, pos=[-7.6, 1.0, 3.4],
+    s.append(obj("Fuse Item", id="fuseItem", active=False, pos=[-7.6, 0.978, 3.4],
                  comps=[box_collider([0.7, 0.7, 0.7], trigger=True),
                         {"type": "AudioSource", "playOnAwake": False},
-                        {"type": "PickupItem", "promptText": "Take the fuse", "pickupSound": "sounds/pickup.wav",
+                        {"type": "PickupItem", "promptText": "Take the fuse", "pickupSound": "sounds/pickup.ogg",
                          "volume": 0.8, "objectToActivate": ref("fuseBoxSpot")}],
                  children=[prop("Fuse", "cylinder", [0, 0, 0], [0.06, 0.08, 0.06], [0.75, 0.72, 0.62], rot=[90, 0, 0],
                                 emission=[0.06, 0.05, 0.03]),
@@ -790,7 +825,7 @@ def story(roots):
     # The fuse box: the fuse goes in, the dark meeting, then the lights (and the figure is gone).
     s.append(obj("Fuse Box Spot", id="fuseBoxSpot", active=False, pos=[7.5, CELLAR_Y + 1.35, 8.0],
                  comps=[box_collider([0.8, 1.2, 1.0], trigger=True),
-                        {"type": "PlaceSpot", "promptText": "Put the fuse in", "placeSound": "sounds/place.wav",
+                        {"type": "PlaceSpot", "promptText": "Put the fuse in", "placeSound": "sounds/place.ogg",
                          "volume": 0.9, "itemToActivateOnPlace": ref("powerRestored")}]))
     s.append(obj("Power Restored", id="powerRestored", active=False, children=[
         prop("Fuse In Box", "cylinder", [7.68, CELLAR_Y + 1.35, 8.0], [0.06, 0.06, 0.06], [0.75, 0.72, 0.62],
@@ -807,7 +842,7 @@ def story(roots):
     s.append(obj("Dream Stage", id="dreamStage", active=False, children=[
         obj("Dream", id="dream", comps=[{"type": "AudioSource", "playOnAwake": False},
                                         dict({"type": "DreamSequence", "fadeGroup": ref("blackScreen"),
-                                              "dreamSound": "sounds/dream.wav", "dreamDuration": 5}, **controls)]),
+                                              "dreamSound": "sounds/dream.ogg", "dreamDuration": 5}, **controls)]),
         activator("After The Dream", on=["checkpoint5"], on_delay=9.6)]))
     # The study: the monitors and, on the third camera, the figure in the kitchen.
     s.append(obj("Study Stage", id="studyStage", active=False, children=[
@@ -816,7 +851,7 @@ def story(roots):
                    {"type": "PlaceSpot", "promptText": "Check the cameras",
                     "itemToActivateOnPlace": ref("montageStage")}]),
         figure("Kitchen Figure", "kitchenFigure", [-5.2, 0, 1.6], -30)]))
-    cams = [("Camera Gate", [1.4, 2.75, -0.4], [16, 180, 0]),
+    cams = [("Camera Gate", [2.3, 2.8, -0.35], [20, 188, 0]),
             ("Camera Hall", [2.75, 2.75, 6.75], [24, 215, 0]),
             ("Camera Kitchen", [-3.3, 2.75, 6.7], [28, 210, 0])]
     for i, (name, pos, rot) in enumerate(cams):
@@ -839,7 +874,7 @@ def story(roots):
                  comps=[box_collider([1.6, 1.6, 0.9], trigger=True),
                         {"type": "PlaceSpot", "promptText": "Hide", "itemToActivateOnPlace": ref("hide")}],
                  children=[obj("Footsteps", pos=[-3.7, 0.2, -10.3], comps=[
-                     {"type": "AudioSource", "clip": "sounds/footsteps.wav", "loop": True, "volume": 0.7,
+                     {"type": "AudioSource", "clip": "sounds/footsteps.ogg", "loop": True, "volume": 0.7,
                       "spatialBlend": 0.6, "playOnAwake": True}])]))
     s.append(obj("Hiding Spot", id="hidingSpot", pos=[3.7, 0.95, 14.45]))
     s.append(obj("Wardrobe Gap", id="wardrobeGap", pos=[2.9, 1.6, 11.5]))
@@ -847,11 +882,11 @@ def story(roots):
         {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 0},
         dict({"type": "HideSequence", "finalSequenceObject": ref("ending"), "targetPosition": ref("hidingSpot"),
               "lookTarget": ref("wardrobeGap"), "blackScreen": ref("blackScreen"),
-              "footstepsSound": "sounds/footsteps.wav", "volume": 0.9, "playerTransform": ref("player"),
+              "footstepsSound": "sounds/footsteps.ogg", "volume": 0.9, "playerTransform": ref("player"),
               "playerCamera": ref("playerCamera")}, **controls)], children=[
         activator("Stranger In The Doorway", on=["doorwayFigure"], off=["doorwayFigure"], on_delay=7.0,
                   off_delay=12.6)]))
-    s.append(figure("Doorway Figure", "doorwayFigure", [2.6, 0, 10.4], 155, active=False))
+    s.append(figure("Doorway Figure", "doorwayFigure", [2.6, 0, 10.4], 15, active=False))
     # The ending: at the gate at dawn, looking back at the house.
     s.append(obj("Final Spot", id="finalSpot", pos=[-0.6, 0.95, -12.6]))
     s.append(obj("House Front", id="houseFront", pos=[0, 1.5, 0]))
@@ -869,8 +904,8 @@ def player(roots):
         children=[obj("Player Camera", id="playerCamera", tag="MainCamera", pos=[0, 0.7, 0], comps=[
             {"type": "Camera", "fieldOfView": 64, "nearClip": 0.05, "farClip": 130, "clearColor": [0.03, 0.035, 0.055]},
             {"type": "AudioListener"}], children=[
-            light("Flashlight", [0.15, -0.1, 0.1], [1.0, 0.95, 0.84], 2.6, 16, kind="spot", id="flashlight",
-                  active=False, spot=52),
+            light("Flashlight", [0.15, -0.1, 0.1], [1.0, 0.95, 0.84], 3.0, 17, kind="spot", id="flashlight",
+                  active=False, spot=46),
             obj("Detector", id="detector", comps=[
                 box_collider([1.8, 1.8, 2.2], [0, 0, 1.1], trigger=True),
                 {"type": "DetectionCollector", "requireLineOfSight": True, "maxAngle": 55}])])]))
@@ -885,10 +920,13 @@ def ui():
         obj("Monologue Text", id="monologueText", comps=[
             rect([0.5, 0.5], size=[1640, 190]),
             {"type": "RichTextLabel", "fontSize": 46, "color": [0.96, 0.95, 0.92, 1], "alignment": "center"}])]))
+    c.append(obj("Crosshair", comps=[rect([0.5, 0.5], size=[10, 10]),
+                                     image([1, 1, 1, 0.5], sprite="ui/disc.png", raycastTarget=False)]))
     c.append(obj("Prompt", id="prompt", comps=[
-        rect([0.5, 0.36], size=[900, 70]), {"type": "FadeGroup", "alpha": 0, "interactable": False, "blocksInput": False},
-        label("", 38, (1, 1, 1, 0.92)), {"type": "InteractPromptUI", "fadeGroup": ref("prompt"),
-                                          "promptText": ref("prompt")}]))
+        rect([0.5, 0.36], size=[620, 76]), image([0.03, 0.03, 0.05, 0.55], raycastTarget=False),
+        {"type": "FadeGroup", "alpha": 0, "interactable": False, "blocksInput": False},
+        {"type": "InteractPromptUI", "fadeGroup": ref("prompt"), "promptText": ref("promptLabel")}], children=[
+        obj("Prompt Label", id="promptLabel", comps=[rect(*FULL), label("", 38, (1, 1, 1, 0.95))])]))
     c.append(obj("Look Zone", id="lookZone", comps=[
         rect([0.5, 0], [1, 0.88]), image([0, 0, 0, 0]), {"type": "SwipeLookController", "sensitivity": 150}]))
     c.append(obj("Stick Zone", id="stickZone", comps=[
@@ -896,13 +934,18 @@ def ui():
         {"type": "VirtualJoystick", "enabled": False, "inputZone": ref("stickZone"), "background": ref("stickBase"),
          "handle": ref("stickHandle"), "backgroundGroup": ref("stickBase"), "backgroundSpace": ref("stickZone")}],
         children=[obj("Stick Base", id="stickBase", comps=[
-            rect([0.5, 0.5], size=[300, 300]), image([1, 1, 1, 0.16]), {"type": "FadeGroup"}], children=[
-            obj("Stick Handle", id="stickHandle", comps=[rect([0.5, 0.5], size=[130, 130]), image([1, 1, 1, 0.4])])])]))
+            rect([0.5, 0.5], size=[300, 300]), image([1, 1, 1, 0.18], sprite="ui/disc.png", raycastTarget=False),
+            {"type": "FadeGroup"}], children=[
+            obj("Stick Handle", id="stickHandle", comps=[
+                rect([0.5, 0.5], size=[130, 130]), image([1, 1, 1, 0.45], sprite="ui/disc.png", raycastTarget=False)])])]))
     c.append(obj("Action Button", id="actionButton", comps=[
-        rect([0.85, 0.3], size=[210, 210]), image([1, 1, 1, 0.2]), {"type": "Button"},
+        rect([0.85, 0.3], size=[210, 210]), image([0.95, 0.78, 0.38, 0.85], sprite="ui/disc.png"), {"type": "Button"},
         {"type": "FadeGroup", "alpha": 0, "interactable": False, "blocksInput": False},
         {"type": "ActionButton", "playerInteractor": ref("player", "PlayerInteractor")}], children=[
-        obj("Hand", comps=[rect([0.5, 0.5], size=[96, 96]), image([1, 1, 1, 0.65], raycastTarget=False)])]))
+        obj("Ring", comps=[rect([0.5, 0.5], size=[150, 150]),
+                           image([0.3, 0.2, 0.08, 0.55], sprite="ui/disc.png", raycastTarget=False)]),
+        obj("Dot", comps=[rect([0.5, 0.5], size=[110, 110]),
+                          image([0.98, 0.86, 0.5, 1], sprite="ui/disc.png", raycastTarget=False)])]))
     # The montage's screen.
     c.append(obj("Camera UI", id="cameraUI", active=False, comps=[rect(*FULL), image([0, 0, 0, 1])], children=[
         obj("Camera Feed", id="cameraFeed", comps=[rect(*FULL), {"type": "RawImage", "texture": "securityFeed"}]),
@@ -930,18 +973,14 @@ def ui():
                       "playerCamera": ref("playerCamera"), "lookTarget": ref("houseFront"), "finalScreen": ref("finalScreen"),
                       "playerController": ref("player", "SimpleFPSController"), "moveJoystick": ref("stickZone"),
                       "lookController": ref("lookZone")}], children=[
-        obj("Ending Band", comps=[rect([0, 0.22], [1, 0.22], size=[0, 240]), image([0, 0, 0, 0.35], raycastTarget=False)])] + [
-        line_label(f"finalLine{i}", y=0.22) for i in range(1, 5)] + [activator("Dawn Breaks", on=["dawn"])]))
+        obj("Ending Band", id="endingBand", comps=[rect([0, 0.22], [1, 0.22], size=[0, 240]),
+                                                   image([0, 0, 0, 0.35], raycastTarget=False)])] + [
+        line_label(f"finalLine{i}", y=0.22) for i in range(1, 5)] + [activator("Dawn Breaks", on=["dawn"], off=["rain"])]))
     c.append(obj("Countdown Panel", id="countdownPanel", comps=[
         rect([1, 1], pos=[-40, -40], size=[520, 110], pivot=[1, 1]), image([0, 0, 0, 0.6])], children=[
         obj("Countdown Text", id="countdownText", comps=[rect(*FULL), label("", 48)])]))
-    c.append(obj("Pause Button", id="pauseButton", comps=[
-        rect([0, 1], pos=[36, -36], size=[110, 110], pivot=[0, 1]), image([0, 0, 0, 0.4]),
-        {"type": "MainMenuButton"},
-        {"type": "Button", "onClick": [{"ref": "pauseButton", "type": "MainMenuButton", "call": "LoadMainMenu"}]}],
-        children=[obj("Bar L", comps=[rect([0.5, 0.5], pos=[-17, 0], size=[20, 56]), image([1, 1, 1, 0.85], raycastTarget=False)]),
-                  obj("Bar R", comps=[rect([0.5, 0.5], pos=[17, 0], size=[20, 56]), image([1, 1, 1, 0.85], raycastTarget=False)])]))
     c.append(obj("Final Screen", id="finalScreen", active=False, comps=[rect(*FULL), image([0, 0, 0, 0.55])], children=[
+        activator("Lines Done", off=["endingBand"]),
         obj("Title", comps=[rect([0.5, 0.66], size=[1700, 200]), label("Brevmoor", 130)]),
         text_button("Restart Button", "restartButton", [0.5, 0.42], [560, 120], "final.restart", "Restart",
                     [{"ref": "ending", "type": "FinalSequence", "call": "RestartGame"}]),
