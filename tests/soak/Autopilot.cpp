@@ -13,6 +13,7 @@
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/UiRect.h"
 #include "game/Environment/SimpleFPSController.h"
+#include "game/Gameplay/PlayerSettings.h"
 #include "game/UI/ActionButton.h"
 #include "game/UI/SwipeLookController.h"
 #include "game/UI/VirtualJoystick.h"
@@ -55,6 +56,11 @@ float Wrap180(float a) {
 
 }  // namespace
 
+double Autopilot::Now() const {
+    // Unscaled: the pause panel stops game time, and the autopilot taps its buttons meanwhile.
+    return world_.unscaledTime();
+}
+
 float Autopilot::DeltaAngle(float from, float to) {
     return Wrap180(to - from);
 }
@@ -69,10 +75,10 @@ void Autopilot::Run(std::vector<RouteStep> route) {
     index_ = 0;
     status_ = route_.empty() ? Status::Done : Status::Running;
     stuckReason_.clear();
-    stepStart_ = phaseStart_ = world_.time();
+    stepStart_ = phaseStart_ = Now();
     phase_ = Phase::Approach;
     attempts_ = 0;
-    progressAt_ = world_.time();
+    progressAt_ = Now();
     bestDistance_ = 1e9f;
     restFrames_ = 0;
 }
@@ -106,10 +112,10 @@ bool Autopilot::ControlsOn() {
 void Autopilot::NextStep() {
     ReleaseAll();
     ++index_;
-    stepStart_ = phaseStart_ = world_.time();
+    stepStart_ = phaseStart_ = Now();
     phase_ = Phase::Approach;
     attempts_ = 0;
-    progressAt_ = world_.time();
+    progressAt_ = Now();
     bestDistance_ = 1e9f;
     restFrames_ = 0;
     if (index_ >= route_.size()) status_ = Status::Done;
@@ -131,8 +137,8 @@ void Autopilot::Retry(Phase from) {
     ++attempts_;
     ++retries_;
     phase_ = from;
-    phaseStart_ = world_.time();
-    progressAt_ = world_.time();
+    phaseStart_ = Now();
+    progressAt_ = Now();
     bestDistance_ = 1e9f;
 }
 
@@ -152,7 +158,7 @@ void Autopilot::UpdateStep() {
         NextStep();
         return;
     }
-    if (world_.time() - stepStart_ > s.timeout) {
+    if (Now() - stepStart_ > s.timeout) {
         GiveUp("not done after " + std::to_string(static_cast<int>(s.timeout)) + " s");
         return;
     }
@@ -170,7 +176,7 @@ void Autopilot::UpdateStep() {
     // A scripted scene has the controls: hands off until it gives them back.
     if (!ControlsOn()) {
         ReleaseAll();
-        progressAt_ = world_.time();
+        progressAt_ = Now();
         return;
     }
     if (s.kind == RouteStep::Kind::Walk) {
@@ -190,13 +196,13 @@ void Autopilot::UpdateAct(const RouteStep& s) {
         case Phase::Approach:
             if (Walk(s.at)) {
                 phase_ = Phase::Align;
-                phaseStart_ = world_.time();
+                phaseStart_ = Now();
             }
             return;
         case Phase::Align:
             if (Face(s.yaw, s.pitch)) {
                 phase_ = Phase::AwaitButton;
-                phaseStart_ = world_.time();
+                phaseStart_ = Now();
             }
             return;
         case Phase::AwaitButton: {
@@ -205,11 +211,11 @@ void Autopilot::UpdateAct(const RouteStep& s) {
             if (button && Shown(*button)) {
                 if (auto rect = ScreenRect::Of(button->object()); rect && TapAt(rect->Center())) {
                     phase_ = Phase::Tapped;
-                    phaseStart_ = world_.time();
+                    phaseStart_ = Now();
                 }
                 return;
             }
-            if (world_.time() - phaseStart_ > kButtonWait) {
+            if (Now() - phaseStart_ > kButtonWait) {
                 Retry(Phase::Approach);
                 if (attempts_ > kAttempts) GiveUp("the action button never showed");
             }
@@ -217,7 +223,7 @@ void Autopilot::UpdateAct(const RouteStep& s) {
         }
         case Phase::Tapped:
             ReleaseAll();
-            if (world_.time() - phaseStart_ > kTapEffect) {
+            if (Now() - phaseStart_ > kTapEffect) {
                 Retry(Phase::Align);
                 if (attempts_ > kAttempts) GiveUp("the action did nothing");
             }
@@ -228,11 +234,13 @@ void Autopilot::UpdateAct(const RouteStep& s) {
 void Autopilot::UpdateTapStep(const RouteStep& s) {
     ReleaseStick();
     ReleaseLook();
-    if (world_.time() - lastTap_ < kTapStepRepeat && lastTap_ >= stepStart_) return;
-    auto rect = ScreenRect::OfActive(world_, s.button.c_str());
+    if (Now() - lastTap_ < kTapStepRepeat && lastTap_ >= stepStart_) return;
+    std::optional<ScreenRect> rect;
+    for (const std::string& id : s.buttons)
+        if ((rect = ScreenRect::OfTappable(world_, id.c_str()))) break;
     if (!rect) return;  // not on screen (yet)
     if (TapAt(rect->Center())) {
-        lastTap_ = world_.time();
+        lastTap_ = Now();
         if (attempts_++ > 0) ++retries_;
     }
 }
@@ -241,7 +249,7 @@ bool Autopilot::Walk(Vec2 target) {
     if (!Controller() || !player_) return false;
     Vec2 to = target - PlayerXZ();
     float distance = glm::length(to);
-    double now = world_.time();
+    double now = Now();
     if (distance < bestDistance_ - 0.02f) {
         bestDistance_ = distance;
         progressAt_ = now;
@@ -362,10 +370,14 @@ void Autopilot::Turn(float yawDegrees, float pitchDegrees) {
         lookDown_ = true;
         lookPressed_ = world_.frameCount();
     }
-    // The look turns sensitivity degrees a screen height of swipe; a positive pitch looks down,
-    // which is a swipe downwards.
-    float pixelsPerDegree = static_cast<float>(Engine::Screen::height()) / look->sensitivity;
-    lookPos_ += Vec2{yawDegrees, -pitchDegrees} * pixelsPerDegree;
+    // The look turns sensitivity degrees a screen height of swipe, times the player's setting; a
+    // positive pitch looks down, which is a swipe downwards unless the player inverted the look
+    // (random taps in the settings change both).
+    using Brevmoor::Gameplay::PlayerSettings;
+    float pixelsPerDegree = static_cast<float>(Engine::Screen::height()) /
+                            (look->sensitivity * PlayerSettings::LookSensitivity());
+    float down = PlayerSettings::InvertLook() ? 1.f : -1.f;
+    lookPos_ += Vec2{yawDegrees, down * pitchDegrees} * pixelsPerDegree;
     Input::InjectPointer(kLookFinger, PointerPhase::Move, lookPos_);
     // Start again before the finger wanders off the zone.
     if (glm::distance(lookPos_, lookBase_) > 200.f) ReleaseLook();

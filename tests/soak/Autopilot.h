@@ -66,6 +66,7 @@ private:
     void ReleaseAll();
     void ReconcileFingers();
 
+    double Now() const;
     SimpleFPSController* Controller();
     Engine::Vec2 PlayerXZ();
     bool ControlsOn();

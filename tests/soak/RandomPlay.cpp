@@ -16,8 +16,10 @@ using Engine::Vec2;
 
 namespace {
 
-// The buttons whose taps decide where the run goes: the soak taps them itself.
-constexpr const char* kKeptButtons[] = {"actionButton", "pauseButton", "play", "restartButton", "menuButton"};
+// The buttons whose taps decide where the run goes: the soak taps them itself. Quit would end the
+// run, and the consent dialog's privacy link would open a browser.
+constexpr const char* kKeptButtons[] = {"actionButton", "pauseButton",   "newGameButton", "restartButton",
+                                        "menuButton",   "pauseMainMenu", "quitButton",    "consentPrivacy"};
 constexpr const char* kKeys[] = {"W", "A", "S", "D", "F", "Space", "Escape", "E"};
 constexpr double kMeanGapSeconds = 0.8;
 

@@ -2,9 +2,11 @@
 // RandomPlay: a restless player's other hand, from a seed. At random moments of the run clock
 // (so also behind an ad) it taps anywhere, swipes the look zone, flicks the movement stick,
 // presses keys (WASD, F, Space, Escape, E), moves and clicks the mouse and now and then loses the
-// app's focus. It keeps off the buttons that choose where the run goes (the action button, the
-// pause button, New Game and the final screen's two), which the soak taps on purpose, and off the
-// autopilot's fingers (ids from kFirstFinger). Main thread only; Update() runs in the Input stage.
+// app's focus. Its taps reach the settings, the language lists, the consent dialog and the pause
+// panel (Escape opens it). It keeps off the buttons that choose where the run goes (the action
+// button, the pause button and the pause panel's Main menu, New Game and the final screen's two),
+// which the soak taps on purpose, off Quit and the privacy link, and off the autopilot's fingers
+// (ids from kFirstFinger). Main thread only; Update() runs in the Input stage.
 #include <array>
 #include <cstdint>
 #include <random>

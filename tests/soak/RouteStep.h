@@ -4,6 +4,7 @@
 // controller keeps them (yaw 0 looks along +z, positive pitch looks down).
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -19,7 +20,7 @@ struct RouteStep {
     enum class Kind {
         Walk,  // to `at`, within a few centimetres
         Act,   // walk to `at`, face `yaw`/`pitch`, tap the action button until `until` holds
-        Tap,   // tap the UI object `button` (a scene-file id) until `until` holds
+        Tap,   // tap the first of `buttons` (scene-file ids) a tap would take, until `until` holds
         Wait,  // until `until` holds
     };
     Kind kind = Kind::Wait;
@@ -27,9 +28,10 @@ struct RouteStep {
     Engine::Vec2 at{0.f};
     float yaw = 0.f;
     float pitch = 0.f;
-    std::string button;
+    /// What covers the button wanted (a dialog's close, the pause panel's Resume) comes before it.
+    std::vector<std::string> buttons;
     Condition until;
-    /// Seconds of game time the step may take before the autopilot calls itself stuck.
+    /// Seconds (unscaled World time) the step may take before the autopilot calls itself stuck.
     float timeout = 60.f;
 
     static RouteStep Walk(std::string label, Engine::Vec2 at) {
@@ -42,9 +44,10 @@ struct RouteStep {
         s.kind = Kind::Act, s.label = std::move(label), s.at = at, s.yaw = yaw, s.until = std::move(until);
         return s;
     }
-    static RouteStep Tap(std::string label, std::string button, Condition until, float timeout = 30.f) {
+    static RouteStep Tap(std::string label, std::vector<std::string> buttons, Condition until,
+                         float timeout = 30.f) {
         RouteStep s;
-        s.kind = Kind::Tap, s.label = std::move(label), s.button = std::move(button);
+        s.kind = Kind::Tap, s.label = std::move(label), s.buttons = std::move(buttons);
         s.until = std::move(until), s.timeout = timeout;
         return s;
     }

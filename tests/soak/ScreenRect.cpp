@@ -3,7 +3,9 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/FadeGroup.h"
 #include "engine/ui/UiRect.h"
 
 namespace Soak {
@@ -22,6 +24,16 @@ std::optional<ScreenRect> ScreenRect::Of(Engine::SceneObject& object) {
 std::optional<ScreenRect> ScreenRect::OfActive(Engine::World& world, const char* id) {
     Engine::SceneObject* o = SceneIds::Find(world, id);
     if (!o || !o->activeInHierarchy()) return std::nullopt;
+    return Of(*o);
+}
+
+std::optional<ScreenRect> ScreenRect::OfTappable(Engine::World& world, const char* id) {
+    Engine::SceneObject* o = SceneIds::Find(world, id);
+    if (!o || !o->activeInHierarchy()) return std::nullopt;
+    if (Engine::FadeGroup::EffectiveAlpha(*o) < 0.5f || !Engine::FadeGroup::GroupsAllowInteraction(*o))
+        return std::nullopt;
+    if (auto* button = o->GetComponent<Engine::Button>(); button && !button->IsInteractable())
+        return std::nullopt;
     return Of(*o);
 }
 

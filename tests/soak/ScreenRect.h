@@ -24,6 +24,8 @@ struct ScreenRect {
     static std::optional<ScreenRect> Of(Engine::SceneObject& object);
     /// The same for an object found by scene-file id, only while it is active in the hierarchy.
     static std::optional<ScreenRect> OfActive(Engine::World& world, const char* id);
+    /// The same only while a tap would take: active, not faded out, its button interactable.
+    static std::optional<ScreenRect> OfTappable(Engine::World& world, const char* id);
 };
 
 }  // namespace Soak

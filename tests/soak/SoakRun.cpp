@@ -19,6 +19,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "game/Infrastructure/Bootstrapper.h"
+#include "game/UI/PausePanel.h"
 #include "tests/soak/Autopilot.h"
 #include "tests/soak/RandomPlay.h"
 #include "tests/soak/SceneIds.h"
@@ -33,7 +34,8 @@ namespace fs = std::filesystem;
 
 // After the script player, before the input module takes the frame's events.
 constexpr int kSoakOrder = -90;
-constexpr int kAdCloseFinger = 4;
+// Closes an ad or a pause panel that random play opened.
+constexpr int kSideFinger = 4;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
@@ -100,18 +102,39 @@ void SoakRun::StartRound(Engine::World& world) {
 }
 
 void SoakRun::Leave(Exit exit, const std::string& label) {
-    const char* button = exit == Exit::PauseButton ? "pauseButton"
-                         : exit == Exit::Restart   ? "restartButton"
-                                                   : "menuButton";
     pending_ = exit == Exit::PauseButton ? Pending::PauseButton
                : exit == Exit::Restart   ? Pending::Restart
                                          : Pending::MainMenu;
-    pilot_->Run(StoryRoute::Leave(label, button, gamePlayer_));
+    pilot_->Run(StoryRoute::Leave(label, exit, gamePlayer_));
     phase_ = Phase::Leaving;
 }
 
-void SoakRun::WatchAds(Engine::World& world) {
-    const bool paused = world.paused();
+void SoakRun::TapSide(Engine::Vec2 at) {
+    sidePos_ = at;
+    Engine::Input::InjectPointer(kSideFinger, Engine::PointerPhase::Down, sidePos_);
+    sideFrames_ = 2;
+}
+
+void SoakRun::ResumeAfterAWhile(Engine::World& world) {
+    const double now = world.unscaledTime();
+    if (resumeAt_ < 0.0) {
+        resumeAt_ = now + std::uniform_real_distribution<double>(0.3, 3.0)(rng_);
+        return;
+    }
+    if (now < resumeAt_ || sideFrames_ > 0) return;
+    for (const char* id : {"pauseSettingsBack", "pauseResume"}) {
+        if (auto r = ScreenRect::OfTappable(world, id)) {
+            TapSide(r->Center());
+            if (std::string(id) == "pauseResume") ++report_.pausesResumed;
+            break;
+        }
+    }
+    resumeAt_ = now + 1.0;  // again if that one missed, or after the settings closed
+}
+
+void SoakRun::WatchAds(Engine::World& world, bool panelPaused) {
+    // The pause panel stops the World too; only another pause is an ad's.
+    const bool paused = world.paused() && !panelPaused;
     if (paused && !wasPaused_) {
         ++report_.adsShown;
         // A player reads the ad a moment and closes it; headless, the SDK closes it first.
@@ -120,30 +143,37 @@ void SoakRun::WatchAds(Engine::World& world) {
     wasPaused_ = paused;
     static const std::string kClosePath =
         std::string("/") + Engine::Ads::SandboxOverlay::kRootName + "/CloseButton";
-    if (closeFrames_ > 0 && --closeFrames_ == 0) {
-        closeFrames_ = -1;
-        Engine::Input::InjectPointer(kAdCloseFinger, Engine::PointerPhase::Up, closePos_);
-    }
-    if (!paused || closeFrames_ > 0 || world.unscaledTime() < closeAt_) return;
+    if (!paused || sideFrames_ > 0 || world.unscaledTime() < closeAt_) return;
     Engine::SceneObject* close = world.FindByIdOrPath(kClosePath);
     if (!close || !close->activeInHierarchy()) return;
     if (auto r = ScreenRect::Of(*close)) {
-        closePos_ = r->Center();
-        Engine::Input::InjectPointer(kAdCloseFinger, Engine::PointerPhase::Down, closePos_);
-        closeFrames_ = 2;
+        TapSide(r->Center());
         ++report_.adCloseTaps;
         closeAt_ = world.unscaledTime() + 2.0;  // again if that one missed
     }
 }
 
 void SoakRun::OnFrame(Engine::World& world) {
-    WatchAds(world);
+    if (sideFrames_ > 0 && --sideFrames_ == 0) {
+        sideFrames_ = -1;
+        Engine::Input::InjectPointer(kSideFinger, Engine::PointerPhase::Up, sidePos_);
+    }
+    Engine::SceneObject* pauseObject = SceneIds::Find(world, "pause");
+    auto* pause = pauseObject ? pauseObject->GetComponent<Brevmoor::UI::PausePanel>() : nullptr;
+    const bool panelPaused = pause && pause->IsPaused() && world.paused();
+    WatchAds(world, panelPaused);
     noise_->Update();
-    if (world.paused()) return;
+    if (panelPaused && phase_ != Phase::Leaving) {
+        // Leaving, the autopilot's own buttons see to the panel.
+        ResumeAfterAWhile(world);
+        return;
+    }
+    resumeAt_ = -1.0;
+    if (world.paused() && !panelPaused) return;  // an ad
     const double now = world.time();
     const std::string& scene = world.activeScene().name();
     if (scene == "MainMenu") {
-        Engine::SceneObject* play = SceneIds::Find(world, "play");
+        Engine::SceneObject* play = SceneIds::Find(world, "newGameButton");
         if (play && menuMarker_.get() != play) {
             menuMarker_ = play;
             if (pending_ == Pending::PauseButton) ++report_.pauseReturns;
@@ -219,7 +249,8 @@ SoakRun::Report SoakRun::Run() {
     gamePlayer_.Reset();
     wasPaused_ = false;
     closeAt_ = -1.0;
-    closeFrames_ = -1;
+    resumeAt_ = -1.0;
+    sideFrames_ = -1;
 
     std::error_code ec;
     fs::create_directories(options_.workDir, ec);
@@ -327,6 +358,7 @@ bool SoakRun::Report::MemoryFlat() const {
 std::vector<std::string> SoakRun::Report::Failures() const {
     std::vector<std::string> out;
     if (!started) out.push_back("the run did not start");
+    if (started && gameStarts == 0) out.push_back("the story never started");
     if (stuck) out.push_back("the autopilot got stuck " + std::to_string(stuck) + " time(s)");
     if (unexpectedErrorCount)
         out.push_back(std::to_string(unexpectedErrorCount) + " unexpected error line(s)");
@@ -344,7 +376,8 @@ std::string SoakRun::Report::Text() const {
         << " stories to the final screen; returns to the menu: " << finalMenuReturns << " by Main menu, "
         << pauseReturns << " by the pause button\n";
     out << "Ads: " << adsShown << " shown, " << adCloseTaps << " closed by a tap\n";
-    out << "Autopilot: " << stuck << " stuck, " << retries << " retries\n";
+    out << "Autopilot: " << stuck << " stuck, " << retries << " retries; " << pausesResumed
+        << " pause panels random play opened closed again\n";
     for (const std::string& r : stuckReasons)
         out << "  stuck: " << r << "\n";
     out << "Random play:";

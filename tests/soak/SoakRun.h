@@ -18,6 +18,7 @@
 #include "engine/core/Ref.h"
 #include "tests/soak/LogWatch.h"
 #include "tests/soak/MemorySampler.h"
+#include "tests/soak/StoryRoute.h"
 
 namespace Engine {
 class World;
@@ -67,6 +68,7 @@ public:
         int storiesFinished = 0;
         int adsShown = 0, adCloseTaps = 0;
         int stuck = 0, retries = 0;
+        int pausesResumed = 0;                  // the pause panel, opened by random play, closed by the soak
         std::vector<std::string> stuckReasons;  // the first few
         std::map<std::string, int> randomPlay;  // gestures by kind
         std::map<std::string, int> beats;       // counted log lines (scenes, checkpoints)
@@ -100,11 +102,15 @@ public:
     static std::vector<std::string> Beats();
 
 private:
-    enum class Exit { PauseButton, Restart, MainMenu };
+    using Exit = StoryRoute::Exit;
     enum class Phase { Waiting, MenuDwell, Starting, Story, Leaving };
 
     void OnFrame(Engine::World& world);
-    void WatchAds(Engine::World& world);
+    void WatchAds(Engine::World& world, bool panelPaused);
+    /// The pause panel that random play opened: closed again a moment later, as a player would.
+    void ResumeAfterAWhile(Engine::World& world);
+    /// A finger of the soak's own on a UI object, lifted two frames later.
+    void TapSide(Engine::Vec2 at);
     void StartRound(Engine::World& world);
     void Leave(Exit exit, const std::string& label);
     Exit NextExit();
@@ -125,9 +131,10 @@ private:
     enum class Pending { None, NewGame, PauseButton, Restart, MainMenu } pending_ = Pending::None;
 
     bool wasPaused_ = false;
-    double closeAt_ = -1.0;  // run time to tap the ad's close button
-    int closeFrames_ = -1;
-    Engine::Vec2 closePos_{0.f};
+    double closeAt_ = -1.0;   // run time to tap the ad's close button
+    double resumeAt_ = -1.0;  // run time to close the pause panel random play opened
+    int sideFrames_ = -1;     // frames until the soak's own finger lifts; -1: none down
+    Engine::Vec2 sidePos_{0.f};
 };
 
 }  // namespace Soak

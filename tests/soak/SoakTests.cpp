@@ -54,20 +54,22 @@ TEST_F(SoakTest, FiveMinutesOfPlayRoundTheStoryAgainAndAgain) {
     EXPECT_TRUE(r.Failures().empty());
     EXPECT_NEAR(r.runTime, 300.0, 0.05);
 
-    // The story really went round: to the final screen, Restart, the pause button in the second
-    // round, the menu and New Game again, an ad or more on the way.
+    // The story really went round: to the final screen, Restart, the pause button and its panel's
+    // Main menu in the second round, New Game again, an ad or more on the way.
     EXPECT_GE(r.storiesFinished, 1);
     EXPECT_GE(r.restarts, 1);
     EXPECT_GE(r.pauseReturns, 1);
     EXPECT_GE(r.newGames, 2);
     EXPECT_GE(r.gameStarts, 3);
-    EXPECT_GE(r.beats["[Checkpoint] Активируется: checkpoint6"], 2);
+    EXPECT_GE(r.beats["[Checkpoint] Активируется: checkpoint1"], 3);
+    EXPECT_GE(r.beats["[Checkpoint] Активируется: checkpoint6"], 1);
     EXPECT_GE(r.adsShown, 1);
     // And the random hand was busy all along.
     EXPECT_GT(r.randomPlay["taps"], 50);
     EXPECT_GT(r.randomPlay["swipes"], 50);
     EXPECT_GT(r.randomPlay["keys"], 50);
     EXPECT_GT(r.randomPlay["focus losses"], 0);
+    EXPECT_GT(r.pausesResumed, 0) << "Escape opened the pause panel and the soak played on";
 
     if (r.memoryMeaningful) {
         ASSERT_TRUE(r.afterWarmup);
@@ -105,7 +107,8 @@ TEST_F(SoakTest, AGameThatDoesNotLoadFailsTheRun) {
     EXPECT_EQ(r.unexpectedErrors.count("scenes/Game.json: objects[0].tag: expected a string, got a number"),
               1u);
     EXPECT_EQ(r.Failures(),
-              std::vector<std::string>{std::to_string(r.unexpectedErrorCount) + " unexpected error line(s)"});
+              (std::vector<std::string>{"the story never started", std::to_string(r.unexpectedErrorCount) +
+                                                                       " unexpected error line(s)"}));
 }
 
 // The log is read while the game writes it: a line still being written is taken once it is whole.

@@ -66,12 +66,27 @@ Condition StoryRoute::Shown(std::string id) {
 
 std::vector<RouteStep> StoryRoute::NewGame() {
     // The loading screen's interstitial comes between the tap and the scene.
-    return {RouteStep::Tap("New Game", "play", SceneActive("Game"), 90.f)};
+    // Random taps may have left the consent dialog or the settings open over the title's buttons.
+    return {RouteStep::Tap("New Game", {"consentAgree", "menuSettingsBack", "newGameButton"},
+                           SceneActive("Game"), 90.f)};
 }
 
-std::vector<RouteStep> StoryRoute::Leave(const std::string& label, const std::string& button,
-                                         Engine::ObjectRef scene) {
-    return {RouteStep::Tap(label, button, [scene](World&) { return !scene; })};
+std::vector<RouteStep> StoryRoute::Leave(const std::string& label, Exit exit, Engine::ObjectRef scene) {
+    // The pause panel (random play presses Escape) covers the final screen's buttons; the pause
+    // button opens it, and its settings hide its own buttons while open.
+    std::vector<std::string> buttons;
+    switch (exit) {
+        case Exit::PauseButton:
+            buttons = {"pauseSettingsBack", "pauseMainMenu", "pauseButton"};
+            break;
+        case Exit::Restart:
+            buttons = {"pauseSettingsBack", "pauseResume", "restartButton"};
+            break;
+        case Exit::MainMenu:
+            buttons = {"pauseSettingsBack", "pauseResume", "menuButton"};
+            break;
+    }
+    return {RouteStep::Tap(label, std::move(buttons), [scene](World&) { return !scene; })};
 }
 
 std::vector<RouteStep> StoryRoute::Story() {

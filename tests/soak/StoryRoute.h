@@ -13,14 +13,17 @@ namespace Soak {
 
 class StoryRoute {
 public:
+    /// The ways out of a round of the story.
+    enum class Exit { PauseButton, Restart, MainMenu };
+
     /// New Game, until the Game scene is active.
     static std::vector<RouteStep> NewGame();
     /// The intro, six checkpoints and their scripted scenes, the ending; done when the final
     /// screen shows.
     static std::vector<RouteStep> Story();
-    /// Taps the UI object `button` until `scene` (an object of the scene being left) is gone.
-    static std::vector<RouteStep> Leave(const std::string& label, const std::string& button,
-                                        Engine::ObjectRef scene);
+    /// Takes `exit` (the pause button and the pause panel's Main menu, or a final screen's button)
+    /// until `scene` (an object of the scene being left) is gone.
+    static std::vector<RouteStep> Leave(const std::string& label, Exit exit, Engine::ObjectRef scene);
 
     // Conditions the routes wait for.
     static Condition SceneActive(std::string name);
