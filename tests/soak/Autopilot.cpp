@@ -32,6 +32,7 @@ constexpr float kDriftBack = 0.25f;     // pushed this far off a spot, walk back
 constexpr float kSlowDown = 0.6f;       // the stick eases off inside this distance
 constexpr float kTurnInPlace = 50.f;    // degrees off the way: turn before walking on
 constexpr float kTurnPerFrame = 20.f;   // degrees a frame of swiping turns at most
+constexpr float kSwipePerFrame = 60.f;  // pixels a frame the look finger moves at most
 constexpr float kFacing = 0.5f;         // degrees off a heading that count as facing it
 constexpr double kNoProgress = 1.5;     // seconds without getting closer: lift the stick
 constexpr int kAttempts = 8;            // tries of one action before giving up
@@ -377,7 +378,11 @@ void Autopilot::Turn(float yawDegrees, float pitchDegrees) {
     float pixelsPerDegree = static_cast<float>(Engine::Screen::height()) /
                             (look->sensitivity * PlayerSettings::LookSensitivity());
     float down = PlayerSettings::InvertLook() ? 1.f : -1.f;
-    lookPos_ += Vec2{yawDegrees, down * pitchDegrees} * pixelsPerDegree;
+    Vec2 swipe = Vec2{yawDegrees, down * pitchDegrees} * pixelsPerDegree;
+    // A slow look asks for long swipes: a finger that jumps across the zone in a frame turns less
+    // than asked (or leaves the zone), so it goes a bit a frame and the turn takes longer.
+    if (float length = glm::length(swipe); length > kSwipePerFrame) swipe *= kSwipePerFrame / length;
+    lookPos_ += swipe;
     Input::InjectPointer(kLookFinger, PointerPhase::Move, lookPos_);
     // Start again before the finger wanders off the zone.
     if (glm::distance(lookPos_, lookBase_) > 200.f) ReleaseLook();

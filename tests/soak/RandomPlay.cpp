@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/FadeGroup.h"
+#include "tests/soak/SceneIds.h"
 #include "tests/soak/ScreenRect.h"
 
 namespace Soak {
@@ -28,9 +34,9 @@ struct Weight {
     int weight;
 };
 constexpr Weight kWeights[] = {
-    {RandomPlay::Kind::Tap, 25},      {RandomPlay::Kind::Swipe, 25}, {RandomPlay::Kind::Stick, 15},
-    {RandomPlay::Kind::Key, 20},      {RandomPlay::Kind::Mouse, 8},  {RandomPlay::Kind::Click, 5},
-    {RandomPlay::Kind::FocusLost, 2},
+    {RandomPlay::Kind::Tap, 20},   {RandomPlay::Kind::ButtonTap, 15}, {RandomPlay::Kind::Swipe, 25},
+    {RandomPlay::Kind::Stick, 15}, {RandomPlay::Kind::Key, 20},       {RandomPlay::Kind::Mouse, 8},
+    {RandomPlay::Kind::Click, 5},  {RandomPlay::Kind::FocusLost, 2},
 };
 
 Vec2 ClampToScreen(Vec2 p) {
@@ -49,6 +55,8 @@ const char* RandomPlay::Name(Kind kind) {
     switch (kind) {
         case Kind::Tap:
             return "taps";
+        case Kind::ButtonTap:
+            return "button taps";
         case Kind::Swipe:
             return "swipes";
         case Kind::Stick:
@@ -98,6 +106,35 @@ bool RandomPlay::FreePoint(Vec2& out, float xFrom, float xTo) {
     return false;
 }
 
+bool RandomPlay::ButtonPoint(Vec2& out) {
+    if (Engine::Dropdown* open = Engine::Dropdown::CurrentlyOpen(); open && open->optionCount() > 0) {
+        Engine::Vec3 corners[4];
+        if (open->GetOptionWorldCorners(Frames(0, open->optionCount() - 1), corners)) {
+            out = ScreenRect::FromWorldCorners(open->object(), corners).Center();
+            return true;
+        }
+    }
+    std::vector<Engine::SceneObject*> kept;
+    for (const char* id : kKeptButtons)
+        if (Engine::SceneObject* o = SceneIds::Find(world_, id)) kept.push_back(o);
+    auto free = [&](Engine::Component& c) {
+        Engine::SceneObject& o = c.object();
+        return std::find(kept.begin(), kept.end(), &o) == kept.end() &&
+               Engine::FadeGroup::EffectiveAlpha(o) >= 0.5f && Engine::FadeGroup::GroupsBlockInput(o);
+    };
+    std::vector<Engine::SceneObject*> candidates;
+    for (Engine::Button* b : world_.FindAll<Engine::Button>())
+        if (b->IsInteractable() && free(*b)) candidates.push_back(&b->object());
+    for (Engine::Dropdown* d : world_.FindAll<Engine::Dropdown>())
+        if (d->IsInteractable() && free(*d)) candidates.push_back(&d->object());
+    if (candidates.empty()) return false;
+    auto rect =
+        ScreenRect::Of(*candidates[static_cast<size_t>(Frames(0, static_cast<int>(candidates.size()) - 1))]);
+    if (!rect) return false;
+    out = ClampToScreen(rect->Center());
+    return true;
+}
+
 void RandomPlay::Update() {
     for (size_t i = 0; i < kSlots; ++i)
         if (busy_[i]) Advance(gestures_[i]);
@@ -127,12 +164,16 @@ void RandomPlay::Start() {
         }
         pick -= w.weight;
     }
+    // A player who opened a list mostly picks from it.
+    if (kind == Kind::Tap && Engine::Dropdown::CurrentlyOpen() && std::bernoulli_distribution(0.5)(rng_))
+        kind = Kind::ButtonTap;
     Gesture g;
     g.kind = kind;
     g.finger = kFirstFinger + static_cast<int>(slot);
     switch (kind) {
         case Kind::Tap:
-            if (!FreePoint(g.position)) return;
+        case Kind::ButtonTap:
+            if (!(kind == Kind::Tap ? FreePoint(g.position) : ButtonPoint(g.position))) return;
             Input::InjectPointer(g.finger, PointerPhase::Down, g.position);
             g.frames = Frames(1, 6);
             break;
@@ -201,6 +242,7 @@ void RandomPlay::Advance(Gesture& g) {
 void RandomPlay::End(Gesture& g) {
     switch (g.kind) {
         case Kind::Tap:
+        case Kind::ButtonTap:
         case Kind::Swipe:
         case Kind::Stick:
             Input::InjectPointer(g.finger, PointerPhase::Up, g.position);

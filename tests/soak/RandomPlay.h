@@ -2,11 +2,11 @@
 // RandomPlay: a restless player's other hand, from a seed. At random moments of the run clock
 // (so also behind an ad) it taps anywhere, swipes the look zone, flicks the movement stick,
 // presses keys (WASD, F, Space, Escape, E), moves and clicks the mouse and now and then loses the
-// app's focus. Its taps reach the settings, the language lists, the consent dialog and the pause
-// panel (Escape opens it). It keeps off the buttons that choose where the run goes (the action
-// button, the pause button and the pause panel's Main menu, New Game and the final screen's two),
-// which the soak taps on purpose, off Quit and the privacy link, and off the autopilot's fingers
-// (ids from kFirstFinger). Main thread only; Update() runs in the Input stage.
+// app's focus. Some of its taps go straight at a button on screen, so they reach the settings, the language
+// lists, the consent dialog and the pause panel (Escape opens it). It keeps off the buttons that choose where
+// the run goes (the action button, the pause button and the pause panel's Main menu, New Game and the final
+// screen's two), which the soak taps on purpose, off Quit and the privacy link, and off the autopilot's
+// fingers (ids from kFirstFinger). Main thread only; Update() runs in the Input stage.
 #include <array>
 #include <cstdint>
 #include <random>
@@ -22,7 +22,7 @@ namespace Soak {
 
 class RandomPlay {
 public:
-    enum class Kind { Tap, Swipe, Stick, Key, Mouse, Click, FocusLost, kCount };
+    enum class Kind { Tap, ButtonTap, Swipe, Stick, Key, Mouse, Click, FocusLost, kCount };
     static constexpr int kFirstFinger = 11;
 
     RandomPlay(Engine::World& world, uint64_t seed);
@@ -54,6 +54,9 @@ private:
     int Frames(int lo, int hi);
     /// A random screen point off the buttons the soak keeps for itself; false when none was found.
     bool FreePoint(Engine::Vec2& out, float xFrom = 0.f, float xTo = 1.f);
+    /// The middle of a button or dropdown on screen that a tap would take, or of an option of the
+    /// open dropdown's list; false when there is none.
+    bool ButtonPoint(Engine::Vec2& out);
 
     Engine::World& world_;
     std::mt19937_64 rng_;

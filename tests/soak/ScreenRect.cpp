@@ -13,9 +13,13 @@ namespace Soak {
 std::optional<ScreenRect> ScreenRect::Of(Engine::SceneObject& object) {
     auto* rect = object.GetComponent<Engine::UiRect>();
     if (!rect) return std::nullopt;
+    auto corners = rect->GetWorldCorners();
+    return FromWorldCorners(object, corners.data());
+}
+
+ScreenRect ScreenRect::FromWorldCorners(Engine::SceneObject& object, const Engine::Vec3 corners[4]) {
     Engine::Canvas* canvas = Engine::Canvas::FindFor(object);
     const Engine::Component* camera = canvas ? canvas->worldCamera() : nullptr;
-    auto corners = rect->GetWorldCorners();
     Engine::Vec2 a{Engine::WorldToScreenPoint(camera, corners[0])};
     Engine::Vec2 b{Engine::WorldToScreenPoint(camera, corners[2])};
     return ScreenRect{glm::min(a, b), glm::max(a, b)};

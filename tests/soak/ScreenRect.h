@@ -22,6 +22,8 @@ struct ScreenRect {
 
     /// The laid-out rectangle of the object's UiRect in screen pixels; none without a UiRect.
     static std::optional<ScreenRect> Of(Engine::SceneObject& object);
+    /// World corners (bottom-left, top-left, top-right, bottom-right) on `object`'s canvas, in pixels.
+    static ScreenRect FromWorldCorners(Engine::SceneObject& object, const Engine::Vec3 corners[4]);
     /// The same for an object found by scene-file id, only while it is active in the hierarchy.
     static std::optional<ScreenRect> OfActive(Engine::World& world, const char* id);
     /// The same only while a tap would take: active, not faded out, its button interactable.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -181,7 +182,10 @@ void SoakRun::OnFrame(Engine::World& world) {
             pending_ = Pending::None;
             pilot_->Stop();
             phase_ = Phase::MenuDwell;
-            dwellUntil_ = now + std::uniform_real_distribution<double>(0.5, 4.0)(rng_);
+            // Now and then a player stays on the title a while (random play reaches its settings).
+            dwellUntil_ = now + (std::bernoulli_distribution(0.25)(rng_)
+                                     ? std::uniform_real_distribution<double>(6.0, 20.0)(rng_)
+                                     : std::uniform_real_distribution<double>(0.5, 4.0)(rng_));
         }
     } else if (scene == "Game") {
         Engine::SceneObject* player = SceneIds::Find(world, "player");
@@ -258,6 +262,7 @@ SoakRun::Report SoakRun::Run() {
     const std::string prefs = (fs::path(options_.workDir) / "prefs.json").string();
     fs::remove(log, ec);
     fs::remove(prefs, ec);
+    if (!options_.preferences.empty()) std::ofstream(prefs) << options_.preferences;
     report_.logFile = log;
 
     char seconds[32];
@@ -318,6 +323,7 @@ SoakRun::Report SoakRun::Run() {
             world.RemoveStageHook(hook);
             peak = MemorySampler::PeakResidentBytes();
             report_.retries = pilot.retries();
+            if (const RouteStep* step = pilot.step()) report_.lastStep = step->label;
             for (int k = 0; k < static_cast<int>(RandomPlay::Kind::kCount); ++k) {
                 auto kind = static_cast<RandomPlay::Kind>(k);
                 report_.randomPlay[RandomPlay::Name(kind)] = noise.count(kind);
@@ -380,6 +386,7 @@ std::string SoakRun::Report::Text() const {
         << " pause panels random play opened closed again\n";
     for (const std::string& r : stuckReasons)
         out << "  stuck: " << r << "\n";
+    if (!lastStep.empty()) out << "  at the end: " << lastStep << "\n";
     out << "Random play:";
     for (auto& [kind, n] : randomPlay)
         out << " " << n << " " << kind << ",";

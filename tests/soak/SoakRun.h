@@ -50,6 +50,8 @@ public:
         std::string assets;   // the asset folder the game runs on
         std::string workDir;  // made if missing; the run's preferences and log.txt go here
         std::string lang = "en";
+        /// The preferences file the run starts with (JSON; empty: none, as on a first start).
+        std::string preferences;
         /// Takes the place of the --ads SDK before the boot scene's first frame (a test's own).
         std::shared_ptr<Engine::Ads::MediationSdk> sdk;
         /// Error lines that are by design in this run, besides ExpectedErrors().
@@ -70,6 +72,7 @@ public:
         int stuck = 0, retries = 0;
         int pausesResumed = 0;                  // the pause panel, opened by random play, closed by the soak
         std::vector<std::string> stuckReasons;  // the first few
+        std::string lastStep;                   // the autopilot's step when the run ended
         std::map<std::string, int> randomPlay;  // gestures by kind
         std::map<std::string, int> beats;       // counted log lines (scenes, checkpoints)
 

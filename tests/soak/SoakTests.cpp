@@ -68,6 +68,7 @@ TEST_F(SoakTest, FiveMinutesOfPlayRoundTheStoryAgainAndAgain) {
     EXPECT_GT(r.randomPlay["taps"], 50);
     EXPECT_GT(r.randomPlay["swipes"], 50);
     EXPECT_GT(r.randomPlay["keys"], 50);
+    EXPECT_GT(r.randomPlay["button taps"], 0);
     EXPECT_GT(r.randomPlay["focus losses"], 0);
     EXPECT_GT(r.pausesResumed, 0) << "Escape opened the pause panel and the soak played on";
 
@@ -90,6 +91,21 @@ TEST_F(SoakTest, TheSeedDecidesTheRun) {
     EXPECT_EQ(a.randomPlay, b.randomPlay);
     EXPECT_EQ(a.frames, b.frames);
     EXPECT_NE(logA, Read(c.logFile));
+}
+
+// Random taps in the settings change how a swipe turns the view: the autopilot plays the story to
+// its end whatever the player set (inverted look, the slowest and the fastest turn).
+TEST_F(SoakTest, TheStoryPlaysThroughWhateverTheLookSettings) {
+    for (const char* prefs : {R"({"InvertLook": "1", "LookSensitivity": "2"})",
+                              R"({"InvertLook": "1", "LookSensitivity": "30"})"}) {
+        auto options = Options(240.0, 5, "look");
+        options.preferences = prefs;
+        options.judgeMemory = false;
+        auto r = Soak::SoakRun(options).Run();
+        SCOPED_TRACE(std::string(prefs) + "\n" + r.Text());
+        EXPECT_EQ(r.stuck, 0);
+        EXPECT_GE(r.storiesFinished, 1);
+    }
 }
 
 // A soak that cannot play fails, and says why: here the Game scene does not load.
