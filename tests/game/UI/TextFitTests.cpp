@@ -1,10 +1,13 @@
 // Every text of the title screen, its settings, the consent dialog, the loading screen and the
 // pause panel fits its label at the phones' and desktops' shapes, in every language, and stays
-// inside the screen's safe area: laid out by the real UI with the font the game draws with.
+// inside the screen's safe area: laid out by the real UI with the font the game draws with. What
+// covers the screen in the story (fades, the montage, the final dim, an interstitial) covers the
+// notch too.
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/ads/SandboxOverlay.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -159,6 +162,58 @@ TEST_F(TextFitTest, MenuConsentLoadingAndPauseTextsFitEveryShapeAndLanguage) {
     world.FindByIdOrPath("pauseSettings")->GetComponent<Brevmoor::UI::SettingsPanel>()->Open();
     ExpectFitsEverywhere("paused, settings");
     EXPECT_GT(labelsChecked, 600);  // every state was laid out
+}
+
+TEST_F(TextFitTest, TheStorysCoversAndAnInterstitialSpanTheNotchWhileWhatIsReadKeepsClear) {
+    ASSERT_TRUE(BootToMenu());
+    ASSERT_TRUE(StepUntil([] { return !LocalizationManager::Instance()->IsLoading(); }));
+    ASSERT_TRUE(scenes.LoadNow("Game"));
+    world.Step(kFrame);
+    const Shape& notch = kShapes[3];
+    Engine::Screen::SetSize(notch.width, notch.height);
+    Engine::Screen::SetSafeAreaInsets(notch.insets);
+
+    Engine::Ads::SandboxOverlay ad([] {});
+    ad.Open(world);
+    ad.SetCloseButtonVisible(true);
+    for (const char* id : {"cameraUI", "finalScreen"})
+        world.FindByIdOrPath(id)->SetActive(true);
+    world.Step(kFrame);
+
+    // (cover, the object whose rect must span the whole screen)
+    const std::pair<Engine::SceneObject*, const char*> covers[] = {
+        {world.FindByIdOrPath("blackScreen"), "Black"},
+        {world.FindByIdOrPath("introBlack"), "Black"},
+        {world.FindByIdOrPath("cameraUI"), "Camera Feed"},
+        {world.FindByIdOrPath("finalScreen"), "Final Dim"},
+        {ad.root(), "Backdrop"}};
+    for (const auto& [cover, part] : covers) {
+        ASSERT_NE(cover, nullptr) << part;
+        Engine::Transform* t = cover->transform().Find(part);
+        ASSERT_NE(t, nullptr) << cover->name() << "/" << part;
+        Engine::SceneObject* o = &t->object();
+        const auto corners = o->GetComponent<Engine::UiRect>()->GetWorldCorners();
+        const Engine::Vec3 low = Engine::WorldToScreenPoint(nullptr, corners[0]);
+        const Engine::Vec3 high = Engine::WorldToScreenPoint(nullptr, corners[2]);
+        EXPECT_NEAR(low.x, 0.f, 1.f) << PathOf(*o);
+        EXPECT_NEAR(low.y, 0.f, 1.f) << PathOf(*o);
+        EXPECT_NEAR(high.x, notch.width, 1.f) << PathOf(*o);
+        EXPECT_NEAR(high.y, notch.height, 1.f) << PathOf(*o);
+    }
+
+    // The intro's lines, the story's text and the ad's close button keep to the safe area.
+    Engine::Transform* close = ad.root()->transform().Find("CloseButton");
+    ASSERT_NE(close, nullptr);
+    ExpectOnScreen(*close->object().GetComponent<Engine::UiRect>(), "the interstitial's close button");
+    for (const char* id : {"introLine1", "monologueText", "finalLine1", "countdownText"}) {
+        Engine::SceneObject* o = world.FindByIdOrPath(id);
+        ASSERT_NE(o, nullptr) << id;
+        EXPECT_FALSE(Engine::Canvas::FindFor(*o)->rootCanvas().ignoreSafeArea) << id;
+        ExpectOnScreen(*o->GetComponent<Engine::UiRect>(), id);
+    }
+    ad.Close();
+    Engine::Screen::SetSafeAreaInsets({});
+    Engine::Screen::SetSize(1920, 1080);
 }
 
 }  // namespace
