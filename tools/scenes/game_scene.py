@@ -339,7 +339,8 @@ def image(color, **extra):
 
 
 def line_label(id, key=None, y=0.5):
-    comps = [rect([0.5, y], size=[1760, 220]),
+    # Stretched with the screen's width, so a 4:3 screen narrows the lines rather than cutting them.
+    comps = [rect([0.04, y], [0.96, y], size=[0, 220]),
              label("", 56, (0.92, 0.9, 0.86, 1), wrap=True),
              {"type": "LocalizedText"} if key is None else {"type": "LocalizedText", "localizationKey": key}]
     return obj(id, id=id, comps=comps)

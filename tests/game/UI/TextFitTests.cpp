@@ -73,25 +73,29 @@ struct TextFitTest : MenuTest::Fixture {
         return Visible(o) && (!under || &o == under || o.transform().IsChildOf(under->transform()));
     }
 
+    void ExpectLabelFits(Engine::TextLabel& label, const std::string& where) {
+        auto* rect = label.rect();
+        ASSERT_NE(rect, nullptr) << PathOf(label.object());
+        const Engine::Vec2 size = rect->rect().size;
+        float height = 0.f, width = 0.f;
+        for (const auto& line : label.Lines()) {
+            height += line.height;
+            width = std::max(width, line.width);
+        }
+        const std::string text =
+            where + ": " + PathOf(label.object()) + " '" + label.GetText().substr(0, 40) + "'";
+        EXPECT_LE(width, size.x + 0.5f) << text;
+        EXPECT_LE(height, size.y + 0.5f) << text << " takes " << label.Lines().size() << " lines";
+        ExpectOnScreen(*rect, where);
+        ++labelsChecked;
+    }
+
     void ExpectEverythingFits(const std::string& where) {
         world.Step(kFrame);
         for (auto* label : world.FindAll<Engine::TextLabel>(Engine::Include::ActiveOnly)) {
             if (!label->isActiveAndEnabled() || label->GetText().empty() || !Checked(label->object()))
                 continue;
-            auto* rect = label->rect();
-            ASSERT_NE(rect, nullptr) << PathOf(label->object());
-            const Engine::Vec2 size = rect->rect().size;
-            float height = 0.f, width = 0.f;
-            for (const auto& line : label->Lines()) {
-                height += line.height;
-                width = std::max(width, line.width);
-            }
-            const std::string text =
-                where + ": " + PathOf(label->object()) + " '" + label->GetText().substr(0, 40) + "'";
-            EXPECT_LE(width, size.x + 0.5f) << text;
-            EXPECT_LE(height, size.y + 0.5f) << text << " takes " << label->Lines().size() << " lines";
-            ExpectOnScreen(*rect, where);
-            ++labelsChecked;
+            ExpectLabelFits(*label, where);
         }
         // A dropdown draws its caption and options at half its row's height from 0.3 rows in.
         for (auto* dropdown : world.FindAll<Engine::Dropdown>(Engine::Include::ActiveOnly)) {
@@ -162,6 +166,47 @@ TEST_F(TextFitTest, MenuConsentLoadingAndPauseTextsFitEveryShapeAndLanguage) {
     world.FindByIdOrPath("pauseSettings")->GetComponent<Brevmoor::UI::SettingsPanel>()->Open();
     ExpectFitsEverywhere("paused, settings");
     EXPECT_GT(labelsChecked, 600);  // every state was laid out
+}
+
+TEST_F(TextFitTest, TheStorysLinesFitTheirLabelsAtEveryShapeInEveryLanguage) {
+    ASSERT_TRUE(BootToMenu());
+    ASSERT_TRUE(StepUntil([] { return !LocalizationManager::Instance()->IsLoading(); }));
+    ASSERT_TRUE(scenes.LoadNow("Game"));
+    world.Step(kFrame);
+    struct Lines {
+        const char* label;
+        std::vector<std::string> keys;
+    };
+    std::vector<Lines> table = {{"introLine1", {"intro.line1", "intro.line2", "intro.line3"}},
+                                {"monologueText", {}},
+                                {"taskLabel", {}},
+                                {"finalLine1", {"final.line1", "final.line2", "final.line3", "final.line4"}}};
+    for (int n = 1; n <= 6; ++n) {
+        table[1].keys.push_back("checkpoints.checkpoint" + std::to_string(n) + ".monologue");
+        table[2].keys.push_back("checkpoints.checkpoint" + std::to_string(n) + ".task");
+    }
+    for (const char* id : {"intro", "ending"})
+        world.FindByIdOrPath(id)->SetActive(true);
+    for (const char* code : {"en", "ru", "pt"}) {
+        LocalizationManager::Instance()->SetLanguage(code);
+        for (const Shape& shape : kShapes) {
+            Engine::Screen::SetSize(shape.width, shape.height);
+            Engine::Screen::SetSafeAreaInsets(shape.insets);
+            for (const Lines& lines : table) {
+                auto* label = world.FindByIdOrPath(lines.label)->GetComponent<Engine::TextLabel>();
+                ASSERT_NE(label, nullptr) << lines.label;
+                for (const std::string& key : lines.keys) {
+                    const std::string text = LocalizationManager::Instance()->GetText(key);
+                    ASSERT_NE(text, key) << code << ": " << key;
+                    label->SetText(text);
+                    world.Step(kFrame);
+                    ExpectLabelFits(*label, std::string(code) + ", " + shape.name + ", " + key);
+                }
+            }
+        }
+    }
+    Engine::Screen::SetSafeAreaInsets({});
+    Engine::Screen::SetSize(1920, 1080);
 }
 
 TEST_F(TextFitTest, TheStorysCoversAndAnInterstitialSpanTheNotchWhileWhatIsReadKeepsClear) {
