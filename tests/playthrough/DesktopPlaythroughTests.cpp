@@ -1,8 +1,9 @@
 // The whole story on a desktop: the real window under the virtual display, from the boot scene,
 // played with the keys and the mouse by tests/playthrough/story_desktop.input, through two
 // sandbox interstitials closed by their button. The window's frames are stepped at a fixed 1/60 s
-// and shown as fast as they are drawn, so the walk lands where the script means it to on any
-// machine, however long a frame takes to draw; the rest is the game as `brevmoor` runs it.
+// and shown as fast as they are drawn, and file reads and scene loads finish within the frame that
+// waits for them, so the walk lands where the script means it to on any machine, however long a
+// frame takes to draw or a load takes on a busy one; the rest is the game as `brevmoor` runs it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -46,6 +47,7 @@ public:
         return frame;
     }
     void EndFrame() override { app_.EndFrame(); }
+    bool reproducible() const override { return true; }
 
 private:
     Engine::App app_;
