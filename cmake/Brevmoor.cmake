@@ -49,10 +49,10 @@ function(brevmoor_link target)
   endforeach()
 endfunction()
 
-# brevmoor_test(<name> SOURCES <files...> LIBS <libs...> [SERIAL] [PREFIX <text>] [TIMEOUT <s>]): a GoogleTest
-# executable registered with CTest, one CTest entry per test case. SERIAL runs its cases with no
-# other test beside them (a window that must keep the keyboard focus on a shared display). PREFIX
-# goes before each case's CTest name, so a folder's tests are picked out by one -R.
+# brevmoor_test(<name> SOURCES <files...> LIBS <libs...> [SERIAL] [PREFIX <text>] [TIMEOUT <s>]):
+# a GoogleTest executable registered with CTest, one CTest entry per test case. SERIAL runs its
+# cases with no other test beside them (a window that must keep the keyboard focus on a shared
+# display). PREFIX goes before each case's CTest name, so a folder's tests are picked out by one -R.
 function(brevmoor_test name)
   cmake_parse_arguments(ARG "SERIAL" "PREFIX;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   set(sources)
