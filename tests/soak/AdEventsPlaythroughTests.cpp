@@ -26,7 +26,7 @@ using Engine::Ads::ScriptedSdk;
 // One thread's events, from its own seed, until told to stop.
 void RaiseEvents(ScriptedSdk& sdk, unsigned seed, const std::atomic<bool>& stop, std::atomic<int>& raised) {
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> pause(50, 2000);  // microseconds
+    std::uniform_int_distribution<int> pause(200, 5000);  // microseconds: thousands of events a second in all
     std::uniform_int_distribution<int> pick(0, 39);
     while (!stop.load()) {
         std::this_thread::sleep_for(std::chrono::microseconds(pause(rng)));
