@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/render/RenderScale.h"
+
 namespace Engine {
 
 namespace {
@@ -81,6 +83,12 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
                 else
                     c.width = w, c.height = h;
             }
+        } else if (a == "--render-scale") {
+            if (auto v = value(a)) {
+                c.renderScale = RenderScale::Parse(*v);
+                if (!c.renderScale)
+                    c.error = "--render-scale expects a number from 0.5 to 1, got '" + *v + "'";
+            }
         } else if (a == "--ads") {
             if (auto v = value(a)) {
                 if (*v != "sandbox" && *v != "off" && *v != "fail")
@@ -119,6 +127,9 @@ std::string CommandLine::Usage() {
            "  --scene NAME                start from another scene\n"
            "  --input FILE                replay an input script\n"
            "  --window WxH                window or headless screen size (default 1280x720)\n"
+           "  --render-scale S            draw the 3D view at S (0.5 to 1) of the window size, the UI at "
+           "full\n"
+           "                              size (default: the saved setting, else 0.75)\n"
            "  --assets DIR  --prefs FILE  --log FILE  --lang CODE  --seed N  --mute  --touch  --gles\n"
            "  --ads sandbox|off|fail      which ad SDK to use (default sandbox)\n"
            "       brevmoor validate [FILES]     check scene and language files, print every error, exit 1 "

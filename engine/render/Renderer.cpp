@@ -195,6 +195,7 @@ std::unique_ptr<Renderer> Renderer::Create(bool gles, std::string& error) {
 
 Renderer::~Renderer() {
     RenderTexture::ReleaseAllGpu();
+    if (sceneTarget_) sceneTarget_->ReleaseGpu();
     if (uiVbo_) glDeleteBuffers(1, &uiVbo_);
     if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
 }
@@ -246,7 +247,51 @@ unsigned Renderer::TextureFor(const std::string& path) {
     return textures_.emplace(path, GlTexture(*img, true)).first->second.id();
 }
 
+void Renderer::SetSceneScale(float scale) {
+    sceneScale_ = std::isfinite(scale) ? std::clamp(scale, 0.1f, 1.f) : 1.f;
+}
+
+void Renderer::SceneSize(float scale, int screenW, int screenH, int& width, int& height) {
+    width = std::max(1, static_cast<int>(std::lround(static_cast<float>(screenW) * scale)));
+    height = std::max(1, static_cast<int>(std::lround(static_cast<float>(screenH) * scale)));
+}
+
+RenderTexture* Renderer::SceneTarget(int screenW, int screenH) {
+    int w = 0, h = 0;
+    SceneSize(sceneScale_, screenW, screenH, w, h);
+    if (sceneTargetFailed_) return nullptr;
+    if (w >= screenW && h >= screenH) {
+        if (sceneTarget_) sceneTarget_->ReleaseGpu();  // its memory is of no use at full size
+        sceneTarget_.reset();
+        return nullptr;
+    }
+    if (!sceneTarget_ || sceneTarget_->width() != w || sceneTarget_->height() != h) {
+        if (sceneTarget_) sceneTarget_->ReleaseGpu();
+        sceneTarget_ = std::make_unique<RenderTexture>("(scene)", w, h);
+    }
+    if (!sceneTarget_->BindForRendering()) {
+        // Drawing at full size is slower but still the right picture.
+        sceneTargetFailed_ = true;
+        errors_.push_back("no offscreen framebuffer for the render scale: the view is drawn at full size");
+        sceneTarget_.reset();
+        return nullptr;
+    }
+    return sceneTarget_.get();
+}
+
+void Renderer::PresentScene(int screenW, int screenH) {
+    if (!sceneDrawn_ || !sceneTarget_) return;
+    sceneDrawn_ = false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget_->framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // The whole screen is covered, so it needs no clear of its own.
+    glBlitFramebuffer(0, 0, sceneTarget_->width(), sceneTarget_->height(), 0, 0, screenW, screenH,
+                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void Renderer::ClearScreen(glm::vec4 color, int screenW, int screenH) {
+    sceneDrawn_ = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, screenW, screenH);
     glClearColor(color.r, color.g, color.b, color.a);
@@ -256,6 +301,7 @@ void Renderer::ClearScreen(glm::vec4 color, int screenW, int screenH) {
 void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& items,
                           const std::vector<LightItem>& lights, const SceneLook& look, int screenW,
                           int screenH) {
+    // A view of the screen keeps the screen's shape at any render scale.
     float aspect = static_cast<float>(screenW) / static_cast<float>(std::max(screenH, 1));
     if (view.target) {
         if (!view.target->BindForRendering()) {
@@ -263,7 +309,10 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
             return;
         }
         aspect = static_cast<float>(view.target->width()) / static_cast<float>(view.target->height());
+    } else if (SceneTarget(screenW, screenH)) {
+        sceneDrawn_ = true;  // bound, with the viewport at its size
     } else {
+        sceneDrawn_ = false;  // drawn over whatever was waiting to be stretched
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, screenW, screenH);
     }
@@ -365,10 +414,8 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
-    if (view.target) {
-        view.target->MarkRendered();
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
+    if (view.target) view.target->MarkRendered();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void Renderer::BeginUi(int screenW, int screenH) {

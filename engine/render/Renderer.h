@@ -78,10 +78,21 @@ public:
     static void PrepareFont(const std::string& fontPath);
     const GlyphAtlas* Font();
 
+    /// The share of the screen's width and height that views of the screen are drawn at (clamped to
+    /// 0.1..1). Below 1 they are drawn into an offscreen picture of that size, which PresentScene
+    /// stretches onto the screen; at 1 they are drawn onto the screen itself.
+    void SetSceneScale(float scale);
+    float sceneScale() const { return sceneScale_; }
+    /// The size views of a screen of `screenW` x `screenH` are drawn at.
+    static void SceneSize(float scale, int screenW, int screenH, int& width, int& height);
+
     /// Renders one view: clears its target with the view's colour, draws the opaque items, then the
     /// see-through ones. `screenW/H` is the default framebuffer's size.
     void RenderView(const ViewDesc& view, const std::vector<DrawItem>& items,
                     const std::vector<LightItem>& lights, const SceneLook& look, int screenW, int screenH);
+    /// Stretches what views drew for the screen since the last call onto the screen, with linear
+    /// filtering, before the UI goes over it. Nothing to do when they drew onto the screen itself.
+    void PresentScene(int screenW, int screenH);
     /// Clears the screen (used when no camera draws to it).
     void ClearScreen(glm::vec4 color, int screenW, int screenH);
 
@@ -110,6 +121,9 @@ public:
 private:
     Renderer() = default;
     void FlushUi();
+    /// The offscreen picture for views of the screen at the scene scale; nullptr when they are drawn
+    /// onto the screen itself (scale 1, or no offscreen framebuffer to be had).
+    RenderTexture* SceneTarget(int screenW, int screenH);
 
     bool gles_ = false;
     GlShader lit_, ui_;
@@ -127,6 +141,10 @@ private:
     int drawCalls_ = 0;
     std::vector<std::string> errors_;
     std::vector<std::pair<float, const DrawItem*>> opaque_;
+    float sceneScale_ = 1.f;
+    std::unique_ptr<RenderTexture> sceneTarget_;  // not in the named registry: no scene can show it
+    bool sceneDrawn_ = false;                     // it holds a picture PresentScene has not shown yet
+    bool sceneTargetFailed_ = false;
 };
 
 }  // namespace Engine

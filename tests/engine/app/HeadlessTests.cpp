@@ -15,11 +15,16 @@
 using namespace Engine;
 
 TEST(CommandLine, ParsesEveryOption) {
-    auto c = CommandLine::Parse({"--headless", "--scene", "Game",     "--seconds", "2.5",     "--frames",
-                                 "10",         "--input", "play.txt", "--window",  "800x600", "--assets",
-                                 "a",          "--prefs", "p.json",   "--log",     "l.txt",   "--lang",
-                                 "ru",         "--seed",  "42",       "--mute",    "--touch", "--ads",
-                                 "off",        "--gles"});
+    auto c = CommandLine::Parse({"--headless", "--scene", "Game",
+                                 "--seconds",  "2.5",     "--frames",
+                                 "10",         "--input", "play.txt",
+                                 "--window",   "800x600", "--assets",
+                                 "a",          "--prefs", "p.json",
+                                 "--log",      "l.txt",   "--lang",
+                                 "ru",         "--seed",  "42",
+                                 "--mute",     "--touch", "--ads",
+                                 "off",        "--gles",  "--render-scale",
+                                 "0.6"});
     ASSERT_TRUE(c.ok()) << c.error;
     EXPECT_EQ(c.mode, CommandLine::Mode::Play);
     EXPECT_TRUE(c.headless && c.mute && c.touch && c.gles);
@@ -32,6 +37,8 @@ TEST(CommandLine, ParsesEveryOption) {
     EXPECT_EQ(c.assets + c.prefs + c.log + c.lang, "ap.jsonl.txtru");
     EXPECT_EQ(*c.seed, 42u);
     EXPECT_EQ(c.ads, "off");
+    EXPECT_FLOAT_EQ(*c.renderScale, 0.6f);
+    EXPECT_FALSE(CommandLine::Parse({}).renderScale) << "none given: the saved setting applies";
 
     auto v = CommandLine::Parse({"validate", "a.json", "b.json"});
     EXPECT_EQ(v.mode, CommandLine::Mode::Validate);
@@ -49,6 +56,8 @@ TEST(CommandLine, BadOptionsAreErrors) {
         {{"--window", "800"}, "--window expects WxH (e.g. 1280x720), got '800'"},
         {{"--window", "0x600"}, "--window expects WxH (e.g. 1280x720), got '0x600'"},
         {{"--ads", "always"}, "--ads expects sandbox, off or fail, got 'always'"},
+        {{"--render-scale", "2"}, "--render-scale expects a number from 0.5 to 1, got '2'"},
+        {{"--render-scale", "half"}, "--render-scale expects a number from 0.5 to 1, got 'half'"},
         {{"--scene", ""}, "--scene needs a value"},
         {{"--fly"}, "unknown option '--fly'"},
         {{"stray"}, "unknown option 'stray'"},
