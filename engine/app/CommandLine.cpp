@@ -96,19 +96,20 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
                 else
                     c.ads = *v;
             }
-        } else if (a == "--scene" || a == "--input" || a == "--assets" || a == "--prefs" || a == "--log" ||
-                   a == "--lang") {
+        } else if (a == "--scene" || a == "--until-scene" || a == "--input" || a == "--assets" ||
+                   a == "--prefs" || a == "--log" || a == "--lang") {
             if (auto v = value(a)) {
                 if (v->empty()) {
                     c.error = a + " needs a value";
                     continue;
                 }
-                std::string& target = a == "--scene"    ? c.scene
-                                      : a == "--input"  ? c.inputFile
-                                      : a == "--assets" ? c.assets
-                                      : a == "--prefs"  ? c.prefs
-                                      : a == "--log"    ? c.log
-                                                        : c.lang;
+                std::string& target = a == "--scene"         ? c.scene
+                                      : a == "--until-scene" ? c.untilScene
+                                      : a == "--input"       ? c.inputFile
+                                      : a == "--assets"      ? c.assets
+                                      : a == "--prefs"       ? c.prefs
+                                      : a == "--log"         ? c.log
+                                                             : c.lang;
                 target = *v;
             }
         } else if (c.mode == Mode::Validate && !a.starts_with("--")) {
@@ -125,6 +126,8 @@ std::string CommandLine::Usage() {
            "  --headless                  no window, silent audio, fixed frame time, as fast as possible\n"
            "  --seconds S / --frames N    quit after S seconds of run time / N frames\n"
            "  --scene NAME                start from another scene\n"
+           "  --until-scene NAME          quit after the first frame that shows scene NAME (start-up "
+           "timing)\n"
            "  --input FILE                replay an input script\n"
            "  --window WxH                window or headless screen size (default 1280x720)\n"
            "  --render-scale S            draw the 3D view at S (0.5 to 1) of the window size, the UI at "

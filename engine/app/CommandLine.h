@@ -16,6 +16,7 @@ struct CommandLine {
     std::optional<double> seconds;     // --seconds S: quit after S seconds of run time (Runner.h)
     std::optional<long long> frames;   // --frames N
     std::string scene;                 // --scene NAME: start here instead of list index 0
+    std::string untilScene;            // --until-scene NAME: quit after the first frame that shows it
     std::string inputFile;             // --input FILE
     int width = 1280, height = 720;    // --window WxH
     std::optional<float> renderScale;  // --render-scale S: the 3D view's share of the window size

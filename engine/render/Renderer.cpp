@@ -129,6 +129,15 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTexture, vUv) * vColor; }
 )";
 
+// The 3D picture stretched over the screen: nothing but the filtered texel.
+const char* kStretchFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv); }
+)";
+
 constexpr int kUiFloatsPerVertex = 8;
 constexpr int kFontBaseSize = 40;
 
@@ -143,6 +152,26 @@ PreparedFont& Prepared() {
 }
 // The primitives wind their outside faces this way once projected (left-handed view).
 constexpr GLenum kFrontFace = GL_CCW;
+
+// The six planes of a view's clip volume, pointing inwards, from its view-projection matrix
+// (-w <= x, y, z <= w): a mesh whose bounding sphere is outside one of them is not drawn.
+struct ViewVolume {
+    glm::vec4 planes[6];
+    explicit ViewVolume(const glm::mat4& viewProj) {
+        const glm::mat4 m = glm::transpose(viewProj);  // rows as columns
+        for (int axis = 0; axis < 3; ++axis) {
+            planes[axis * 2] = m[3] + m[axis];
+            planes[axis * 2 + 1] = m[3] - m[axis];
+        }
+        for (glm::vec4& p : planes)
+            p /= std::max(glm::length(glm::vec3(p)), 1e-12f);
+    }
+    bool Outside(const glm::vec3& centre, float radius) const {
+        for (const glm::vec4& p : planes)
+            if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return true;
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -163,6 +192,7 @@ std::unique_ptr<Renderer> Renderer::Create(bool gles, std::string& error) {
     r->gles_ = gles;
     if (!r->lit_.Build("lit", kLitVertex, kLitFragment, gles, error)) return nullptr;
     if (!r->ui_.Build("ui", kUiVertex, kUiFragment, gles, error)) return nullptr;
+    if (!r->stretch_.Build("stretch", kUiVertex, kStretchFragment, gles, error)) return nullptr;
     for (MeshKind k : {MeshKind::Box, MeshKind::Plane, MeshKind::Quad, MeshKind::Sphere, MeshKind::Cylinder,
                        MeshKind::Capsule})
         r->meshes_[k] = std::make_unique<GpuMesh>(BuildPrimitive(k));
@@ -282,12 +312,17 @@ RenderTexture* Renderer::SceneTarget(int screenW, int screenH) {
 void Renderer::PresentScene(int screenW, int screenH) {
     if (!sceneDrawn_ || !sceneTarget_) return;
     sceneDrawn_ = false;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget_->framebuffer());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    // The whole screen is covered, so it needs no clear of its own.
-    glBlitFramebuffer(0, 0, sceneTarget_->width(), sceneTarget_->height(), 0, 0, screenW, screenH,
-                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // A quad over the whole screen rather than a blit: the blit's scaling path is slower on
+    // software rasterisers, and the quad needs no clear of the screen under it.
+    BeginUi(screenW, screenH);
+    glDisable(GL_BLEND);
+    stretch_.Use();
+    glUniform2f(stretch_.Location("uScreen"), static_cast<float>(uiW_), static_cast<float>(uiH_));
+    glUniform1i(stretch_.Location("uTexture"), 0);
+    DrawQuad({0, 0}, {static_cast<float>(screenW), static_cast<float>(screenH)}, {1, 1, 1, 1},
+             sceneTarget_->colorTexture());
+    FlushUi();
+    glBindVertexArray(0);
 }
 
 void Renderer::ClearScreen(glm::vec4 color, int screenW, int screenH) {
@@ -396,20 +431,33 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
         meshes_.at(item.mesh)->Draw();
         ++drawCalls_;
     };
-    // Opaque meshes nearest first: the depth test then rejects hidden pixels before they are
-    // shaded, which is most of a frame's cost on a software rasteriser.
+    // Meshes wholly outside the view cost a draw call and their vertices for nothing. Opaque ones
+    // go nearest first: the depth test then rejects hidden pixels before they are shaded, which
+    // is most of a frame's cost on a software rasteriser.
     const glm::mat4 viewMatrix = ViewMatrix(view);
+    const ViewVolume volume(viewProj);
     opaque_.clear();
-    for (const DrawItem& item : items)
-        if (item.color.a >= 1.f) opaque_.emplace_back((viewMatrix * item.model[3]).z, &item);
+    seeThrough_.clear();
+    for (const DrawItem& item : items) {
+        const GpuMesh& mesh = *meshes_.at(item.mesh);
+        const glm::vec3 centre(item.model * glm::vec4(mesh.boundsCentre(), 1.f));
+        const float scale =
+            std::max({glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
+                      glm::length(glm::vec3(item.model[2]))});
+        if (volume.Outside(centre, mesh.boundsRadius() * scale)) continue;
+        if (item.color.a >= 1.f)
+            opaque_.emplace_back((viewMatrix * item.model[3]).z, &item);
+        else
+            seeThrough_.push_back(&item);
+    }
     std::sort(opaque_.begin(), opaque_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [depth, item] : opaque_)
         draw(*item);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const DrawItem& item : items)
-        if (item.color.a < 1.f) draw(item);
+    for (const DrawItem* item : seeThrough_)
+        draw(*item);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);

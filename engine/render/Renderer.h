@@ -126,7 +126,7 @@ private:
     RenderTexture* SceneTarget(int screenW, int screenH);
 
     bool gles_ = false;
-    GlShader lit_, ui_;
+    GlShader lit_, ui_, stretch_;
     std::map<MeshKind, std::unique_ptr<GpuMesh>> meshes_;
     GlTexture white_, black_;
     std::map<std::string, GlTexture> textures_;
@@ -141,6 +141,7 @@ private:
     int drawCalls_ = 0;
     std::vector<std::string> errors_;
     std::vector<std::pair<float, const DrawItem*>> opaque_;
+    std::vector<const DrawItem*> seeThrough_;
     float sceneScale_ = 1.f;
     std::unique_ptr<RenderTexture> sceneTarget_;  // not in the named registry: no scene can show it
     bool sceneDrawn_ = false;                     // it holds a picture PresentScene has not shown yet

@@ -15,20 +15,21 @@
 using namespace Engine;
 
 TEST(CommandLine, ParsesEveryOption) {
-    auto c = CommandLine::Parse({"--headless", "--scene", "Game",
-                                 "--seconds",  "2.5",     "--frames",
-                                 "10",         "--input", "play.txt",
-                                 "--window",   "800x600", "--assets",
-                                 "a",          "--prefs", "p.json",
-                                 "--log",      "l.txt",   "--lang",
-                                 "ru",         "--seed",  "42",
-                                 "--mute",     "--touch", "--ads",
-                                 "off",        "--gles",  "--render-scale",
-                                 "0.6"});
+    auto c = CommandLine::Parse({"--headless", "--scene",       "Game",
+                                 "--seconds",  "2.5",           "--frames",
+                                 "10",         "--input",       "play.txt",
+                                 "--window",   "800x600",       "--assets",
+                                 "a",          "--prefs",       "p.json",
+                                 "--log",      "l.txt",         "--lang",
+                                 "ru",         "--seed",        "42",
+                                 "--mute",     "--touch",       "--ads",
+                                 "off",        "--gles",        "--render-scale",
+                                 "0.6",        "--until-scene", "Menu"});
     ASSERT_TRUE(c.ok()) << c.error;
     EXPECT_EQ(c.mode, CommandLine::Mode::Play);
     EXPECT_TRUE(c.headless && c.mute && c.touch && c.gles);
     EXPECT_EQ(c.scene, "Game");
+    EXPECT_EQ(c.untilScene, "Menu");
     EXPECT_DOUBLE_EQ(*c.seconds, 2.5);
     EXPECT_EQ(*c.frames, 10);
     EXPECT_EQ(c.inputFile, "play.txt");
@@ -233,6 +234,24 @@ TEST_F(HeadlessTest, WithoutAPauseTheRunClockIsGameTime) {
     EXPECT_EQ(runner.runTime(), runner.world().time()) << "exactly, so existing scripts keep their meaning";
 }
 
+TEST_F(HeadlessTest, UntilSceneEndsTheRunWithTheFirstFrameThatShowsIt) {
+    assets.Write("scenes/Boot.json",
+                 R"({"objects": [{"id": "boot", "components": [{"type": "AsyncStarter"}]}]})");
+    Runner runner(Options({"--until-scene", "Other", "--frames", "100"}));
+    ASSERT_EQ(runner.Run(), 0);
+    EXPECT_EQ(runner.world().activeScene().name(), "Other");
+    const long long shown = runner.framesRun();
+    EXPECT_LT(shown, 100);
+    EXPECT_EQ(log.Count("[Runner] Scene shown: Other (frame " + std::to_string(shown) + ")"), 1);
+    Runner before(Options({"--frames", std::to_string(shown - 1)}));
+    ASSERT_EQ(before.Run(), 0);
+    EXPECT_EQ(before.world().activeScene().name(), "Boot") << "the frame before still showed the boot scene";
+
+    Runner already(Options({"--scene", "Other", "--until-scene", "Other", "--frames", "100"}));
+    ASSERT_EQ(already.Run(), 0);
+    EXPECT_EQ(already.framesRun(), 1) << "the first scene is shown by the first frame";
+}
+
 TEST_F(HeadlessTest, BadStartsEndWithAnErrorNotACrash) {
     assets.Write("bad.txt", "0.1 call Recorder Hit\nlater quit\n");
     Runner badScript(Options({"--input", assets.root() + "/bad.txt"}));
@@ -242,6 +261,10 @@ TEST_F(HeadlessTest, BadStartsEndWithAnErrorNotACrash) {
     Runner badScene(Options({"--scene", "Nowhere", "--frames", "1"}));
     EXPECT_EQ(badScene.Run(), 1);
     EXPECT_TRUE(log.Contains("[SceneManager] Scene 'Nowhere' is not in the scene list"));
+
+    Runner badUntil(Options({"--until-scene", "Nowhere", "--frames", "1"}));
+    EXPECT_EQ(badUntil.Run(), 1);
+    EXPECT_TRUE(log.Contains("[Runner] --until-scene: no scene named Nowhere in the scene list"));
 
     assets.Write("scenes/Boot.json", "{\"objects\": [");
     Runner brokenBoot(Options({"--frames", "1"}));
