@@ -111,7 +111,10 @@ SandboxConfigResult ParseSandboxConfig(const std::string& jsonText, const std::s
 
 SandboxConfigResult LoadSandboxConfig(const std::string& path) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return {};
+    auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) return {};
+    // Opening a FIFO would wait for a writer forever, and a folder reads as nothing.
+    if (!std::filesystem::is_regular_file(status)) return {SandboxConfig{}, {path + ": not a regular file"}};
     std::ifstream in(path, std::ios::binary);
     if (!in) return {SandboxConfig{}, {path + ": cannot be read"}};
     std::stringstream ss;

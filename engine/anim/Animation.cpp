@@ -15,11 +15,14 @@ namespace {
 bool OnlyKeys(const Json& j, std::initializer_list<const char*> allowed, ReadContext& ctx,
               const std::string& path) {
     bool ok = true;
-    for (auto& [k, v] : j.items())
+    for (auto& item : j.items()) {
+        // A named key, not a structured binding: clang 14 (the fuzz build) cannot capture one.
+        const std::string& k = item.key();
         if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return k == a; })) {
             ctx.Fail(path + "." + k, "unknown key '" + k + "'");
             ok = false;
         }
+    }
     return ok;
 }
 

@@ -89,6 +89,25 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
                 if (!c.renderScale)
                     c.error = "--render-scale expects a number from 0.5 to 1, got '" + *v + "'";
             }
+        } else if (a == "--safe-area") {
+            if (auto v = value(a)) {
+                int inset[4] = {0, 0, 0, 0};
+                bool good = true;
+                size_t start = 0;
+                for (int i = 0; i < 4 && good; ++i) {
+                    size_t comma = v->find(',', start);
+                    if ((i < 3) != (comma != std::string::npos)) good = false;
+                    std::string part = v->substr(start, i < 3 ? comma - start : std::string::npos);
+                    good = good && ParseNumber(part, inset[i]) && inset[i] >= 0 && inset[i] <= 16384;
+                    start = comma + 1;
+                }
+                if (!good)
+                    c.error =
+                        "--safe-area expects four pixel insets L,T,R,B (e.g. 0,0,0,0), got '" + *v + "'";
+                else
+                    c.safeLeft = inset[0], c.safeTop = inset[1], c.safeRight = inset[2],
+                    c.safeBottom = inset[3];
+            }
         } else if (a == "--ads") {
             if (auto v = value(a)) {
                 if (*v != "sandbox" && *v != "off" && *v != "fail")
@@ -133,6 +152,7 @@ std::string CommandLine::Usage() {
            "  --render-scale S            draw the 3D view at S (0.5 to 1) of the window size, the UI at "
            "full\n"
            "                              size (default: the saved setting, else 0.75)\n"
+           "  --safe-area L,T,R,B         screen insets in pixels that the UI keeps clear (a phone's notch)\n"
            "  --assets DIR  --prefs FILE  --log FILE  --lang CODE  --seed N  --mute  --touch  --gles\n"
            "  --ads sandbox|off|fail      which ad SDK to use (default sandbox)\n"
            "       brevmoor validate [FILES]     check scene and language files, print every error, exit 1 "

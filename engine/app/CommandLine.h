@@ -20,6 +20,7 @@ struct CommandLine {
     std::string inputFile;             // --input FILE
     int width = 1280, height = 720;    // --window WxH
     std::optional<float> renderScale;  // --render-scale S: the 3D view's share of the window size
+    int safeLeft = 0, safeTop = 0, safeRight = 0, safeBottom = 0;  // --safe-area L,T,R,B (pixels)
     std::string assets, prefs, log, lang;
     std::optional<uint64_t> seed;
     bool mute = false, touch = false, gles = false;

@@ -36,6 +36,7 @@ bool ApplyCommonOptions(const CommandLine& o) {
     if (!o.prefs.empty()) Preferences::SetFile(o.prefs);
     if (o.seed) Random::Seed(*o.seed);
     Audio::SetMuted(o.mute);
+    Screen::SetSafeAreaInsets({o.safeLeft, o.safeTop, o.safeRight, o.safeBottom});
     return true;
 }
 

@@ -1,5 +1,8 @@
 #include "engine/audio/Audio.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/audio/AudioContext.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/OpenAlBackend.h"
@@ -16,6 +19,7 @@ struct Device {
     int generation = 0;
     bool paused = false;
     bool muted = false;
+    float masterVolume = 1.f;
     bool warned = false;
 };
 
@@ -26,7 +30,7 @@ Device& D() {
 
 void ApplyDeviceState() {
     Device& d = D();
-    d.backend->SetMasterGain(d.muted ? 0.f : 1.f);
+    d.backend->SetMasterGain(d.muted ? 0.f : d.masterVolume);
     d.backend->SetPaused(d.paused);
 }
 
@@ -88,6 +92,13 @@ void SetMuted(bool muted) {
 }
 bool IsMuted() {
     return D().muted;
+}
+void SetMasterVolume(float volume) {
+    D().masterVolume = std::isnan(volume) ? 1.f : std::clamp(volume, 0.f, 1.f);
+    if (D().backend) ApplyDeviceState();
+}
+float MasterVolume() {
+    return D().masterVolume;
 }
 
 void Attach(World& world) {

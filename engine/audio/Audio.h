@@ -38,6 +38,9 @@ bool IsAppPaused();
 /// is opened for the rest of the run.
 void SetMuted(bool muted);
 bool IsMuted();
+/// The player's master volume, 0 to 1 (clamped; not a number counts as 1): scales every voice.
+void SetMasterVolume(float volume);
+float MasterVolume();
 
 /// Makes the World's audio (its per-frame update in the Late stage); safe to repeat.
 void Attach(World& world);

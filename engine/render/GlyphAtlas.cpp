@@ -4,6 +4,8 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/ui/FontFile.h"
@@ -11,6 +13,8 @@
 namespace Engine {
 
 namespace {
+
+constexpr int kMaxCellEms = 4;
 
 // The characters of the game's languages, plus typographic punctuation its texts use.
 std::vector<char32_t> Charset() {
@@ -85,15 +89,41 @@ std::unique_ptr<GlyphAtlas> GlyphAtlas::Build(const std::string& fontPath, int b
         int advance;
     };
     std::vector<Cell> cells;
+    // A damaged font may claim glyphs of any size, and rendering them would take gigabytes; the
+    // glyphs of a UI font fit in a few ems.
+    const int maxCell = kMaxCellEms * basePixelSize;
+    auto refuse = [&](const std::string& what) {
+        for (auto& cell : cells)
+            SDL_FreeSurface(cell.surface);
+        TTF_CloseFont(font);
+        error =
+            fontPath + ": the font is damaged: " + what + " pixels at size " + std::to_string(basePixelSize);
+        return nullptr;
+    };
+    auto glyphSize = [](char32_t c, long long w, long long h) {
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+        return std::string(name) + " is " + std::to_string(w) + "x" + std::to_string(h);
+    };
+    if (TTF_FontHeight(font) > maxCell)
+        return refuse("a line is " + std::to_string(TTF_FontHeight(font)) + " high");
     const SDL_Color white{255, 255, 255, 255};
     for (char32_t c : Charset()) {
         if (!TTF_GlyphIsProvided32(font, static_cast<Uint32>(c))) continue;
         int minx, maxx, miny, maxy, advance;
         if (TTF_GlyphMetrics32(font, static_cast<Uint32>(c), &minx, &maxx, &miny, &maxy, &advance) != 0)
             continue;
+        const long long w = std::max(static_cast<long long>(maxx) - minx, std::llabs(advance));
+        const long long h = static_cast<long long>(maxy) - miny;
+        if (w > maxCell || h > maxCell) return refuse(glyphSize(c, w, h));
         SDL_Surface* s = nullptr;
         if (c != U' ' && c != 0xA0) {
             s = TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(c), white);  // ARGB8888
+        }
+        if (s && (s->w > maxCell || s->h > maxCell)) {
+            const int sw = s->w, sh = s->h;
+            SDL_FreeSurface(s);
+            return refuse(glyphSize(c, sw, sh));
         }
         cells.push_back({c, s, advance});
     }

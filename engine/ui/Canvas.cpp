@@ -49,6 +49,7 @@ void Canvas::Describe(ClassBuilder<Canvas>& c) {
     c.Field("referenceResolution", &Canvas::referenceResolution);
     c.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
     c.Field("planeDistance", &Canvas::planeDistance);
+    c.Field("ignoreSafeArea", &Canvas::ignoreSafeArea);
 }
 
 namespace {
@@ -57,6 +58,10 @@ Vec4 ScreenArea(const Canvas& canvas) {
     if (canvas.renderMode == CanvasRenderMode::Camera && canvas.camera.get() &&
         GetCameraView(*canvas.camera.get(), v))
         return v.viewport;
+    if (canvas.renderMode == CanvasRenderMode::Overlay && !canvas.ignoreSafeArea) {
+        ScreenRect safe = Screen::safeArea();
+        return {safe.x, safe.y, safe.width, safe.height};
+    }
     return {0.f, 0.f, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
 }
 }  // namespace

@@ -6,6 +6,9 @@
 // works it out again only when the screen area or those settings change.
 // Only canvases with no Canvas above them lay out and sort; a nested Canvas acts as a plain rect
 // and takes its root canvas's render mode, camera and scale.
+// Overlay canvases fill the screen's safe area (Screen::safeArea), so nothing they hold sits under
+// a notch; a canvas that must cover the whole screen (a fade, a loading panel) sets
+// ignoreSafeArea and keeps what must be read near its middle.
 #include <vector>
 
 #include "engine/core/ClassBuilderFwd.h"
@@ -30,6 +33,8 @@ public:
     Vec2 referenceResolution{1920.f, 1080.f};
     float matchWidthOrHeight = 0.5f;
     float planeDistance = 100.f;
+    /// Overlay only: lay out over the whole screen rather than its safe area.
+    bool ignoreSafeArea = false;
 
     /// Screen pixels per canvas unit for overlay and camera canvases (1 for world canvases).
     float scaleFactor() const;

@@ -18,6 +18,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiRect.h"
+#include "game/Gameplay/PlayerSettings.h"
 #include "game/UI/SwipeLookController.h"
 #include "game/UI/VirtualJoystick.h"
 
@@ -101,8 +102,9 @@ bool SimpleFPSController::IsGrounded() const {
 void SimpleFPSController::LookAround() {
     auto* camera = playerCamera.get();
     if (!camera) return;
+    // The swipe input comes with the player's settings applied; the mouse and pad get them here.
     Vec2 look = lookController ? lookController->Direction() : Vec2{0.f};
-    if (look.x == 0.f && look.y == 0.f) look = MouseLook();
+    if (look.x == 0.f && look.y == 0.f) look = Brevmoor::Gameplay::PlayerSettings::ApplyToLook(MouseLook());
     const float limit = std::max(lookXLimit, 0.f);  // a negative limit would leave no valid range
     rotationX = std::clamp(rotationX - look.y, -limit, limit);
     camera->transform().SetLocalRotation(Engine::Math::Euler(rotationX, 0.f, 0.f));

@@ -61,6 +61,9 @@ void Checkpoint::Activate() {
     if (used || completed) return;
     Engine::Log::Info("[Checkpoint] Активируется: " + checkpointId);
     used = true;
+    // The language files may have arrived since the first frame (a scene started by itself loads
+    // them as it starts): read the texts again so the player's language is what shows.
+    LoadLocalizedTexts();
     if (auto* o = objectToActivate.get()) o->SetActive(true);
     EnableTrigger();
     if (showMonologueOnTriggerOnly) return;

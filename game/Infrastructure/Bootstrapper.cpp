@@ -4,6 +4,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
 #include "engine/io/SceneManager.h"
+#include "game/Localization/LocalizationManager.h"
 #include "game/Meta/Ads/MediationAdsService.h"
 #include "game/Meta/Ads/Services.h"
 
@@ -46,10 +47,18 @@ Engine::Task<void> Bootstrapper::BootstrapAsync() {
     co_await _mediationAdsService->InitializeAsync();
     if (!self) co_return;
     Engine::AsyncLoad load = Engine::SceneManager::LoadSceneAsync(_sceneBuildIndexToLoad);
-    load.SetAllowActivation(true);
+    // The first scene's labels show their texts from their first frame: a language manager of the
+    // boot scene finishes reading its files before that scene goes live.
+    auto languagesPending = [] {
+        auto* languages = Brevmoor::Localization::LocalizationManager::Instance();
+        return languages && languages->IsLoading();
+    };
+    load.SetAllowActivation(!languagesPending());
     load_ = load;
-    while (load.valid() && !load.isDone() && !load.failed())
+    while (load.valid() && !load.isDone() && !load.failed()) {
+        if (!load.allowActivation() && !languagesPending()) load.SetAllowActivation(true);
         co_await Engine::NextFrame{};
+    }
 }
 
 }  // namespace Infrastructure

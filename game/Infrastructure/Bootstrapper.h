@@ -11,7 +11,8 @@ class MediationAdsService;
 
 namespace Infrastructure {
 
-/// The boot scene's first mover: registers the ad service, initialises it and opens the first scene.
+/// The boot scene's first mover: registers the ad service, initialises it and opens the first scene
+/// (activated once a language manager alive by then has read its files).
 class Bootstrapper : public Engine::Component {
 public:
     /// A second Bootstrapper removes its object; the first becomes persistent and registers ads.

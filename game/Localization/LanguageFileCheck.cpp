@@ -40,6 +40,19 @@ const char* const kRequiredKeys[] = {
     "checkpoints.checkpoint5.task",
     "checkpoints.checkpoint6.monologue",
     "checkpoints.checkpoint6.task",
+    "settings.title",
+    "settings.privacy",
+    "settings.quit",
+    "settings.lookSensitivity",
+    "settings.invertLook",
+    "settings.volume",
+    "settings.language",
+    "settings.on",
+    "settings.off",
+    "settings.back",
+    "settings.paused",
+    "settings.resume",
+    "settings.mainMenu",
 };
 
 // The font as the game draws it: the renderer's own glyph atlas, so validate and the game agree
@@ -95,6 +108,9 @@ std::map<std::string, std::string> FileTexts(const nlohmann::json& root) {
             if (auto* c = group(*cps, cp))
                 for (const char* k : {"monologue", "task"})
                     take(*c, std::string("checkpoints.") + cp + ".", k);
+    if (auto* set = group(root, "settings"))
+        for (const char* k : LocalizationData::Settings::kNames)
+            take(*set, "settings.", k);
     if (auto* fin = group(root, "final"))
         for (auto& [name, value] : fin->items())
             if (value.is_string()) texts["final." + name] = value.get<std::string>();

@@ -17,10 +17,30 @@ void LanguageSelector::Describe(Engine::ClassBuilder<LanguageSelector>& c) {
     c.Method("ApplyLanguage", &LanguageSelector::ApplyLanguage);
 }
 
+void LanguageSelector::onCreated() {
+    if (LocalizationManager::Instance()) SetUp();
+}
+
 void LanguageSelector::onFirstFrame() {
+    if (!setUp_) SetUp();
+}
+
+void LanguageSelector::SetUp() {
+    setUp_ = true;
     InitializeDropdown();
     SetupButton();
     SetupAutoApply();
+    if (auto* lm = LocalizationManager::Instance())
+        languageSubscription_ = lm->OnLanguageChanged.Subscribe([this] { ShowCurrentLanguage(); });
+}
+
+void LanguageSelector::ShowCurrentLanguage() {
+    auto* dropdown = languageDropdown.get();
+    auto* lm = LocalizationManager::Instance();
+    if (!dropdown || !lm) return;
+    const auto& codes = lm->GetSupportedLanguages();
+    auto it = std::find(codes.begin(), codes.end(), lm->GetCurrentLanguage());
+    if (it != codes.end()) dropdown->SetValueWithoutNotify(static_cast<int>(it - codes.begin()));
 }
 
 void LanguageSelector::InitializeDropdown() {

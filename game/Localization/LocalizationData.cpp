@@ -68,6 +68,9 @@ std::map<std::string, std::string> LocalizationData::ToDictionary() const {
             table[base + ".task"] = entry->task;
         }
     }
+    if (settings)
+        for (size_t i = 0; i < Settings::kNames.size(); ++i)
+            table[std::string("settings.") + Settings::kNames[i]] = settings->texts[i];
     if (final)
         for (const auto& [name, text] : *final)
             table["final." + name] = text;
@@ -128,6 +131,13 @@ ParseResult ParseLocalizationData(std::string_view text) {
             r.entries[i] = d;
         }
         data.checkpoints = r;
+    }
+    if (!ok) return result;
+    if (const Json* set = FindRecord(root, "settings", "", error, ok)) {
+        LocalizationData::Settings r;
+        for (size_t i = 0; i < r.kNames.size(); ++i)
+            if (!ReadString(*set, r.kNames[i], r.texts[i], "settings.", error)) return result;
+        data.settings = r;
     }
     if (!ok) return result;
     if (auto fin = root.find("final"); fin != root.end() && !fin->is_null()) {

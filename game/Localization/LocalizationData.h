@@ -34,10 +34,19 @@ struct LocalizationData {
         std::array<std::optional<CheckpointData>, 6> entries;
     };
 
+    /// The title screen, the settings and the pause panel, looked up as "settings.<name>".
+    struct Settings {
+        static constexpr std::array<const char*, 13> kNames = {
+            "title", "privacy", "quit", "lookSensitivity", "invertLook", "volume",  "language",
+            "on",    "off",     "back", "paused",          "resume",     "mainMenu"};
+        std::array<std::string, 13> texts;  // by kNames' order
+    };
+
     // An absent member is an absent record: it contributes no keys.
     std::optional<UI> ui;
     std::optional<Intro> intro;
     std::optional<Checkpoints> checkpoints;
+    std::optional<Settings> settings;
     /// The closing lines, member name ("line1") to text; looked up as "final.line1".
     std::optional<std::map<std::string, std::string>> final;
 

@@ -18,6 +18,7 @@ void LocalizationManager::Describe(Engine::ClassBuilder<LocalizationManager>& c)
     c.Field("localizationFolder", &LocalizationManager::localizationFolder);
     c.Field("supportedLanguages", &LocalizationManager::supportedLanguages);
     c.State("currentLanguage", &LocalizationManager::currentLanguage);
+    c.State("loading", &LocalizationManager::loading);
     c.StateFn("loadedLanguages", [](const LocalizationManager& m) {
         std::vector<std::string> codes;
         for (const auto& [code, stored] : m.localizationData)
@@ -33,14 +34,29 @@ void LocalizationManager::Describe(Engine::ClassBuilder<LocalizationManager>& c)
 void LocalizationManager::onCreated() {
     if (!instance_.Claim(*this)) return;
     LoadSavedLanguage();
+    TakeLoadedRecords();
     // Routines cannot start before the component is enabled, which follows at once.
+    loading = true;
     loadPending_ = true;
+}
+
+void LocalizationManager::TakeLoadedRecords() {
+    const auto* loaded = world().FindContext<LoadedRecords>();
+    if (!loaded) return;
+    for (const auto& code : supportedLanguages) {
+        auto it = loaded->byPath.find(localizationFolder + "/" + code);
+        if (it != loaded->byPath.end()) localizationData[code] = it->second;
+    }
 }
 
 void LocalizationManager::onEnabled() {
     if (!loadPending_) return;
     loadPending_ = false;
     StartRoutine(InitializeLocalization());
+}
+
+void LocalizationManager::onDisabled() {
+    loading = false;
 }
 
 void LocalizationManager::LoadSavedLanguage() {
@@ -53,6 +69,7 @@ void LocalizationManager::LoadSavedLanguage() {
 Engine::Routine LocalizationManager::InitializeLocalization() {
     Engine::Routine all = LoadAllLanguages();
     co_await all;
+    loading = false;
 }
 
 Engine::Routine LocalizationManager::LoadAllLanguages() {
@@ -87,6 +104,7 @@ Engine::Routine LocalizationManager::LoadLanguageData(std::string language) {
         Engine::Log::Warning("Localization data for " + language + ": " + relativePath + ": " + warning);
     Stored stored{std::move(*parsed.data), {}};
     stored.table = stored.data.ToDictionary();
+    world().Context<LoadedRecords>().byPath[localizationFolder + "/" + language] = stored;
     localizationData[language] = std::move(stored);
 }
 

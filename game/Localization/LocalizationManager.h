@@ -1,6 +1,8 @@
 #pragma once
 // The single source of player-facing text: remembers the player's language, loads one language
 // file per supported language when created, and answers lookups of dotted keys ("ui.loading").
+// The records it loads are also kept with the World, so a manager made after a game reset has
+// every language its predecessor loaded from its first moment (and reads the files again).
 #include <map>
 #include <string>
 #include <vector>
@@ -43,12 +45,15 @@ public:
     void RemoveSupportedLanguage(const std::string& language);
     /// Whether a record is stored for the code (tools and tests).
     bool HasLanguageData(const std::string& language) const { return localizationData.count(language) > 0; }
-
+    /// From creation until every supported language's file has been read (or has failed).
+    bool IsLoading() const { return loading; }
 
     /// Becomes the instance (or destroys its own object), reads the saved language, starts loading.
     void onCreated() override;
     /// The first one, straight after creation, starts loading the files.
     void onEnabled() override;
+    /// Disabling stops the loading for good: what is stored stays.
+    void onDisabled() override;
 
     static void Describe(Engine::ClassBuilder<LocalizationManager>& c);
 
@@ -58,13 +63,20 @@ private:
         std::map<std::string, std::string> table;  // built once: a record never changes
     };
 
+    // The records loaded in this World, by folder and code, for the managers that follow.
+    struct LoadedRecords {
+        std::map<std::string, Stored> byPath;
+    };
+
     void LoadSavedLanguage();
+    void TakeLoadedRecords();
     Engine::Routine InitializeLocalization();
     Engine::Routine LoadAllLanguages();
     Engine::Routine LoadLanguageData(std::string language);
 
     std::map<std::string, Stored> localizationData;
     std::string currentLanguage;
+    bool loading = false;
     bool loadPending_ = false;
 
     static Engine::LiveInstance<LocalizationManager> instance_;

@@ -34,6 +34,10 @@ Engine::TextLabel* FindBasicLabel(const Engine::SceneObject& o) {
 void LocalizedText::onCreated() {
     textComponent = FindBasicLabel(object());
     richTextComponent = object().GetComponent<Engine::RichTextLabel>();
+    // A label that goes live with its scene, or while the game is paused (no first frame comes
+    // then), shows its text and follows the language from its first drawn frame on.
+    Subscribe();
+    if (updateOnStart) UpdateText();
 }
 
 void LocalizedText::onFirstFrame() {
@@ -41,6 +45,10 @@ void LocalizedText::onFirstFrame() {
         UpdateText();
         Invoke("DelayedUpdateText", kRewriteDelay);
     }
+    // A manager already there is followed at once: a label that first shows up in an open
+    // settings panel would otherwise keep the old language through a change made in its first
+    // second and a half. The later call covers a manager that arrives after this frame.
+    Subscribe();
     Invoke("SubscribeToLanguageChanges", kSubscribeDelay);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Writes a text key's text, in the current language, into the labels on its object: on the first
-// frame, again a second later (the language files arrive a few frames after start), and on every
-// language change once subscribed.
+// Writes a text key's text, in the current language, into the labels on its object: when created
+// and on the first frame, again a second later (the language files arrive a few frames after
+// start), and on every language change once subscribed (from its creation when a manager is
+// there, else from 1.5 s after its first frame).
 #include <string>
 
 #include "engine/core/ClassBuilderFwd.h"
@@ -29,7 +30,7 @@ public:
     void UpdateText();
     bool IsSubscribed() const { return subscription_.active(); }
 
-    /// Finds the labels on this object.
+    /// Finds the labels on this object; with a manager there, writes the text and subscribes.
     void onCreated() override;
     /// After a disable: subscribes again (never twice) and refreshes the labels.
     void onEnabled() override;

@@ -9,6 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "game/Gameplay/PlayerSettings.h"
 #include "game/UI/SwipeLookController.h"
 #include "game/UI/VirtualJoystick.h"
 
@@ -49,9 +50,11 @@ void MobileFirstPersonController::onFrame() {
 }
 
 Vec2 MobileFirstPersonController::LookInput() const {
+    // The swipe input comes with the player's settings applied; the stick gets them here.
     Vec2 look = lookController ? lookController->Direction() : Vec2{0.f};
     if (IsZero(look))
-        look = Engine::Input::GetGamepadStick(false) * kStickLookPerSecond * Engine::Time::deltaTime();
+        look = Brevmoor::Gameplay::PlayerSettings::ApplyToLook(
+            Engine::Input::GetGamepadStick(false) * kStickLookPerSecond * Engine::Time::deltaTime());
     return look;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
 #include "engine/input/Screen.h"
+#include "game/Gameplay/PlayerSettings.h"
 
 namespace Brevmoor::UI {
 
@@ -26,7 +27,8 @@ Vec2 SwipeLookController::FrameInput() const {
 
 Vec2 SwipeLookController::Direction() const {
     Vec2 input = FrameInput();
-    return glm::length(input) < deadZone ? Vec2{0.f} : input;
+    // The dead zone is the finger's, before the player's sensitivity scales what passed it.
+    return glm::length(input) < deadZone ? Vec2{0.f} : Brevmoor::Gameplay::PlayerSettings::ApplyToLook(input);
 }
 
 void SwipeLookController::onPointerPress(const Engine::PointerEventData& e) {

@@ -1,7 +1,8 @@
 #pragma once
 // Swipe-to-look on the right part of the screen. Direction() is the distance the finger moved in
 // this frame, scaled by the screen height: a frame without finger movement reads zero, so a
-// resting thumb holds the view still and a swipe turns as far at any frame rate.
+// resting thumb holds the view still and a swipe turns as far at any frame rate. The player's look
+// sensitivity and inverted look (PlayerSettings) are applied to it.
 //
 // Control contract: sequences and the control enabler switch it only through its enabled flag;
 // switching it off while a finger is down acts as that finger's release. The finger that touched
@@ -28,7 +29,8 @@ public:
     /// Fraction of the screen width, from the right edge, where a touch may begin.
     float rightSideWidth = 0.5f;
 
-    /// This frame's look input, or zero below the dead zone (or when the finger has not moved).
+    /// This frame's look input as the player set it up, or zero below the dead zone (or when the
+    /// finger has not moved).
     Engine::Vec2 Direction() const;
 
     void onPointerPress(const Engine::PointerEventData& e) override;

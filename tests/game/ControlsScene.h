@@ -3,7 +3,9 @@
 // the left half, the swipe look on the right half, fed with real pointer events through the
 // EventSystem; and a player with a real Bullet body, a capsule and a child camera.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
+#include "engine/io/Preferences.h"
 #include "engine/io/SceneFile.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -66,10 +69,19 @@ protected:
         Engine::Log::SetEchoToStderr(false);
         Engine::Input::Reset();
         Engine::Screen::SetSize(1920, 1080);
+        // The look inputs read the player's settings: a preferences file of the test's own, empty.
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        prefs = std::filesystem::temp_directory_path() /
+                (std::string("brevmoor_controls_") + info->test_suite_name() + "_" + info->name() + "_" +
+                 std::to_string(getpid()) + ".json");
+        std::filesystem::remove(prefs);
+        Engine::Preferences::SetFile(prefs.string());
+        Engine::Preferences::Reload();
     }
     void TearDown() override {
         Engine::Input::Reset();
         Engine::Screen::SetSize(1280, 720);
+        std::filesystem::remove(prefs);
     }
 
     /// Destroys everything built so far and forgets the input, for the next case of a table.
@@ -171,6 +183,7 @@ protected:
         Frame(frameTime);
     }
 
+    std::filesystem::path prefs;
     Engine::World world;
     Engine::LogCapture log;
 

@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/io/Preferences.h"
 #include "engine/ui/UiRect.h"
+#include "tests/TestPaths.h"
 #include "tests/game/SceneFlowFixture.h"
 
 namespace ResetFlowTest {
@@ -15,6 +16,7 @@ namespace ResetFlowTest {
 using SceneFlowTest::kFrame;
 
 struct Fixture : SceneFlowTest::Fixture {
+    Tests::TempFolder prefsFolder{"brevmoor-reset"};
     std::filesystem::path prefs;
 
     void SetUp() override {
@@ -24,16 +26,12 @@ struct Fixture : SceneFlowTest::Fixture {
         Engine::AssetFolder::SetRoot(std::string(Tests::SourceDir()) + "/tests/scenes/reset");
         ASSERT_TRUE(scenes.LoadSceneList());
         scenes.SetReproducible(true);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        prefs = std::filesystem::temp_directory_path() /
-                (std::string("brevmoor_reset_") + info->test_suite_name() + "_" + info->name() + ".json");
-        std::filesystem::remove(prefs);
+        prefs = prefsFolder / "prefs.json";
         Engine::Preferences::SetFile(prefs.string());
         Engine::Preferences::Reload();
     }
     void TearDown() override {
         Engine::Audio::Shutdown();
-        std::filesystem::remove(prefs);
         SceneFlowTest::Fixture::TearDown();
     }
     /// Taps the middle of an object's rect through the event system (stage 3 of the next frame).

@@ -12,6 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/io/Preferences.h"
+#include "tests/TestPaths.h"
 
 namespace StoryTest {
 
@@ -21,18 +22,12 @@ class StoryWorld : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Log::SetEchoToStderr(false);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir = std::filesystem::temp_directory_path() / ("brevmoor_story_" + name);
-        std::filesystem::remove_all(dir);
+        dir = temp.path();
         std::filesystem::create_directories(dir / "assets" / "Localization");
         Engine::AssetFolder::SetRoot((dir / "assets").string());
         Engine::Preferences::SetFile((dir / "prefs.json").string());
         Engine::Preferences::Reload();
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     void WriteAsset(const std::string& relative, const std::string& text) {
         auto path = dir / "assets" / relative;
@@ -60,6 +55,7 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
+    Tests::TempFolder temp{"brevmoor-story"};
     std::filesystem::path dir;
     Engine::World world;
     Engine::LogCapture log;

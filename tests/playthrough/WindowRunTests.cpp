@@ -30,13 +30,14 @@ constexpr const char* kSandbox = R"({"initDelaySeconds": 0.2, "fillRate": 1, "lo
   "precacheShare": 0, "showFailureRate": 0, "closeButtonDelaySeconds": 0.5, "autoCloseSeconds": null,
   "seed": 7})";
 
-// At 640x360 (a third of the 1920x1080 reference): New Game at (320, 144), the ad's close button
-// at (607, 327). The close button is tapped until the next scene has had time to come.
+// At 640x360 (a third of the 1920x1080 reference): New Game, the title screen's first button, at
+// (147, 210); the ad's close button at (607, 327). The close button is tapped until the next scene
+// has had time to come; the screenshot falls on the intro's second line.
 std::string Script() {
-    std::string s = "1.5 click 320 144\n";
+    std::string s = "1.5 click 147 210\n";
     for (int tenths = 20; tenths <= 60; tenths += 4)
         s += std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " click 607 327\n";
-    return s + "7.5 screenshot next.png\n8.0 quit\n";
+    return s + "10.0 screenshot next.png\n10.5 quit\n";
 }
 
 struct WindowRunTest : ::testing::Test {
@@ -48,10 +49,8 @@ struct WindowRunTest : ::testing::Test {
         std::string tmpl = (fs::temp_directory_path() / "brevmoor-window-run-XXXXXX").string();
         dir = mkdtemp(tmpl.data());
         fs::create_directories(dir / "assets");
-        for (const char* part : {"scenes.json", "scenes", "Localization", "fonts", "sounds", "ads"})
-            if (fs::exists(fs::path(Tests::AssetsDir()) / part))
-                fs::copy(fs::path(Tests::AssetsDir()) / part, dir / "assets" / part,
-                         fs::copy_options::recursive);
+        // The whole asset folder, so whatever a scene names (sounds, sprites, fonts) is there.
+        fs::copy(Tests::AssetsDir(), dir / "assets", fs::copy_options::recursive);
         std::ofstream(dir / "assets" / "ads" / "sandbox.json") << kSandbox;
         std::ofstream(dir / "play.txt") << Script();
         fs::current_path(dir);  // screenshots are written below the working folder
@@ -83,12 +82,13 @@ TEST_F(WindowRunTest, ThroughTheMenuAndTheSandboxAdToTheNextScene) {
     ASSERT_EQ(runner.Run(), 0);
 
     EXPECT_TRUE(runner.world().quitRequested()) << "the script's quit ended the run";
+    EXPECT_EQ(log.Messages(Engine::LogLevel::Error), std::vector<std::string>{});
     EXPECT_EQ(pauses, (std::vector<bool>{true, false})) << "one ad shown, and closed";
     EXPECT_EQ(runner.world().FindObject(Engine::Ads::SandboxOverlay::kRootName, Engine::Include::Inactive),
               nullptr);
     EXPECT_FALSE(runner.world().paused());
-    EXPECT_EQ(log.Count("[SceneManager] Scene activated: AdsPlayground"), 1);
-    EXPECT_EQ(runner.world().activeScene().name(), "AdsPlayground");
+    EXPECT_EQ(log.Count("[SceneManager] Scene activated: Game"), 1);
+    EXPECT_EQ(runner.world().activeScene().name(), "Game");
     EXPECT_GT(runner.runTime(), runner.world().time() + 0.4) << "the run clock went on behind the ad";
     EXPECT_EQ(log.Count("[Render] Screenshot saved: next.png"), 1);
 
@@ -104,9 +104,9 @@ TEST_F(WindowRunTest, ThroughTheMenuAndTheSandboxAdToTheNextScene) {
             colours.insert(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
         }
     EXPECT_GT(colours.size(), 4u) << "the screenshot is not blank";
-    // The next scene's Menu button sits at the top left on a dark screen; the ad's picture, which
-    // filled the middle, is gone.
-    auto button = shot->At(30, 335), middle = shot->At(320, 180);
+    // The game's pause button sits at the top left over the intro's black screen; the ad's
+    // picture, which filled the middle, is gone (below the intro's line of text).
+    auto button = shot->At(24, 330), middle = shot->At(320, 120);
     EXPECT_GT(button.r + button.g + button.b, middle.r + middle.g + middle.b + 30);
     EXPECT_LT(middle.b, 100);
 }

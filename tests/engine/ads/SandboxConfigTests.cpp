@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "engine/ads/SandboxConfig.h"
 
@@ -60,4 +64,19 @@ TEST(SandboxConfig, MissingFileGivesDefaultsAndNullAutoCloseIsOff) {
     auto nullClose = ParseSandboxConfig(R"({"autoCloseSeconds": null})", "a.json");
     EXPECT_TRUE(nullClose.errors.empty());
     EXPECT_FALSE(nullClose.config.autoCloseSeconds.has_value());
+}
+
+TEST(SandboxConfig, SettingsThatAreNoRegularFileGiveDefaultsAndAnErrorWithoutBlocking) {
+    std::string dir = (std::filesystem::temp_directory_path() / "brevmoor-sandbox-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(dir.data()));
+    const std::string fifo = dir + "/fifo.json", folder = dir + "/folder.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder);
+    for (const std::string& path : {fifo, folder}) {
+        auto r = LoadSandboxConfig(path);  // a FIFO opened for reading would block here
+        ASSERT_EQ(r.errors.size(), 1u) << path;
+        EXPECT_EQ(r.errors[0], path + ": not a regular file");
+        EXPECT_EQ(r.config.fillRate, SandboxConfig{}.fillRate);
+    }
+    std::filesystem::remove_all(dir);
 }

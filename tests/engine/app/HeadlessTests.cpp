@@ -15,16 +15,17 @@
 using namespace Engine;
 
 TEST(CommandLine, ParsesEveryOption) {
-    auto c = CommandLine::Parse({"--headless", "--scene",       "Game",
-                                 "--seconds",  "2.5",           "--frames",
-                                 "10",         "--input",       "play.txt",
-                                 "--window",   "800x600",       "--assets",
-                                 "a",          "--prefs",       "p.json",
-                                 "--log",      "l.txt",         "--lang",
-                                 "ru",         "--seed",        "42",
-                                 "--mute",     "--touch",       "--ads",
-                                 "off",        "--gles",        "--render-scale",
-                                 "0.6",        "--until-scene", "Menu"});
+    auto c = CommandLine::Parse({"--headless",  "--scene",       "Game",
+                                 "--seconds",   "2.5",           "--frames",
+                                 "10",          "--input",       "play.txt",
+                                 "--window",    "800x600",       "--assets",
+                                 "a",           "--prefs",       "p.json",
+                                 "--log",       "l.txt",         "--lang",
+                                 "ru",          "--seed",        "42",
+                                 "--mute",      "--touch",       "--ads",
+                                 "off",         "--gles",        "--render-scale",
+                                 "0.6",         "--until-scene", "Menu",
+                                 "--safe-area", "132,0,40,63"});
     ASSERT_TRUE(c.ok()) << c.error;
     EXPECT_EQ(c.mode, CommandLine::Mode::Play);
     EXPECT_TRUE(c.headless && c.mute && c.touch && c.gles);
@@ -40,6 +41,8 @@ TEST(CommandLine, ParsesEveryOption) {
     EXPECT_EQ(c.ads, "off");
     EXPECT_FLOAT_EQ(*c.renderScale, 0.6f);
     EXPECT_FALSE(CommandLine::Parse({}).renderScale) << "none given: the saved setting applies";
+    EXPECT_EQ((std::vector<int>{c.safeLeft, c.safeTop, c.safeRight, c.safeBottom}),
+              (std::vector<int>{132, 0, 40, 63}));
 
     auto v = CommandLine::Parse({"validate", "a.json", "b.json"});
     EXPECT_EQ(v.mode, CommandLine::Mode::Validate);
@@ -59,6 +62,14 @@ TEST(CommandLine, BadOptionsAreErrors) {
         {{"--ads", "always"}, "--ads expects sandbox, off or fail, got 'always'"},
         {{"--render-scale", "2"}, "--render-scale expects a number from 0.5 to 1, got '2'"},
         {{"--render-scale", "half"}, "--render-scale expects a number from 0.5 to 1, got 'half'"},
+        {{"--safe-area", "10,0,10"},
+         "--safe-area expects four pixel insets L,T,R,B (e.g. 0,0,0,0), got '10,0,10'"},
+        {{"--safe-area", "1,2,3,4,5"},
+         "--safe-area expects four pixel insets L,T,R,B (e.g. 0,0,0,0), got '1,2,3,4,5'"},
+        {{"--safe-area", "-1,0,0,0"},
+         "--safe-area expects four pixel insets L,T,R,B (e.g. 0,0,0,0), got '-1,0,0,0'"},
+        {{"--safe-area", "a,0,0,0"},
+         "--safe-area expects four pixel insets L,T,R,B (e.g. 0,0,0,0), got 'a,0,0,0'"},
         {{"--scene", ""}, "--scene needs a value"},
         {{"--fly"}, "unknown option '--fly'"},
         {{"stray"}, "unknown option 'stray'"},

@@ -131,6 +131,31 @@ TEST_F(LoopbackAudio, PausedAudioHoldsItsPlaceAndMutedAudioKeepsTime) {
     EXPECT_FALSE(s.isPlaying());
 }
 
+TEST_F(LoopbackAudio, MasterVolumeScalesTheMixAndMuteStillSilencesIt) {
+    AudioSource& s = MakeSource(world, Tone(1.0, 0.8f), true);
+    s.Play();
+    const double full = Rms(Frames(4));
+    struct Case {
+        float set;
+        float kept;
+    };
+    // Out of range and not-a-number settings never amplify or invert the mix.
+    const Case cases[] = {{0.5f, 0.5f}, {0.f, 0.f},           {2.f, 1.f},
+                          {-1.f, 0.f},  {std::nanf(""), 1.f}, {0.25f, 0.25f}};
+    for (const Case& c : cases) {
+        Audio::SetMasterVolume(c.set);
+        EXPECT_EQ(Audio::MasterVolume(), c.kept) << c.set;
+        Frame();  // OpenAL ramps the gain over one update
+        EXPECT_NEAR(Rms(Frame()), full * c.kept, full * 0.03) << c.set;
+    }
+    Audio::SetMuted(true);
+    Frame();
+    EXPECT_LT(Peak(Frame()), 1e-4);
+    Audio::SetMuted(false);
+    Frame();
+    EXPECT_NEAR(Rms(Frame()), full * 0.25, full * 0.03) << "the volume outlives a mute";
+}
+
 TEST_F(LoopbackAudio, SpatialBlendPlacesTheSoundAroundTheListener) {
     Audio::Shutdown();
     Open(2);

@@ -63,6 +63,7 @@ protected:
     void TearDown() override {
         Engine::Audio::SetPaused(false);
         Engine::Audio::SetMuted(false);
+        Engine::Audio::SetMasterVolume(1.f);
         Engine::Audio::Shutdown();
     }
     /// One frame of the World, then that frame's worth of sound.

@@ -7,6 +7,7 @@
 
 #include "engine/render/Bitmap.h"
 #include "engine/render/RenderTexture.h"
+#include "tests/TestPaths.h"
 
 namespace Engine {
 namespace {
@@ -61,7 +62,8 @@ TEST(Bitmap, PngKeepsBottomRowFirstAndBadFilesNameThePath) {
     Bitmap img(4, 3);
     img.Set(0, 0, {255, 0, 0, 255});  // bottom-left
     img.Set(3, 2, {0, 0, 255, 128});  // top-right
-    auto dir = std::filesystem::temp_directory_path();
+    Tests::TempFolder folder("brevmoor-image");
+    auto dir = folder.path();
     std::string error;
     const std::string path = (dir / "brevmoor-image-test.png").string();
     ASSERT_TRUE(SavePng(img, path, error)) << error;

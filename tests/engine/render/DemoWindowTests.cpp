@@ -17,6 +17,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/ui/UiCamera.h"
 #include "engine/ui/UiRect.h"
+#include "tests/TestPaths.h"
 #include "tests/engine/render/TestAssets.h"
 
 namespace Engine {
@@ -60,7 +61,7 @@ protected:
     void TearDown() override { app.reset(); }
 
     Bitmap Screenshot(const std::string& name) {
-        auto path = std::filesystem::temp_directory_path() / name;
+        auto path = shots / name;
         EXPECT_TRUE(app->renderSystem()->RequestScreenshot(path.string()));
         app->Frame();
         std::string error;
@@ -73,6 +74,7 @@ protected:
     World world;
     SceneManager scenes{world};
     std::unique_ptr<App> app;
+    Tests::TempFolder shots{"brevmoor-demo-window"};
 };
 
 TEST_P(DemoWindow, ShowsTheLitCrateTheLabelAndTheSecurityPicture) {

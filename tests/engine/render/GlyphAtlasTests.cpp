@@ -59,6 +59,14 @@ TEST(GlyphAtlas, MissingFontNamesThePath) {
     EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos);
 }
 
+TEST(GlyphAtlas, FontWithHugeGlyphsIsRefusedBeforeItIsRendered) {
+    const std::string font = Tests::SourceDir() + "/tests/fonts/HugeGlyphs.ttf";
+    std::string error;
+    EXPECT_FALSE(GlyphAtlas::Build(font, 40, error));
+    EXPECT_EQ(error.rfind(font + ": the font is damaged: ", 0), 0u) << error;
+    EXPECT_NE(error.find("pixels at size 40"), std::string::npos) << error;
+}
+
 // Cut copies of the real font: each is refused with its path, by the loader every part of the
 // engine opens fonts with, by the atlas and by the measurer alike, and nothing crashes.
 TEST(GlyphAtlas, TruncatedFontsAreRefusedAlikeEverywhere) {

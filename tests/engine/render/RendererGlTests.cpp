@@ -10,6 +10,7 @@
 #include "engine/render/GlContext.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "tests/TestPaths.h"
 #include "tests/engine/render/TestAssets.h"
 
 namespace Engine {
@@ -175,8 +176,8 @@ TEST_P(RendererGl, ScreenshotRoundTripsThroughPng) {
     renderer->DrawQuad({0, 0}, {20, 10}, {1, 0, 0, 1});  // bottom-left marks orientation
     renderer->EndUi();
     Bitmap shot = renderer->CaptureScreen(w, h);
-    auto path =
-        std::filesystem::temp_directory_path() / ("brevmoor-shot-" + std::to_string(GetParam()) + ".png");
+    Tests::TempFolder folder("brevmoor-shot");
+    auto path = folder / "shot.png";
     std::string error;
     ASSERT_TRUE(SavePng(shot, path.string(), error)) << error;
     auto back = LoadImageFile(path.string(), error);

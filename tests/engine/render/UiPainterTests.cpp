@@ -53,8 +53,9 @@ TEST(UiPainter, DropdownShowsItsCaptionAndItsOpenListOnTop) {
     auto* dropdown = world.FindFirst<Dropdown>();
     ASSERT_TRUE(dropdown);
 
+    Tests::TempFolder shots("brevmoor-ui-painter");
     auto shoot = [&](const char* name) {
-        auto path = (std::filesystem::temp_directory_path() / name).string();
+        auto path = (shots / name).string();
         EXPECT_TRUE(app.renderSystem()->RequestScreenshot(path));
         app.Frame();
         auto img = LoadImageFile(path, error);
@@ -113,8 +114,9 @@ TEST(UiPainter, CanvasesOfOneSortOrderDrawInTheOrderTheHitTestUses) {
     red->GetComponent<Canvas>()->SetEnabled(true);  // switched on last
 
     const Vec2 centre{Screen::width() * 0.5f, Screen::height() * 0.5f};
+    Tests::TempFolder shots("brevmoor-ui-painter");
     auto seenAndTapped = [&](const char* file) {
-        auto path = (std::filesystem::temp_directory_path() / file).string();
+        auto path = (shots / file).string();
         EXPECT_TRUE(app.renderSystem()->RequestScreenshot(path));
         app.Frame();
         auto img = LoadImageFile(path, error);

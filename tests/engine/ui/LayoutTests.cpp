@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "UiFixture.h"
 #include "engine/core/Reflect.h"
 #include "engine/io/SceneFile.h"
@@ -219,6 +221,45 @@ TEST_F(LayoutTest, ResizingTheScreenMovesAnchoredRectsAtTheNextQuery) {
     ExpectNear(Vec2(corner->position()), {1280, 0});
     Screen::SetSize(1920, 1080);
     ExpectNear(Vec2(corner->position()), {1920, 0});
+}
+
+// A phone in landscape with its notch on the left: overlay canvases scale to and fill the safe
+// area, so corner elements and hits stay clear of the insets; a canvas that ignores the safe area
+// (a fade) still covers the whole screen, and camera canvases are left alone.
+TEST_F(LayoutTest, OverlayCanvasesKeepToTheSafeAreaUnlessTheyIgnoreIt) {
+    struct Restore {
+        ~Restore() { Screen::SetSafeAreaInsets({}); }
+    } restore;
+    Screen::SetSize(2340, 1080);
+    Screen::SetSafeAreaInsets({132, 0, 40, 63});
+    const ScreenRect safe = Screen::safeArea();
+    EXPECT_EQ(safe.x, 132.f);
+    EXPECT_EQ(safe.y, 63.f);
+    EXPECT_EQ(safe.width, 2340.f - 172.f);
+    EXPECT_EQ(safe.height, 1080.f - 63.f);
+
+    UiRect* topLeft = MakeRect("topLeft", {0, 1}, {0, 1}, {0, 1}, {0, 0}, {200, 100});
+    UiRect* bottomRight = MakeRect("bottomRight", {1, 0}, {1, 0}, {1, 0}, {0, 0}, {200, 100});
+    UiRect* fill = MakeRect("fill", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    fill->object().AddComponent<Image>();
+    ExpectNear(Vec2(topLeft->GetWorldCorners()[1]), {132, 1080}, 1e-2f);
+    ExpectNear(Vec2(bottomRight->GetWorldCorners()[3]), {2300, 63}, 1e-2f);
+    EXPECT_NEAR(canvas->scaleFactor(),
+                std::exp2(0.5f * (std::log2(safe.width / 1920.f) + std::log2(safe.height / 1080.f))), 1e-5f);
+    EventSystem* es = EventSystem::For(world);
+    EXPECT_EQ(es->Raycast({100, 500}).rect, nullptr) << "the notch takes no taps of this canvas";
+    EXPECT_EQ(es->Raycast({140, 500}).rect, fill);
+
+    canvas->ignoreSafeArea = true;
+    ExpectNear(Vec2(topLeft->GetWorldCorners()[1]), {0, 1080}, 1e-2f);
+    ExpectNear(Vec2(fill->GetWorldCorners()[2]), {2340, 1080}, 1e-2f);
+    EXPECT_EQ(es->Raycast({100, 500}).rect, fill);
+
+    // Insets wider than the screen leave a pixel, never a negative size.
+    Screen::SetSafeAreaInsets({3000, 0, 0, -5});
+    EXPECT_EQ(Screen::safeArea().width, 1.f);
+    EXPECT_EQ(Screen::safeArea().x, 2339.f);
+    EXPECT_EQ(Screen::safeAreaInsets().bottom, 0);
 }
 
 // A full-screen panel under an object that holds a script and no rect, as a loading screen is

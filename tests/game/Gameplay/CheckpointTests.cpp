@@ -205,6 +205,30 @@ TEST_F(CheckpointTest, TextsComeFromTheLanguageFilesAndKeepTheirWordingOnScreen)
     EXPECT_TRUE(tasks->HasActiveTask());  // skipped its empty monologue
 }
 
+// A checkpoint's first frame can come before the language files are in (a scene started by
+// itself creates the manager with it): the text shown at activation is the file's, not the scene's.
+TEST_F(CheckpointTest, FilesArrivingAfterTheFirstFrameGiveTheTextsAtActivation) {
+    WriteAsset("Localization/ru.json",
+               R"({"checkpoints": {"checkpoint1": {"monologue": "Снова гром.", "task": "Найти фонарик"}}})");
+    Engine::Preferences::SetString(LocalizationManager::kLanguageKey, "ru");
+    auto& lo = world.CreateObject("Localization");
+    lo.SetActive(false);
+    auto* lm = lo.AddComponent<LocalizationManager>();
+    lm->supportedLanguages = {"ru"};
+    CreateDisplays();
+    auto* cp = CreateCheckpoint("checkpoint1", true, "configured");
+    lo.SetActive(true);
+    world.Step(kFrame);  // the checkpoint's first frame comes before any file is read
+    EXPECT_EQ(cp->monologueText, "configured");
+    ASSERT_TRUE(StepUntil([&] { return lm->HasLanguageData("ru"); }));
+
+    cp->Activate();
+    EXPECT_EQ(monologueLabel->GetText(), "Снова гром.");
+    for (int i = 0; i < 300 && !tasks->HasActiveTask(); ++i)
+        world.Step(kFrame);
+    EXPECT_EQ(taskLabel->GetText(), "Найти фонарик");
+}
+
 TEST_F(CheckpointTest, ManagerActivatesCompletesAndSkipsEmptyEntries) {
     CreateDisplays();
     auto& mo = world.CreateObject("Checkpoints");

@@ -2,12 +2,16 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/SceneObject.h"
+#include "engine/io/SceneFile.h"
 #include "engine/io/Validate.h"
+#include "game/Localization/LocalizationManager.h"
 #include "game/Meta/Ads/MediationAdsService.h"
 #include "tests/game/SceneFlowFixture.h"
 
@@ -145,4 +149,47 @@ TEST_F(BootTest, ValidateReportsTheFirstSceneIndexesTheBootRefuses) {
         Meta::Ads::Services::SetAdsController(nullptr);
     }
     fs::remove_all(copy);
+}
+
+// A language manager in the boot scene reads its files while the ads start: the first scene is
+// loaded at once but goes live only once the manager has read every file, so its labels never
+// look their texts up too early.
+TEST_F(BootTest, TheFirstSceneWaitsForTheBootScenesLanguageManager) {
+    // Twelve languages whose files are missing: each read still takes a frame of its own.
+    std::string codes;
+    for (int i = 0; i < 12; ++i)
+        codes += std::string(i ? ", " : "") + "\"x" + std::to_string(i) + "\"";
+    const std::string text = R"({ "objects": [
+      { "name": "Bootstrapper", "id": "bootstrapper", "components": [
+        { "type": "Bootstrapper", "_mediationAdsService": { "ref": "ads" } } ] },
+      { "name": "MediationAdsService", "id": "ads", "components": [
+        { "type": "MediationAdsService", "_androidAppKey": ")" +
+                             std::string(SceneFlowTest::kKey) +
+                             R"(" } ] },
+      { "name": "Localization", "components": [
+        { "type": "LocalizationManager", "supportedLanguages": [)" +
+                             codes + "] } ] } ] }";
+    auto result = Engine::BuildSceneFromText(world, text, "BootWithLanguages.json", "BootWithLanguages", 0);
+    ASSERT_TRUE(result.ok()) << result.errors[0].ToString();
+    world.SetActiveScene(*result.scene);
+    world.ActivateScene(*result.scene);
+    auto* languages = Brevmoor::Localization::LocalizationManager::Instance();
+    ASSERT_NE(languages, nullptr);
+    auto* boot = world.FindFirst<Bootstrapper>();
+    world.Step(SceneFlowTest::kFrame);
+    sdk->FireInitialized();
+    bool heldWhileReading = false;
+    // File reads take wall time and frames here take none: the bound is ten seconds.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Active() != "Menu" && std::chrono::steady_clock::now() < end) {
+        if (boot->firstSceneLoad().valid() && boot->firstSceneLoad().progress() >= 0.9f &&
+            languages->IsLoading())
+            heldWhileReading = true;
+        world.Step(SceneFlowTest::kFrame);
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(Active(), "Menu");
+    EXPECT_FALSE(languages->IsLoading()) << "activated before the files were read";
+    EXPECT_EQ(log.Count("Failed to load localization file: Localization/x11.json"), 1);
+    EXPECT_TRUE(heldWhileReading) << "the scene was ready before the files: its gate stayed shut";
 }

@@ -8,13 +8,15 @@
 #include "engine/core/Log.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/io/Preferences.h"
+#include "tests/TestPaths.h"
 
 namespace {
 
 TEST(LanguageStartup, LangOptionIsSavedAsTheChosenLanguage) {
     Engine::Log::SetEchoToStderr(false);
     Engine::LogCapture log;
-    auto dir = std::filesystem::temp_directory_path() / "brevmoor-lang-startup";
+    Tests::TempFolder folder("brevmoor-lang-startup");
+    auto dir = folder.path();
     std::filesystem::create_directories(dir / "scenes");
     std::ofstream(dir / "scenes.json") << R"(["scenes/Empty.json"])";
     std::ofstream(dir / "scenes" / "Empty.json") << R"({"objects": []})";

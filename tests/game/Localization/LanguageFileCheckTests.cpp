@@ -7,6 +7,7 @@
 
 #include "engine/io/Validate.h"
 #include "game/Localization/LanguageFileCheck.h"
+#include "game/Localization/LocalizationData.h"
 #include "tests/TestPaths.h"
 #include "tests/game/StoryTestSupport.h"
 
@@ -21,9 +22,12 @@ std::string FullFile(const std::string& newGame, const std::string& extra = "") 
     for (int i = 1; i <= 6; ++i)
         cps += std::string(i > 1 ? "," : "") + "\"checkpoint" + std::to_string(i) +
                "\": {\"monologue\": \"Thunder.\", \"task\": \"Find the light\"}";
+    std::string settings;
+    for (const char* name : LocalizationData::Settings::kNames)
+        settings += std::string(settings.empty() ? "" : ",") + "\"" + name + "\": \"" + name + "\"";
     return "{\"ui\": {\"newGame\": \"" + newGame + "\", \"loading\": \"Loading\"}," +
            "\"intro\": {\"line1\": \"a\", \"line2\": \"b\", \"line3\": \"c\"}, \"checkpoints\": {" + cps +
-           "}" + extra + "}";
+           "}, \"settings\": {" + settings + "}" + extra + "}";
 }
 
 class LanguageFileCheckTest : public StoryTest::StoryWorld {
@@ -66,6 +70,7 @@ TEST_F(LanguageFileCheckTest, MissingKeysUndrawableCharactersAndEmptyTexts) {
     EXPECT_TRUE(has("error: assets/Localization/ru.json: final.line1: missing (present in en.json)"));
     EXPECT_TRUE(has("error: assets/Localization/pt.json: intro.line1: missing"));
     EXPECT_TRUE(has("error: assets/Localization/pt.json: checkpoints.checkpoint6.task: missing"));
+    EXPECT_TRUE(has("error: assets/Localization/pt.json: settings.mainMenu: missing"));
     EXPECT_TRUE(has("warning: assets/Localization/pt.json: ui.newGame: empty text"));
     EXPECT_TRUE(has("error: assets/Localization/pt.json: ui.loading: the font cannot draw U+0F00"));
     EXPECT_FALSE(has("error: assets/Localization/en.json: final.line1: missing (present in en.json)"));
@@ -126,6 +131,9 @@ TEST_F(LanguageFileCheckTest, AFileCheckedAloneHoldsEveryKeyItself) {
         {"a key absent from a group that is present",
          replaced(", \"loading\": \"Loading\"", ""),
          {"error: assets/Localization/ru.json: ui.loading: missing"}},
+        {"a settings text absent",
+         replaced(",\"back\": \"back\"", ""),
+         {"error: assets/Localization/ru.json: settings.back: missing"}},
         {"a key that is null",
          replaced("\"Loading\"", "null"),
          {"error: assets/Localization/ru.json: ui.loading: missing"}},
@@ -161,7 +169,7 @@ TEST_F(LanguageFileCheckTest, ValidateChecksLanguageFilesAsTheirOwnKind) {
         return std::pair(errors, out.str());
     };
     auto [folderErrors, folder] = run({});
-    EXPECT_EQ(folderErrors, 16) << folder;  // es.json, added beside the shipped three, lacks 16 keys
+    EXPECT_EQ(folderErrors, 29) << folder;  // es.json, added beside the shipped three, lacks 29 keys
     EXPECT_NE(folder.find("Localization/es.json: ui.loading: missing"), std::string::npos) << folder;
 
     WriteAsset("Localization/ru.json", "{\"ui\": ");

@@ -76,8 +76,9 @@ TEST_F(LanguageSaveKill, KilledAtRandomPointsTheFileHoldsThePreviousOrTheNewChoi
         close(fds[0]);
         ASSERT_FALSE(begun.empty());
 
-        auto doc = nlohmann::json::parse(SavedFile(), nullptr, false);
-        ASSERT_TRUE(doc.is_object()) << "round " << round << ": the file is not valid JSON";
+        std::string text = SavedFile();
+        auto doc = nlohmann::json::parse(text, nullptr, false);
+        ASSERT_TRUE(doc.is_object()) << "round " << round << ": the file is not valid JSON: [" << text << "]";
         ASSERT_TRUE(doc.contains("SelectedLanguage") && doc["SelectedLanguage"].is_string())
             << "round " << round;
         std::string saved = doc["SelectedLanguage"];

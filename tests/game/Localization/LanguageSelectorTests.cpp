@@ -93,12 +93,31 @@ TEST_F(LanguageSelectorTest, WithAnApplyButtonOnlyTheButtonApplies) {
     EXPECT_EQ(changes, 1);
 
     // An index the list no longer has applies nothing.
-    manager->RemoveSupportedLanguage("pt");
     manager->SetLanguage("en");
+    dropdown->SetValue(2);
+    manager->RemoveSupportedLanguage("pt");
     changes = 0;
     button->Click();
     EXPECT_EQ(manager->GetCurrentLanguage(), "en");
     EXPECT_EQ(changes, 0);
+}
+
+// The title screen's dropdown and the settings panel's: a choice in one shows in the other, and
+// showing it applies nothing.
+TEST_F(LanguageSelectorTest, TwoSelectorsStayInStep) {
+    CreateManager("en");
+    CreateSelector();
+    Engine::Dropdown* first = dropdown;
+    CreateSelector();
+    Engine::Dropdown* second = dropdown;
+    second->SetValue(2);
+    EXPECT_EQ(manager->GetCurrentLanguage(), "pt");
+    EXPECT_EQ(first->GetValue(), 2);
+    EXPECT_EQ(first->captionText(), "Português");
+    EXPECT_EQ(changes, 1);
+    manager->SetLanguage("es");  // not in the list: the dropdowns keep what they show
+    EXPECT_EQ(first->GetValue(), 2);
+    EXPECT_EQ(changes, 2);
 }
 
 TEST_F(LanguageSelectorTest, WithoutAManagerTheDropdownIsLeftAlone) {

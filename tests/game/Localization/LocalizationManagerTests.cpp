@@ -16,6 +16,7 @@ const char* kPartialFile = R"({
   "intro": {"line1": "", "line2": "The storm came."},
   "checkpoints": {"checkpoint2": {"monologue": "Thunder again."}},
   "final": {"line1": "The storm passed."},
+  "settings": {"back": "Back", "on": null},
   "extra": {"x": "ignored"}
 })";
 
@@ -58,6 +59,9 @@ TEST_F(ManagerTest, LookupFollowsThePresentRecordsAndFallsBackToTheKey) {
         {"checkpoints.checkpoint1.monologue", "checkpoints.checkpoint1.monologue"},  // absent record
         {"final.line1", "The storm passed."},
         {"final.line2", "final.line2"},
+        {"settings.back", "Back"},
+        {"settings.on", ""},  // null counts as absent: the group is present
+        {"settings.unknown", "settings.unknown"},
         {"extra.x", "extra.x"},
         {"ui", "ui"},
         {"UI.loading", "UI.loading"},

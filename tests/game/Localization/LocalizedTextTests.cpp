@@ -58,7 +58,7 @@ protected:
     double firstFrameTime = 0.0;
 };
 
-TEST_F(LocalizedTextTest, WritesOnTheFirstFrameAgainAtOneSecondAndFollowsChangesFromOneAndAHalf) {
+TEST_F(LocalizedTextTest, WritesOnTheFirstFrameAgainAtOneSecondAndFollowsChangesFromTheFirstFrame) {
     LoadManager();
     auto* t = CreateLabel("ui.newGame");
     world.Step(kFrame);
@@ -72,15 +72,32 @@ TEST_F(LocalizedTextTest, WritesOnTheFirstFrameAgainAtOneSecondAndFollowsChanges
     StepToAfterFirstFrame(1.02);
     EXPECT_EQ(basic->GetText(), "New Game");  // the 1-second rewrite
 
-    manager->SetLanguage("ru");  // before the subscription: not followed
+    // The manager was there on the first frame: followed at once, and once only.
+    ASSERT_TRUE(t->IsSubscribed());
+    manager->SetLanguage("ru");
+    EXPECT_EQ(basic->GetText(), "Новая игра");
+    StepToAfterFirstFrame(1.52);
+    EXPECT_EQ(manager->OnLanguageChanged.Count(), 1u);
+    manager->SetLanguage("en");
     EXPECT_EQ(basic->GetText(), "New Game");
+    manager->SetLanguage("ru");
+    EXPECT_EQ(rich->GetText(), "Новая игра");
+}
+
+// A label made before any manager: the 1.5-second call is what subscribes it.
+TEST_F(LocalizedTextTest, AManagerThatComesLaterIsFollowedFromOneAndAHalfSeconds) {
+    auto* t = CreateLabel("ui.newGame");
+    world.Step(kFrame);
+    firstFrameTime = world.time();
+    EXPECT_FALSE(t->IsSubscribed());
+    LoadManager();
+    manager->SetLanguage("ru");
+    StepToAfterFirstFrame(1.45);
     EXPECT_FALSE(t->IsSubscribed());
     StepToAfterFirstFrame(1.52);
     ASSERT_TRUE(t->IsSubscribed());
     manager->SetLanguage("en");
     EXPECT_EQ(basic->GetText(), "New Game");
-    manager->SetLanguage("ru");
-    EXPECT_EQ(rich->GetText(), "Новая игра");
 }
 
 TEST_F(LocalizedTextTest, ShowsTheKeyUntilTheFileIsInThenTheText) {

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "engine/core/Reflect.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "game/Environment/SimpleFPSController.h"
+#include "game/Gameplay/PlayerSettings.h"
 #include "game/Player/MobileFirstPersonController.h"
 #include "tests/game/ControlsScene.h"
 
@@ -278,6 +280,56 @@ TEST_F(ControllerTest, GamepadStandsInWhereTheTouchInputsAreIdle) {
     float pitch = RotationX(controller);
     Look({0, -1});  // a swipe this frame: the pad is not added
     EXPECT_FLOAT_EQ(RotationX(controller), pitch + 2.f);
+}
+
+// The settings panel's look sensitivity and inverted look reach every look input of both
+// controllers: the swipe, the touch controller's right stick, the simple controller's mouse.
+TEST_F(ControllerTest, ThePlayersLookSettingsScaleAndInvertEveryLookInput) {
+    using Brevmoor::Gameplay::PlayerSettings;
+    enum class Input { Swipe, Stick, Mouse };
+    struct Case {
+        const char* name;
+        Kind kind;
+        Input input;
+        float pitch, yaw;  // with the defaults; the settings below double and invert the pitch
+    };
+    const Case cases[] = {
+        {"touch controller, swipe", Kind::MobileDynamic, Input::Swipe, -2.f, 2.f},
+        {"touch controller, right stick", Kind::MobileDynamic, Input::Stick, -2.4f, 0.f},
+        {"simple controller, swipe", Kind::Simple, Input::Swipe, -1.f, 1.f},
+        {"simple controller, mouse", Kind::Simple, Input::Mouse, -2.f, 2.f},
+    };
+    for (bool customised : {false, true}) {
+        if (customised) {
+            PlayerSettings::SetLookSensitivityTenths(20);
+            PlayerSettings::SetInvertLook(true);
+        }
+        const float scale = customised ? 2.f : 1.f;
+        const float flip = customised ? -1.f : 1.f;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << (customised ? ", x2 inverted" : ", defaults"));
+            ClearScene();
+            auto* controller = Build(c.kind);
+            if (c.input == Input::Swipe) PressLook(kStep);
+            const float yaw = Yaw();
+            switch (c.input) {
+                case Input::Swipe:
+                    Look({1, 1});
+                    break;
+                case Input::Stick:
+                    Engine::Input::InjectGamepadStick(false, {0, 1});
+                    Frame(kStep);
+                    Engine::Input::InjectGamepadStick(false, {0, 0});
+                    break;
+                case Input::Mouse:
+                    Engine::Input::InjectMouseMotion(10.f, 10.f);
+                    Frame(kStep);
+                    break;
+            }
+            EXPECT_NEAR(RotationX(controller), c.pitch * scale * flip, 1e-3f);
+            EXPECT_NEAR(Yaw() - yaw, c.yaw * scale, 1e-2f);
+        }
+    }
 }
 
 TEST_F(ControllerTest, TouchControllerWithoutCameraOrBody) {

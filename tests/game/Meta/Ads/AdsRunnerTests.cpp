@@ -10,6 +10,7 @@
 #include "game/Localization/LocalizationManager.h"
 #include "game/Meta/Ads/AdsRunner.h"
 #include "game/Meta/Ads/Services.h"
+#include "tests/TestPaths.h"
 
 using Infrastructure::AdsRunner;
 using namespace Meta::Ads;
@@ -128,7 +129,8 @@ TEST_F(RunnerTest, NextCountdownWaitsForTheAttemptToEnd) {
 
 TEST_F(RunnerTest, PrefixFollowsTheLanguageEachSecond) {
     namespace fs = std::filesystem;
-    auto prefs = fs::temp_directory_path() / "brevmoor-runner-test";
+    Tests::TempFolder folder("brevmoor-runner");
+    auto prefs = folder.path();
     setenv("XDG_DATA_HOME", prefs.c_str(), 1);
     using Brevmoor::Localization::LocalizationManager;
     auto* manager = world.CreateObject("Localization").AddComponent<LocalizationManager>();

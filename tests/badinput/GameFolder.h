@@ -1,0 +1,66 @@
+#pragma once
+// A throw-away home for one run of the real game binary:
+//
+//   <base>/tree/assets/      a copy of the build's asset folder (--assets)
+//   <base>/tree/prefs.json   the preferences file (--prefs; absent until a case writes it)
+//   <base>/tree/home/        HOME and XDG_DATA_HOME, so no default path leads out of the tree
+//   <base>/tree/work/        the working folder
+//   <base>/out/              the game's log (--log) and its stderr, outside the snapshot
+//
+// Everything hostile a case makes lives under the tree; Snapshot() records the tree so a case can
+// see that the game changed nothing it was not allowed to.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace BadInput {
+
+struct GameRun {
+    bool timedOut = false;
+    int signal = 0;     // the signal that ended the game, 0 when it exited
+    int exitCode = -1;  // when it exited
+    std::string log;    // the --log file
+    std::string stderrText;
+};
+
+/// One file system entry as the snapshot sees it (links are not followed, FIFOs not opened).
+struct TreeEntry {
+    std::filesystem::file_type type = std::filesystem::file_type::none;
+    std::filesystem::perms perms = std::filesystem::perms::none;
+    std::string content;  // regular files: the bytes; links: the target
+    bool operator==(const TreeEntry&) const = default;
+};
+
+class GameFolder {
+public:
+    GameFolder();
+    ~GameFolder();
+    GameFolder(const GameFolder&) = delete;
+    GameFolder& operator=(const GameFolder&) = delete;
+
+    const std::filesystem::path& tree() const { return tree_; }
+    std::filesystem::path assets() const { return tree_ / "assets"; }
+    std::filesystem::path prefs() const { return tree_ / "prefs.json"; }
+
+    /// The text of a file below the tree ("assets/scenes/MainMenu.json").
+    std::string Read(const std::string& relative) const;
+    /// Replaces (or makes) a file below the tree.
+    void Write(const std::string& relative, const std::string& bytes) const;
+    /// Replaces a file below the tree by a FIFO that nobody writes to, or by an empty folder.
+    void MakeFifo(const std::string& relative) const;
+    void MakeFolder(const std::string& relative) const;
+    void Remove(const std::string& relative) const;
+
+    /// Every entry below the tree by its relative path.
+    std::map<std::string, TreeEntry> Snapshot() const;
+
+    /// Runs the game with `args` after the folder's own options; kills it (by its id) when it runs
+    /// longer than `timeoutSeconds`.
+    GameRun Run(const std::vector<std::string>& args, double timeoutSeconds) const;
+
+private:
+    std::filesystem::path base_, tree_, out_;
+};
+
+}  // namespace BadInput

@@ -1,0 +1,113 @@
+// The pause panel of the shipped Game scene: its button, Escape, an ad's pause it must not lift,
+// the cursor, and the way back to the menu.
+#include <string>
+
+#include "engine/audio/Audio.h"
+#include "engine/input/Input.h"
+#include "game/Gameplay/PlayerSettings.h"
+#include "game/UI/PausePanel.h"
+#include "game/UI/SettingsPanel.h"
+#include "tests/game/UI/MenuFixture.h"
+
+using Brevmoor::UI::PausePanel;
+using MenuTest::kFrame;
+
+namespace {
+
+struct PausePanelTest : MenuTest::Fixture {
+    PausePanel* pause = nullptr;
+    void SetUp() override {
+        Fixture::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(scenes.LoadNow("Game"));
+        world.StepFrames(2);
+        pause = world.FindFirst<PausePanel>();
+        ASSERT_NE(pause, nullptr);
+    }
+    void Press(const char* key) {
+        Engine::Input::InjectKey(key, true);
+        world.Step(kFrame);
+        Engine::Input::InjectKey(key, false);
+        world.Step(kFrame);
+    }
+    bool Shown(const std::string& id) { return world.FindByIdOrPath(id)->activeInHierarchy(); }
+    bool PanelUp() { return Shown("pauseRoot") && !Shown("pauseButton"); }
+};
+
+TEST_F(PausePanelTest, TheButtonAndEscapeStopTheWorldAndResumeGivesItBack) {
+    ASSERT_FALSE(PanelUp());
+    Engine::Input::LockCursor(true);
+    Tap("pauseButton");
+    world.Step(kFrame);
+    ASSERT_TRUE(pause->IsPaused());
+    EXPECT_TRUE(world.paused());
+    EXPECT_TRUE(Engine::Audio::IsPaused());
+    EXPECT_TRUE(PanelUp());
+    EXPECT_FALSE(Engine::Input::cursorLocked()) << "the mouse points at the panel";
+    const double time = world.time();
+    world.StepFrames(30);
+    EXPECT_EQ(world.time(), time);
+
+    // Escape, read while paused, resumes; the cursor is taken back as it was.
+    Press(PausePanel::kPauseKey);
+    EXPECT_FALSE(pause->IsPaused());
+    EXPECT_FALSE(world.paused());
+    EXPECT_FALSE(PanelUp());
+    EXPECT_TRUE(Engine::Input::cursorLocked());
+    EXPECT_GT(world.time(), time);
+
+    Press(PausePanel::kPauseKey);
+    ASSERT_TRUE(pause->IsPaused());
+    // The settings opened from the pause close with it.
+    Tap("pauseSettingsButton");
+    world.Step(kFrame);
+    EXPECT_TRUE(Shown("pauseSettingsPanel"));
+    EXPECT_FALSE(Shown("pauseMenu"));
+    Tap("pauseSensitivityUp");
+    world.Step(kFrame);
+    EXPECT_EQ(Brevmoor::Gameplay::PlayerSettings::LookSensitivityTenths(), 11);
+    Press(PausePanel::kPauseKey);
+    EXPECT_FALSE(world.paused());
+    EXPECT_FALSE(Shown("pauseSettingsPanel"));
+    Tap("pauseButton");
+    world.Step(kFrame);
+    EXPECT_TRUE(Shown("pauseMenu"));
+    Tap("pauseResume");
+    world.Step(kFrame);
+    EXPECT_FALSE(world.paused());
+    Engine::Input::LockCursor(false);
+}
+
+// An interstitial pauses the World too: the panel never lifts that pause, nor pauses over it.
+TEST_F(PausePanelTest, APauseThatIsNotItsOwnIsLeftAlone) {
+    world.SetPaused(true);
+    Press(PausePanel::kPauseKey);
+    EXPECT_FALSE(pause->IsPaused());
+    EXPECT_FALSE(PanelUp());
+    EXPECT_TRUE(world.paused());
+    world.SetPaused(false);
+
+    // Paused by the panel, then the scene goes: no paused World is left behind.
+    pause->Pause();
+    ASSERT_TRUE(world.paused());
+    ASSERT_TRUE(scenes.LoadNow("MainMenu"));
+    EXPECT_FALSE(world.paused());
+}
+
+TEST_F(PausePanelTest, MainMenuRunsTheWorldAgainAndLoadsTheMenuOnce) {
+    Tap("pauseButton");
+    world.Step(kFrame);
+    ASSERT_TRUE(world.paused());
+    Tap("pauseMainMenu");
+    world.Step(kFrame);
+    EXPECT_FALSE(world.paused()) << "the return waits in game time";
+    EXPECT_TRUE(PanelUp()) << "the panel stays up, taking the taps";
+    Tap("pauseMainMenu");
+    Press(PausePanel::kPauseKey);
+    EXPECT_FALSE(world.paused());
+    ASSERT_TRUE(StepUntil([&] { return Active() == "MainMenu"; }, {}, 60));
+    EXPECT_EQ(log.Count("[MainMenuButton] LoadMainMenu вызван. Сцена: MainMenu"), 1);
+    EXPECT_EQ(log.Count("[MainMenuButton] Загружаю сцену: MainMenu"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The title screen's buttons and its settings dialog, tapped through the real event system over
+// the shipped menu scene.
+#include <string>
+#include <vector>
+
+#include "engine/ui/Button.h"
+#include "engine/ui/TextLabel.h"
+#include "game/Gameplay/PlayerSettings.h"
+#include "game/UI/ConsentPopup.h"
+#include "game/UI/SettingsPanel.h"
+#include "tests/game/UI/MenuFixture.h"
+
+using Brevmoor::Gameplay::PlayerSettings;
+using Brevmoor::UI::SettingsPanel;
+
+namespace {
+
+struct TitleScreenTest : MenuTest::Fixture {
+    void SetUp() override {
+        Fixture::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(BootToMenu());
+        world.StepFrames(2);
+    }
+    void TapAndStep(const std::string& id) {
+        Tap(id);
+        world.Step(MenuTest::kFrame);
+    }
+    std::string Text(const std::string& id) {
+        return world.FindByIdOrPath(id)->GetComponent<Engine::TextLabel>()->GetText();
+    }
+    bool Shown(const std::string& id) { return world.FindByIdOrPath(id)->activeInHierarchy(); }
+};
+
+TEST_F(TitleScreenTest, SettingsStepWithinTheirRangesSaveAndShowTheirValues) {
+    ASSERT_FALSE(Shown("menuSettingsPanel"));
+    TapAndStep("settingsButton");
+    ASSERT_TRUE(Shown("menuSettingsPanel"));
+    EXPECT_FALSE(Shown("titleColumn"));
+    EXPECT_FALSE(Shown("languageDropdown"));
+    EXPECT_EQ(Text("menuSensitivityValue"), "1.0");
+    EXPECT_EQ(Text("menuVolumeValue"), "100%");
+    EXPECT_TRUE(Shown("menuInvertOff"));
+    EXPECT_FALSE(Shown("menuInvertOn"));
+
+    struct Case {
+        const char* tap;
+        int times;
+        const char* label;
+        const char* shows;
+        const char* key;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"menuSensitivityUp", 3, "menuSensitivityValue", "1.3", PlayerSettings::kLookSensitivityKey, "13"},
+        {"menuSensitivityDown", 14, "menuSensitivityValue", "0.2", PlayerSettings::kLookSensitivityKey, "2"},
+        {"menuSensitivityUp", 40, "menuSensitivityValue", "3.0", PlayerSettings::kLookSensitivityKey, "30"},
+        {"menuVolumeUp", 1, "menuVolumeValue", "100%", PlayerSettings::kMasterVolumeKey, "100"},
+        {"menuVolumeDown", 3, "menuVolumeValue", "70%", PlayerSettings::kMasterVolumeKey, "70"},
+        {"menuVolumeDown", 9, "menuVolumeValue", "0%", PlayerSettings::kMasterVolumeKey, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.tap << " x" << c.times);
+        for (int i = 0; i < c.times; ++i)
+            TapAndStep(c.tap);
+        EXPECT_EQ(Text(c.label), c.shows);
+        Engine::Preferences::Reload();  // as saved on disk
+        EXPECT_EQ(Engine::Preferences::GetString(c.key), c.saved);
+    }
+    EXPECT_FLOAT_EQ(Engine::Audio::MasterVolume(), 0.f);
+
+    TapAndStep("menuInvertToggle");
+    EXPECT_TRUE(PlayerSettings::InvertLook());
+    EXPECT_TRUE(Shown("menuInvertOn"));
+    EXPECT_FALSE(Shown("menuInvertOff"));
+    EXPECT_EQ(world.FindByIdOrPath("menuInvertOn")->GetComponent<Engine::TextLabel>()->GetText(), "On");
+
+    TapAndStep("menuSettingsBack");
+    EXPECT_FALSE(Shown("menuSettingsPanel"));
+    EXPECT_TRUE(Shown("titleColumn"));
+    EXPECT_TRUE(Shown("languageDropdown"));
+
+    // Opened again, it shows what was saved, whoever saved it.
+    PlayerSettings::SetLookSensitivityTenths(7);
+    TapAndStep("settingsButton");
+    EXPECT_EQ(Text("menuSensitivityValue"), "0.7");
+    EXPECT_EQ(Text("menuVolumeValue"), "0%");
+}
+
+TEST_F(TitleScreenTest, PrivacyShowsTheConsentDialogAndQuitEndsTheRun) {
+    std::vector<std::string> opened;
+    auto realOpen = Meta::Ads::ConsentPopup::openUrl;
+    Meta::Ads::ConsentPopup::openUrl = [&](const std::string& url) { opened.push_back(url); };
+    ASSERT_FALSE(Shown("consentRoot"));
+    TapAndStep("privacyButton");
+    ASSERT_TRUE(Shown("consentRoot"));
+    EXPECT_EQ(Text("consentTitle"), "Ads & Data Consent");
+    // The dialog takes every tap: New Game under it does nothing.
+    TapAndStep("newGameButton");
+    world.Step(MenuTest::kFrame);
+    EXPECT_FALSE(Shown("loadingPanel"));
+    TapAndStep("consentPrivacy");
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(Shown("consentRoot"));
+    TapAndStep("consentAgree");
+    EXPECT_FALSE(Shown("consentRoot"));
+    Meta::Ads::ConsentPopup::openUrl = realOpen;
+
+    EXPECT_FALSE(world.quitRequested());
+    TapAndStep("quitButton");
+    EXPECT_TRUE(world.quitRequested());
+    EXPECT_EQ(log.Count("[QuitButton] Quit"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,373 @@
+// The whole story, played by the brevmoor executable as a player would start it: headless, from
+// the boot scene, in each shipped language. tests/playthrough/story.input walks with the joystick,
+// looks with swipes and taps the action button through every beat; its dumps show the state at
+// each one. The log must tell the story in order: the scenes, the six checkpoints, each scripted
+// scene taking the controls and giving them back, every line in the player's language (none of
+// them a raw text key), the weather's indoor zone and the creaking stairs, the final screen and a
+// restart, the pause panel back to the menu, and never an error.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/Localization/LocalizationData.h"
+#include "tests/TestPaths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+struct Entry {
+    std::string level;    // info, warning or error
+    std::string message;  // the line after the level
+    std::string dumpId;   // set for "[Dump] <id> <json>"
+    Json dump;
+};
+
+std::vector<Entry> ReadLog(const fs::path& file) {
+    std::vector<Entry> entries;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        // "<time> <level> <message>"; a message may go on over more lines (a stack trace).
+        std::istringstream words(line);
+        std::string time, level;
+        words >> time >> level;
+        if (level != "info" && level != "warning" && level != "error") {
+            if (!entries.empty()) entries.back().message += "\n" + line;
+            continue;
+        }
+        Entry e{level, line.substr(time.size() + level.size() + 2), "", {}};
+        if (e.message.rfind("[Dump] ", 0) == 0) {
+            auto space = e.message.find(' ', 7);
+            e.dumpId = e.message.substr(7, space - 7);
+            e.dump = Json::parse(e.message.substr(space + 1), nullptr, false);
+        }
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+/// A dumped object's first component of a type (null when there is none).
+const Json* Component(const Json& dump, const std::string& type) {
+    auto components = dump.find("components");
+    if (components == dump.end() || !components->is_array()) return nullptr;
+    for (const Json& c : *components)
+        if (c.value("type", "") == type) return &c;
+    return nullptr;
+}
+
+/// The log read front to back: each expectation takes the first matching entry after the one
+/// matched before it, so the beats must come in this order.
+class Story {
+public:
+    explicit Story(std::vector<Entry> entries) : entries_(std::move(entries)) {}
+
+    bool Line(const std::string& message) {
+        return Find("the line \"" + message + "\"", [&](const Entry& e) { return e.message == message; });
+    }
+    /// The next dump of `id`, which must satisfy `check` (it reports what is wrong, or "").
+    bool Dump(const std::string& id, const std::string& what,
+              const std::function<std::string(const Json&)>& check) {
+        for (size_t i = cursor_; i < entries_.size(); ++i) {
+            if (entries_[i].dumpId != id) continue;
+            cursor_ = i + 1;
+            std::string wrong = entries_[i].dump.is_discarded() ? "unreadable dump" : check(entries_[i].dump);
+            EXPECT_EQ(wrong, "") << "dump of " << id << " (" << what << ")";
+            return wrong.empty();
+        }
+        ADD_FAILURE() << "no further dump of " << id << " (" << what << ")";
+        return false;
+    }
+
+private:
+    bool Find(const std::string& what, const std::function<bool(const Entry&)>& pred) {
+        for (size_t i = cursor_; i < entries_.size(); ++i)
+            if (pred(entries_[i])) {
+                cursor_ = i + 1;
+                return true;
+            }
+        ADD_FAILURE() << "missing, or out of order: " << what;
+        return false;
+    }
+
+    std::vector<Entry> entries_;
+    size_t cursor_ = 0;
+};
+
+// Checks on one dump; each returns "" when it holds.
+std::string Active(const Json& d, bool active) {
+    return d.value("activeInHierarchy", !active) == active
+               ? ""
+               : std::string("active should be ") + (active ? "true" : "false");
+}
+std::string Text(const Json& d, const std::string& expected) {
+    const Json* label = Component(d, "TextLabel");
+    if (!label) label = Component(d, "RichTextLabel");
+    if (!label) return "no text label";
+    std::string text = label->value("text", "");
+    return text == expected ? "" : "shows \"" + text + "\", not \"" + expected + "\"";
+}
+/// Fully shown: a label's colour alpha (a line held on screen), or a FadeGroup's alpha.
+std::string Alpha(const Json& d, float expected) {
+    const Json* label = Component(d, "TextLabel");
+    float alpha = -1.f;
+    if (label)
+        alpha = label->at("color")[3].get<float>();
+    else if (const Json* group = Component(d, "FadeGroup"))
+        alpha = group->value("alpha", -1.f);
+    return std::fabs(alpha - expected) < 1e-3f ? "" : "alpha " + std::to_string(alpha);
+}
+/// The player controller's enabled flag: off while a scripted scene holds the controls.
+std::string Controls(const Json& player, bool enabled) {
+    const Json* c = Component(player, "SimpleFPSController");
+    if (!c) return "no SimpleFPSController";
+    return c->value("enabled", !enabled) == enabled
+               ? ""
+               : std::string("controls should be ") + (enabled ? "on" : "off");
+}
+std::string At(const Json& d, float x, float z) {
+    const Json& p = d.at("position");
+    float dx = p[0].get<float>() - x, dz = p[2].get<float>() - z;
+    return std::hypot(dx, dz) < 0.1f ? "" : "at " + p.dump();
+}
+/// A text key ("final.line1") where a text should be: one of the groups, a dot, then only
+/// letters, digits and dots.
+bool LooksLikeKey(const std::string& text) {
+    for (const char* group : {"ui.", "intro.", "checkpoints.", "final."}) {
+        const std::string prefix = group;
+        if (text.size() <= prefix.size() || text.compare(0, prefix.size(), prefix) != 0) continue;
+        return std::all_of(text.begin(), text.end(),
+                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.'; });
+    }
+    return false;
+}
+
+template <class... Checks>
+std::function<std::string(const Json&)> All(Checks... checks) {
+    return [=](const Json& d) {
+        for (const std::string& wrong : {checks(d)...})
+            if (!wrong.empty()) return wrong;
+        return std::string();
+    };
+}
+
+class StoryPlaythrough : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "brevmoor-story-XXXXXX").string();
+        dir = mkdtemp(tmpl.data());
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    /// Runs the executable; its exit status.
+    int Play(const std::string& lang) {
+        std::vector<std::string> args = {BREVMOOR_EXE, "--headless",
+                                         "--input",    Tests::SourceDir() + "/tests/playthrough/story.input",
+                                         "--assets",   Tests::AssetsDir(),
+                                         "--prefs",    (dir / "prefs.json").string(),
+                                         "--log",      (dir / "log.txt").string(),
+                                         "--lang",     lang,
+                                         "--seconds",  "400"};
+        pid_t pid = fork();
+        if (pid == 0) {
+            std::vector<char*> argv;
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            // The game writes its log to the file; the terminal stays quiet.
+            if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(126);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    /// The language's texts by flat key, read as the game reads them.
+    std::map<std::string, std::string> Texts(const std::string& lang) {
+        std::ifstream in(Tests::AssetsDir() + "/Localization/" + lang + ".json");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto parsed = Brevmoor::Localization::ParseLocalizationData(text);
+        EXPECT_TRUE(parsed.data) << parsed.error;
+        return parsed.data ? parsed.data->ToDictionary() : std::map<std::string, std::string>{};
+    }
+
+    fs::path dir;
+};
+
+TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
+    const std::string lang = GetParam();
+    ASSERT_EQ(Play(lang), 0);
+    auto texts = Texts(lang);
+    ASSERT_FALSE(texts.empty());
+    auto T = [&](const std::string& key) {
+        EXPECT_TRUE(texts.count(key)) << key;
+        return texts[key];
+    };
+    const std::vector<Entry> entries = ReadLog(dir / "log.txt");
+    ASSERT_FALSE(entries.empty());
+
+    // Never an error, and no label ever shows a text key in place of its text.
+    for (const Entry& e : entries) {
+        EXPECT_NE(e.level, "error") << e.message;
+        if (e.dumpId.empty() || e.dump.is_discarded()) continue;
+        for (const char* type : {"TextLabel", "RichTextLabel"}) {
+            const Json* label = Component(e.dump, type);
+            if (!label) continue;
+            EXPECT_FALSE(LooksLikeKey(label->value("text", "")))
+                << e.dumpId << " shows " << label->value("text", "");
+        }
+    }
+
+    Story story(entries);
+    for (const char* scene : {"Boot", "MainMenu", "Game"})
+        story.Line(std::string("[SceneManager] Scene activated: ") + scene);
+
+    // The intro over black, its three lines in turn; then the first checkpoint at the gate.
+    story.Dump("intro", "playing", [](const Json& d) { return Active(d, true); });
+    for (int i = 1; i <= 3; ++i) {
+        std::string n = std::to_string(i);
+        story.Dump("introLine" + n, "on screen",
+                   All([&](const Json& d) { return Text(d, T("intro.line" + n)); },
+                       [](const Json& d) { return Alpha(d, 1.f); }));
+    }
+    const std::string activating = "[Checkpoint] Активируется: checkpoint";
+    story.Line(activating + "1");
+    story.Dump("intro", "over", [](const Json& d) { return Active(d, false); });
+    story.Dump("monologueText", "checkpoint 1",
+               [&](const Json& d) { return Text(d, T("checkpoints.checkpoint1.monologue")); });
+    auto inside = [](int players) {
+        return [players](const Json& d) {
+            const Json* zone = Component(d, "IndoorZone");
+            return zone && zone->at("state").value("playersInside", -1) == players
+                       ? ""
+                       : "wrong side of the walls";
+        };
+    };
+    story.Dump("indoors", "at the gate, outdoors", inside(0));
+
+    // The front door, the hall's checkpoint (armed by the first, started by walking in).
+    story.Line(activating + "2");
+    story.Dump("taskLabel", "checkpoint 1",
+               [&](const Json& d) { return Text(d, T("checkpoints.checkpoint1.task")); });
+    story.Dump("frontDoor", "opened by the action button", [](const Json& d) {
+        const Json* door = Component(d, "DoorOpening");
+        return door && door->value("_isOpened", false) ? "" : "still closed";
+    });
+    story.Dump("monologueText", "checkpoint 2",
+               [&](const Json& d) { return Text(d, T("checkpoints.checkpoint2.monologue")); });
+    story.Dump("indoors", "in the hall, indoors (the weather softer)", inside(1));
+    story.Dump("taskLabel", "checkpoint 2",
+               [&](const Json& d) { return Text(d, T("checkpoints.checkpoint2.task")); });
+
+    // The flashlight: its prompt, then the light on the camera and the third checkpoint.
+    story.Dump("promptLabel", "aimed at the flashlight",
+               [](const Json& d) { return Text(d, "Take the flashlight"); });
+    story.Line(activating + "3");
+    story.Dump("flashlight", "switched on by the pickup", [](const Json& d) { return Active(d, true); });
+    story.Dump("monologueText", "checkpoint 3",
+               [&](const Json& d) { return Text(d, T("checkpoints.checkpoint3.monologue")); });
+    story.Dump("taskLabel", "checkpoint 3",
+               [&](const Json& d) { return Text(d, T("checkpoints.checkpoint3.task")); });
+    story.Dump("fuseBoxSpot", "shown once the fuse is taken", [](const Json& d) { return Active(d, true); });
+    for (const char* stair : {"stairCreakTop", "stairCreakLow"})
+        story.Dump(stair, "creaked on the way down", [](const Json& d) {
+            const Json* trigger = Component(d, "SoundTrigger");
+            return trigger && trigger->at("state").value("hasTriggered", false) ? "" : "never creaked";
+        });
+
+    // The fuse box: the meeting in the dark (the figure there), then the lights (the figure gone).
+    story.Dump("player", "meeting: controls taken", [](const Json& d) { return Controls(d, false); });
+    story.Dump("blackScreen", "meeting: dark", [](const Json& d) { return Alpha(d, 1.f); });
+    story.Dump("cellarFigure", "meeting: standing there", [](const Json& d) { return Active(d, true); });
+    story.Line(activating + "4");
+    story.Dump("player", "meeting over: controls back", [](const Json& d) { return Controls(d, true); });
+    story.Dump("blackScreen", "meeting over: clear", [](const Json& d) { return Alpha(d, 0.f); });
+    story.Dump("houseLights", "the power is back", [](const Json& d) { return Active(d, true); });
+    story.Dump("cellarFigure", "gone with the light", [](const Json& d) { return Active(d, false); });
+    story.Dump("monologueText", "checkpoint 4",
+               [&](const Json& d) { return Text(d, T("checkpoints.checkpoint4.monologue")); });
+    story.Dump("taskLabel", "checkpoint 4",
+               [&](const Json& d) { return Text(d, T("checkpoints.checkpoint4.task")); });
+
+    // The bed: the dream; the player wakes in the same language.
+    story.Dump("player", "dream: controls taken", [](const Json& d) { return Controls(d, false); });
+    story.Dump("blackScreen", "dream: dark", [](const Json& d) { return Alpha(d, 1.f); });
+    story.Line(activating + "5");
+    story.Dump("player", "dream over: controls back", [](const Json& d) { return Controls(d, true); });
+    story.Dump("blackScreen", "dream over: clear", [](const Json& d) { return Alpha(d, 0.f); });
+    story.Dump("monologueText", "checkpoint 5, after the dream",
+               [&](const Json& d) { return Text(d, T("checkpoints.checkpoint5.monologue")); });
+    story.Dump("taskLabel", "checkpoint 5",
+               [&](const Json& d) { return Text(d, T("checkpoints.checkpoint5.task")); });
+
+    // The monitors: the montage plays (the figure in the kitchen on its third camera) and ends.
+    auto montage = [](bool running) {
+        return [running](const Json& d) {
+            const Json* c = Component(d, "SecurityCameraSystem");
+            return c && c->at("state").value("isActive", !running) == running ? "" : "isActive is wrong";
+        };
+    };
+    story.Dump("player", "montage: controls taken", [](const Json& d) { return Controls(d, false); });
+    story.Dump("cameraUI", "montage: on screen", [](const Json& d) { return Active(d, true); });
+    story.Dump("securityCameras", "montage: running", montage(true));
+    story.Line(activating + "6");
+    story.Dump("player", "montage over: controls back", [](const Json& d) { return Controls(d, true); });
+    story.Dump("cameraUI", "montage over: hidden", [](const Json& d) { return Active(d, false); });
+    story.Dump("securityCameras", "montage over: idle", montage(false));
+    story.Dump("kitchenFigure", "gone after the montage", [](const Json& d) { return Active(d, false); });
+    story.Dump("monologueText", "checkpoint 6",
+               [&](const Json& d) { return Text(d, T("checkpoints.checkpoint6.monologue")); });
+    story.Dump("taskLabel", "checkpoint 6",
+               [&](const Json& d) { return Text(d, T("checkpoints.checkpoint6.task")); });
+
+    // The wardrobe: hidden in the dark, then the ending at the gate with its four lines.
+    story.Dump("player", "hide: in the wardrobe, controls taken",
+               All([](const Json& d) { return Controls(d, false); },
+                   [](const Json& d) { return At(d, 3.7f, 14.45f); }));
+    story.Dump("blackScreen", "hide: dark", [](const Json& d) { return Alpha(d, 1.f); });
+    story.Dump("ending", "started by the hide", [](const Json& d) { return Active(d, true); });
+    story.Dump("player", "ending: at the gate",
+               All([](const Json& d) { return Controls(d, false); },
+                   [](const Json& d) { return At(d, -0.6f, -12.6f); }));
+    for (int i = 1; i <= 4; ++i) {
+        std::string n = std::to_string(i);
+        story.Dump("finalLine" + n, "on screen",
+                   All([&](const Json& d) { return Text(d, T("final.line" + n)); },
+                       [](const Json& d) { return Alpha(d, 1.f); }));
+    }
+
+    // The final screen, its buttons in the player's language; Restart starts the scene over.
+    story.Dump("finalScreen", "shown", [](const Json& d) { return Active(d, true); });
+    story.Dump("restartButtonLabel", "Restart", [&](const Json& d) { return Text(d, T("final.restart")); });
+    story.Dump("menuButtonLabel", "Main menu", [&](const Json& d) { return Text(d, T("final.mainMenu")); });
+    story.Dump("player", "the controls stay locked", [](const Json& d) { return Controls(d, false); });
+    story.Line("[SceneManager] Scene activated: Game");
+    story.Dump("intro", "the story starts over", [](const Json& d) { return Active(d, true); });
+    // The pause panel's Main menu: back to the main menu.
+    story.Line("[MainMenuButton] Загружаю сцену: MainMenu");
+    story.Line("[SceneManager] Scene activated: MainMenu");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, StoryPlaythrough, ::testing::Values("en", "ru", "pt"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
