@@ -35,33 +35,26 @@ namespace {
 
 using namespace Engine;
 
-// Where each scene is seen from: the object moved there (and turned), and the flashlight switched
-// on. The Game scene's player stands in the hall, facing the corridor; the scene room is seen from
-// its own camera, which carries its flashlight.
+// The scene the player spends the game in, and where it is seen from: the player moved there and
+// turned, the flashlight and the house's lamps on or off. The dark hall by flashlight is the figure
+// to meet; the gate, where the game starts, sees the front of the house and the garden's rain; the
+// lit hall has every lamp of the house on, the most lights a pixel meets.
+constexpr const char* kScene = "Game";
 struct Viewpoint {
-    const char* scene;
-    const char* mover;  // nullptr: the scene's camera where it is
+    const char* name;
     Vec3 position, euler;
-    const char* flashlight;  // nullptr: none to switch on
+    bool flashlight, lamps;
 };
 constexpr Viewpoint kViewpoints[] = {
-    {"Demo", nullptr, {}, {}, nullptr},
-    {"Game", "player", {0.f, 0.95f, 1.6f}, {0.f, 0.f, 0.f}, "flashlight"},
+    {"hall", {0.f, 0.95f, 1.6f}, {0.f, 0.f, 0.f}, true, false},
+    {"gate", {0.f, 0.95f, -13.f}, {0.f, 0.f, 0.f}, false, false},
+    {"lit hall", {0.f, 0.95f, 1.6f}, {0.f, 0.f, 0.f}, true, true},
 };
-// The one name to change for another scene.
-constexpr const char* kScene = "Game";
-
-const Viewpoint& View() {
-    for (const Viewpoint& v : kViewpoints)
-        if (std::string_view(v.scene) == kScene) return v;
-    return kViewpoints[0];
-}
 
 // This program links the render module and what it needs, not the physics, audio or game modules:
 // components of theirs are left out of the scene, everything drawn is kept.
-bool LoadScene(World& world) {
-    const Viewpoint& view = View();
-    const std::string path = std::string("scenes/") + view.scene + ".json";
+bool LoadScene(World& world, const Viewpoint& view) {
+    const std::string path = std::string("scenes/") + kScene + ".json";
     auto text = AssetFolder::ReadText(path);
     if (!text) return false;
     Json doc = Json::parse(*text);
@@ -76,24 +69,21 @@ bool LoadScene(World& world) {
     };
     for (Json& o : doc["objects"])
         keepKnown(o);
-    SceneLoadResult r = BuildSceneFromText(world, doc.dump(), path, view.scene, 0);
+    SceneLoadResult r = BuildSceneFromText(world, doc.dump(), path, kScene, 0);
     if (!r.ok()) {
         std::fprintf(stderr, "%s\n", r.errors[0].ToString().c_str());
         return false;
     }
     world.ActivateScene(*r.scene);
     world.SetActiveScene(*r.scene);
-    if (view.mover) {
-        SceneObject* mover = world.FindByIdOrPath(view.mover);
-        if (!mover) return false;
-        mover->transform().SetPosition(view.position);
-        mover->transform().SetEulerAngles(view.euler);
-    }
-    if (view.flashlight) {
-        SceneObject* light = world.FindByIdOrPath(view.flashlight);
-        if (!light) return false;
-        light->SetActive(true);
-    }
+    SceneObject* player = world.FindByIdOrPath("player");
+    SceneObject* flashlight = world.FindByIdOrPath("flashlight");
+    SceneObject* lamps = world.FindByIdOrPath("houseLights");
+    if (!player || !flashlight || !lamps) return false;
+    lamps->SetActive(view.lamps);
+    player->transform().SetPosition(view.position);
+    player->transform().SetEulerAngles(view.euler);
+    flashlight->SetActive(view.flashlight);
     return true;
 }
 
@@ -105,7 +95,7 @@ struct WindowedScene {
     std::unique_ptr<World> world;
     std::unique_ptr<RenderSystem> render;
 
-    bool Open(std::string& error) {
+    bool Open(const Viewpoint& view, std::string& error) {
         const std::string font = AssetFolder::Resolve("fonts/DejaVuSans.ttf").value_or("");
         Renderer::PrepareFont(font);
         ChooseVideoDriver();
@@ -122,7 +112,8 @@ struct WindowedScene {
         renderer->SetFontPath(font);
         world = std::make_unique<World>();
         render = std::make_unique<RenderSystem>(*world, *renderer);
-        if (!LoadScene(*world)) return (error = std::string("the scene ") + kScene + " did not load", false);
+        if (!LoadScene(*world, view))
+            return (error = std::string("the scene ") + kScene + " did not load", false);
         return true;
     }
     void Frame() {
@@ -173,14 +164,14 @@ void Setup() {
 constexpr const char* kPeakMemoryChild = "--peak-memory-child";
 constexpr int kPeakMemoryFrames = 120;
 
-// The child: one window, renderer and scene at the given render scale, warm frames, then its peak
-// on stdout.
-int RunPeakMemoryChild(const char* scalePercent) {
+// The child: one window, renderer and scene at the given render scale and viewpoint, warm frames,
+// then its peak on stdout.
+int RunPeakMemoryChild(const char* scalePercent, const char* view) {
     Setup();
     RenderScale::Set(static_cast<float>(std::atof(scalePercent)) / 100.f);
     WindowedScene scene;
     std::string error;
-    if (!scene.Open(error)) {
+    if (!scene.Open(kViewpoints[std::atoi(view) % std::size(kViewpoints)], error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
@@ -194,7 +185,7 @@ int RunPeakMemoryChild(const char* scalePercent) {
 }
 
 // Runs this program again as the child (no shell: argv as given) and reads its figure.
-bool PeakMegabytesInFreshProcess(int scalePercent, double& megabytes, std::string& error) {
+bool PeakMegabytesInFreshProcess(int scalePercent, int view, double& megabytes, std::string& error) {
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return (error = "cannot find this program", false);
@@ -206,8 +197,8 @@ bool PeakMegabytesInFreshProcess(int scalePercent, double& megabytes, std::strin
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, out[1]);
-    std::string scale = std::to_string(scalePercent);
-    char* argv[] = {self, const_cast<char*>(kPeakMemoryChild), scale.data(), nullptr};
+    std::string scale = std::to_string(scalePercent), viewIndex = std::to_string(view);
+    char* argv[] = {self, const_cast<char*>(kPeakMemoryChild), scale.data(), viewIndex.data(), nullptr};
     pid_t pid = 0;
     int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -226,13 +217,15 @@ bool PeakMegabytesInFreshProcess(int scalePercent, double& megabytes, std::strin
     return megabytes > 0;
 }
 
-// The argument is the render scale in percent.
+// The arguments: the render scale in percent, the viewpoint.
 void BM_WindowedFrame1280x720(benchmark::State& state) {
     Setup();
     RenderScale::Set(static_cast<float>(state.range(0)) / 100.f);
+    const auto view = static_cast<size_t>(state.range(1));
+    state.SetLabel(kViewpoints[view].name);
     WindowedScene scene;
     std::string error;
-    if (!scene.Open(error)) {
+    if (!scene.Open(kViewpoints[view], error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -263,15 +256,19 @@ void BM_WindowedFrame1280x720(benchmark::State& state) {
     state.counters["fragments_per_pixel"] = samples / (1280.0 * 720.0);
     scene.Close();
     double peak = 0;
-    if (PeakMegabytesInFreshProcess(static_cast<int>(state.range(0)), peak, error))
+    if (PeakMegabytesInFreshProcess(static_cast<int>(state.range(0)), static_cast<int>(view), peak, error))
         state.counters["peak_MB"] = peak;
     else
         state.SetLabel("peak memory not measured: " + error);
 }
 BENCHMARK(BM_WindowedFrame1280x720)
-    ->ArgName("scale_pct")
-    ->Arg(100)
-    ->Arg(static_cast<int>(RenderScale::kDefault * 100.f + 0.5f))
+    ->ArgNames({"scale_pct", "view"})
+    ->Args({100, 0})
+    ->Args({static_cast<int>(RenderScale::kDefault * 100.f + 0.5f), 0})
+    ->Args({100, 1})
+    ->Args({static_cast<int>(RenderScale::kDefault * 100.f + 0.5f), 1})
+    ->Args({100, 2})
+    ->Args({static_cast<int>(RenderScale::kDefault * 100.f + 0.5f), 2})
     ->Unit(benchmark::kMillisecond);
 
 void BM_StartupToFirstPresentedFrame(benchmark::State& state) {
@@ -280,7 +277,7 @@ void BM_StartupToFirstPresentedFrame(benchmark::State& state) {
         auto start = std::chrono::steady_clock::now();
         WindowedScene scene;
         std::string error;
-        if (!scene.Open(error)) {
+        if (!scene.Open(kViewpoints[0], error)) {
             state.SkipWithError(error.c_str());
             return;
         }
@@ -296,7 +293,7 @@ BENCHMARK(BM_StartupToFirstPresentedFrame)->UseManualTime()->Iterations(5)->Unit
 void BM_HeadlessFrame(benchmark::State& state) {
     Setup();
     World world;
-    if (!LoadScene(world)) {
+    if (!LoadScene(world, kViewpoints[0])) {
         state.SkipWithError("the scene did not load");
         return;
     }
@@ -308,7 +305,8 @@ BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string_view(argv[1]) == kPeakMemoryChild) return RunPeakMemoryChild(argv[2]);
+    if (argc == 4 && std::string_view(argv[1]) == kPeakMemoryChild)
+        return RunPeakMemoryChild(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

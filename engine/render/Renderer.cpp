@@ -368,52 +368,35 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
     glUniform2f(lit_.Location("uFogRange"), look.fogStart, look.fogEnd);
     glUniform1i(lit_.Location("uTexture"), 0);
 
-    // Directional lights first, then the nearest to the camera, up to the shader's limit.
-    std::vector<const LightItem*> chosen;
-    for (const LightItem& l : lights)
-        chosen.push_back(&l);
-    std::stable_sort(chosen.begin(), chosen.end(), [&](const LightItem* a, const LightItem* b) {
-        bool da = a->type == LightType::Directional, db = b->type == LightType::Directional;
-        if (da != db) return da;
-        return glm::distance(a->position, view.position) < glm::distance(b->position, view.position);
-    });
-    if (chosen.size() > kMaxLights) chosen.resize(kMaxLights);
-    int types[kMaxLights] = {};
-    glm::vec3 pos[kMaxLights], dir[kMaxLights], col[kMaxLights];
-    float range[kMaxLights] = {};
-    glm::vec2 cone[kMaxLights];
-    for (size_t i = 0; i < chosen.size(); ++i) {
-        const LightItem& l = *chosen[i];
-        types[i] = static_cast<int>(l.type);
-        pos[i] = l.position;
-        dir[i] = glm::length(l.direction) > 0.f ? glm::normalize(l.direction) : glm::vec3(0, 0, 1);
-        col[i] = l.color * std::max(l.intensity, 0.f);
-        range[i] = std::max(l.range, 1e-3f);
-        float half = glm::radians(std::clamp(l.spotAngle, 1.f, 179.f) * 0.5f);
-        cone[i] = {std::cos(half), std::cos(half * 0.75f)};  // soft rim over the outer quarter
+    // Every light of the view in the shader's terms; lights that add nothing are left out.
+    lights_.clear();
+    for (const LightItem& l : lights) {
+        PackedLight p;
+        p.type = l.type;
+        p.position = l.position;
+        p.direction = glm::length(l.direction) > 0.f ? glm::normalize(l.direction) : glm::vec3(0, 0, 1);
+        p.color = l.color * std::max(l.intensity, 0.f);
+        p.range = std::max(l.range, 1e-3f);
+        const float half = glm::radians(std::clamp(l.spotAngle, 1.f, 179.f) * 0.5f);
+        p.cone = {std::cos(half), std::cos(half * 0.75f)};  // soft rim over the outer quarter
+        p.sinOuter = std::sin(half);
+        if (p.color != glm::vec3(0.f)) lights_.push_back(p);
     }
-    const auto count = static_cast<GLsizei>(chosen.size());
-    glUniform1i(lit_.Location("uLightCount"), count);
-    if (count > 0) {
-        glUniform1iv(lit_.Location("uLightType"), count, types);
-        glUniform3fv(lit_.Location("uLightPos"), count, glm::value_ptr(pos[0]));
-        glUniform3fv(lit_.Location("uLightDir"), count, glm::value_ptr(dir[0]));
-        glUniform3fv(lit_.Location("uLightColor"), count, glm::value_ptr(col[0]));
-        glUniform1fv(lit_.Location("uLightRange"), count, range);
-        glUniform2fv(lit_.Location("uLightCone"), count, glm::value_ptr(cone[0]));
-    }
+    uploadedLights_.assign(1, -1);  // nothing uploaded for this view yet
 
     glActiveTexture(GL_TEXTURE0);
     glFrontFace(kFrontFace);
     glCullFace(GL_BACK);
     bool culling = false;
-    auto draw = [&](const DrawItem& item) {
+    auto draw = [&](const Visible& visible) {
+        const DrawItem& item = *visible.item;
         // Closed shapes never show their inside; flat ones are seen from both sides.
         const bool closed = item.mesh != MeshKind::Plane && item.mesh != MeshKind::Quad;
         if (closed != culling) {
             culling = closed;
             culling ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
         }
+        UseLightsFor(visible);
         glUniformMatrix4fv(lit_.Location("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
         glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
         glUniformMatrix3fv(lit_.Location("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
@@ -440,30 +423,86 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
     seeThrough_.clear();
     for (const DrawItem& item : items) {
         const GpuMesh& mesh = *meshes_.at(item.mesh);
-        const glm::vec3 centre(item.model * glm::vec4(mesh.boundsCentre(), 1.f));
-        const float scale =
-            std::max({glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
-                      glm::length(glm::vec3(item.model[2]))});
-        if (volume.Outside(centre, mesh.boundsRadius() * scale)) continue;
-        if (item.color.a >= 1.f)
-            opaque_.emplace_back((viewMatrix * item.model[3]).z, &item);
-        else
-            seeThrough_.push_back(&item);
+        Visible v;
+        v.item = &item;
+        v.centre = glm::vec3(item.model * glm::vec4(mesh.boundsCentre(), 1.f));
+        v.radius = mesh.boundsRadius() *
+                   std::max({glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
+                             glm::length(glm::vec3(item.model[2]))});
+        if (volume.Outside(v.centre, v.radius)) continue;
+        v.depth = (viewMatrix * item.model[3]).z;
+        (item.color.a >= 1.f ? opaque_ : seeThrough_).push_back(v);
     }
-    std::sort(opaque_.begin(), opaque_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [depth, item] : opaque_)
-        draw(*item);
+    std::sort(opaque_.begin(), opaque_.end(),
+              [](const Visible& a, const Visible& b) { return a.depth < b.depth; });
+    for (const Visible& v : opaque_)
+        draw(v);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const DrawItem* item : seeThrough_)
-        draw(*item);
+    for (const Visible& v : seeThrough_)
+        draw(v);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
     if (view.target) view.target->MarkRendered();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool Renderer::Reaches(const PackedLight& light, glm::vec3 centre, float radius) {
+    if (light.type == LightType::Directional) return true;
+    const glm::vec3 d = centre - light.position;
+    const float distance = glm::length(d);
+    if (distance >= light.range + radius) return false;  // the falloff is zero from the range on
+    if (light.type == LightType::Point || distance <= radius) return true;
+    // A sphere is outside a cone when its centre is further than its radius from the cone's side.
+    const float along = glm::dot(d, light.direction);
+    const float across = std::sqrt(std::max(distance * distance - along * along, 0.f));
+    return light.cone.x * across - light.sinOuter * along <= radius;
+}
+
+void Renderer::UseLightsFor(const Visible& visible) {
+    // Directional lights first, then the nearest that reach the mesh, up to the shader's limit;
+    // uploaded in kind order.
+    chosen_.clear();
+    for (int i = 0; i < static_cast<int>(lights_.size()); ++i)
+        if (Reaches(lights_[i], visible.centre, visible.radius)) chosen_.push_back(i);
+    auto distance = [&](int i) {
+        return lights_[i].type == LightType::Directional ? -1.f
+                                                         : glm::distance(lights_[i].position, visible.centre);
+    };
+    if (chosen_.size() > static_cast<size_t>(kMaxLights)) {
+        std::stable_sort(chosen_.begin(), chosen_.end(),
+                         [&](int a, int b) { return distance(a) < distance(b); });
+        chosen_.resize(kMaxLights);
+    }
+    std::stable_sort(chosen_.begin(), chosen_.end(),
+                     [&](int a, int b) { return lights_[a].type < lights_[b].type; });
+    if (chosen_ == uploadedLights_) return;
+    uploadedLights_ = chosen_;
+    glm::vec3 pos[kMaxLights], dir[kMaxLights], col[kMaxLights];
+    glm::vec2 cone[kMaxLights];
+    float range[kMaxLights];
+    int types[kMaxLights] = {};
+    const auto count = static_cast<int>(chosen_.size());
+    for (int k = 0; k < count; ++k) {
+        const PackedLight& l = lights_[chosen_[k]];
+        types[k] = static_cast<int>(l.type);
+        pos[k] = l.position;
+        dir[k] = l.direction;
+        col[k] = l.color;
+        range[k] = l.range;
+        cone[k] = l.cone;
+    }
+    glUniform1i(lit_.Location("uLightCount"), count);
+    if (count == 0) return;
+    glUniform1iv(lit_.Location("uLightType"), count, types);
+    glUniform3fv(lit_.Location("uLightPos"), count, glm::value_ptr(pos[0]));
+    glUniform3fv(lit_.Location("uLightDir"), count, glm::value_ptr(dir[0]));
+    glUniform3fv(lit_.Location("uLightColor"), count, glm::value_ptr(col[0]));
+    glUniform1fv(lit_.Location("uLightRange"), count, range);
+    glUniform2fv(lit_.Location("uLightCone"), count, glm::value_ptr(cone[0]));
 }
 
 void Renderer::BeginUi(int screenW, int screenH) {

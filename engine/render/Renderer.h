@@ -2,9 +2,9 @@
 // Renderer: the GL backend. Draws lit primitive meshes for one view into the screen or a
 // RenderTexture, then screen-space UI quads and text on top. Knows nothing of scene objects:
 // the render components gather a ViewDesc and draw lists each frame (see RenderSystem).
-// Implements: Blinn-Phong lighting with up to kMaxLights directional/point/spot lights, ambient
-// light, linear fog, colour/emission/texture materials, alpha blending for UI and see-through
-// materials. Does not implement: shadows, skinning, sRGB output. Render thread only.
+// Implements: Blinn-Phong lighting with up to kMaxLights directional/point/spot lights on each mesh
+// (those that reach it: directional first, then the nearest), ambient light, linear fog,
+// colour/emission/texture materials, alpha blending for UI and see-through materials. Does not implement: shadows, skinning, sRGB output. Render thread only.
 #include <map>
 #include <memory>
 #include <string>
@@ -140,8 +140,27 @@ private:
     int uiW_ = 1, uiH_ = 1;
     int drawCalls_ = 0;
     std::vector<std::string> errors_;
-    std::vector<std::pair<float, const DrawItem*>> opaque_;
-    std::vector<const DrawItem*> seeThrough_;
+    // A mesh in view: its distance along the view and its bounding sphere in the world.
+    struct Visible {
+        float depth = 0.f;
+        const DrawItem* item = nullptr;
+        glm::vec3 centre{0.f};
+        float radius = 0.f;
+    };
+    struct PackedLight {
+        LightType type = LightType::Point;
+        glm::vec3 position{0.f}, direction{0.f, 0.f, 1.f}, color{0.f};
+        float range = 1.f;
+        glm::vec2 cone{1.f};  // cosines of the outer and inner half angles
+        float sinOuter = 0.f;
+    };
+    /// Whether the light can add anything to a mesh inside the sphere.
+    static bool Reaches(const PackedLight& light, glm::vec3 centre, float radius);
+    /// Uploads the lights that reach the mesh, unless the last draw had the same ones.
+    void UseLightsFor(const Visible& visible);
+    std::vector<Visible> opaque_, seeThrough_;
+    std::vector<PackedLight> lights_;
+    std::vector<int> chosen_, uploadedLights_;
     float sceneScale_ = 1.f;
     std::unique_ptr<RenderTexture> sceneTarget_;  // not in the named registry: no scene can show it
     bool sceneDrawn_ = false;                     // it holds a picture PresentScene has not shown yet
