@@ -1,6 +1,7 @@
 // The game itself, a fresh `brevmoor` process for every measurement: cold start from exec to the
-// first frame that shows the main menu (headless and in a window), and the peak memory of a whole
-// playthrough in a window. Window runs need a display (xvfb-run -a) or use SDL's offscreen driver.
+// first frame that shows the main menu (headless and in a window), and the peak memory and CPU of
+// the whole story played through in a window. Window runs need a display (xvfb-run -a) or use SDL's offscreen
+// driver.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -18,20 +19,19 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The playthrough the memory figure walks. The story's own script plays from the boot scene; until
-// it is there, the controls playground's desktop script, which starts in its scene.
-struct Playthrough {
-    const char* script;  // below the source folder
-    const char* scene;   // "" : from the boot scene, as a player starts
-};
-constexpr Playthrough kPlaythrough = {"tests/playthrough/PlaygroundDesktop.input", "Playground"};
+// The playthrough the memory figure walks: the whole story on a desktop, keys and mouse, from the
+// boot scene as a player starts.
+constexpr const char* kPlaythroughScript = "tests/playthrough/story_desktop.input";
+// Every ad request filled at once and never a failed show, so both interstitials come when the
+// script expects them and its clicks on their close button close them.
+constexpr const char* kPlaythroughSandbox = R"({"initDelaySeconds": 0.2, "fillRate": 1,
+  "loadLatencySeconds": [0.2, 0.2], "precacheShare": 0, "showFailureRate": 0,
+  "closeButtonDelaySeconds": 0.5, "autoCloseSeconds": null, "seed": 7})";
 
 // What a run of the game gave: when its log first held `marker` and how many times, its peak
 // resident memory and how it ended.
@@ -40,6 +40,7 @@ struct Run {
     int markers = 0;
     double seconds = 0;  // to exit
     double peakMegabytes = 0;
+    double cpuSeconds = 0;  // its own threads, the rasteriser's included
     int exitStatus = -1;
     std::string lastLines;  // the end of its log, to say why a run failed
 };
@@ -86,6 +87,10 @@ Run RunGame(const std::vector<std::string>& args, const std::string& marker) {
     wait4(pid, &status, 0, &usage);
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.lastLines = tail.substr(tail.size() > 600 ? tail.size() - 600 : 0);
     return run;
@@ -140,46 +145,46 @@ BENCHMARK(BM_ColdStartToMenuFrame)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
-// The playthrough's script in a 1280x720 window, start to quit; peak resident memory of the game
-// process. From the boot scene the sandbox's ads close after the same two seconds as in a headless
-// run, so the script's times hold.
+// The story's desktop script in a 640x360 window, start to quit, at the default render scale and
+// at full scale; peak resident memory of the game process and the CPU its frames took.
 void BM_PlaythroughPeakMemory(benchmark::State& state) {
     TempFolder tmp;
     if (tmp.path.empty()) return state.SkipWithError("no temporary folder");
-    const fs::path script = fs::path(BREVMOOR_SOURCE_DIR) / kPlaythrough.script;
+    const fs::path script = fs::path(BREVMOOR_SOURCE_DIR) / kPlaythroughScript;
     if (!fs::exists(script)) return state.SkipWithError(("no " + script.string()).c_str());
+    const fs::path assets = tmp.path / "assets";
+    fs::copy(BREVMOOR_ASSETS_DIR, assets, fs::copy_options::recursive);
+    std::ofstream(assets / "ads" / "sandbox.json") << kPlaythroughSandbox;
     std::vector<std::string> args = {BREVMOOR_BINARY,
                                      "--input",
                                      script.string(),
                                      "--window",
-                                     "1280x720",
+                                     "640x360",
+                                     "--lang",
+                                     "en",
                                      "--prefs",
                                      (tmp.path / "prefs.json").string(),
-                                     "--lang",
-                                     "en"};
-    if (*kPlaythrough.scene) {
-        args.insert(args.end(), {"--scene", kPlaythrough.scene});
-    } else {
-        const fs::path assets = tmp.path / "assets";
-        fs::copy(BREVMOOR_ASSETS_DIR, assets, fs::copy_options::recursive);
-        nlohmann::json sandbox = nlohmann::json::parse(std::ifstream(assets / "ads" / "sandbox.json"));
-        sandbox["autoCloseSeconds"] = 2.0;
-        std::ofstream(assets / "ads" / "sandbox.json") << sandbox.dump(2);
-        args.insert(args.end(), {"--assets", assets.string()});
-    }
+                                     "--assets",
+                                     assets.string()};
+    if (state.range(0) != 0) args.insert(args.end(), {"--render-scale", "1"});
     Run run;
     for (auto _ : state) {
-        run = RunGame(args, "[Dump] ");
+        run = RunGame(args, "[Checkpoint] ");
         if (run.exitStatus != 0)
             return state.SkipWithError(("the playthrough failed: " + run.lastLines).c_str());
         state.SetIterationTime(run.seconds);
     }
     state.counters["peak_MB"] = run.peakMegabytes;
-    state.counters["dumps"] = run.markers;  // the script's dump lines that were reached
-    state.SetLabel(std::string(kPlaythrough.script) + (*kPlaythrough.scene ? " from " : "") +
-                   kPlaythrough.scene);
+    state.counters["cpu_s"] = run.cpuSeconds;
+    state.counters["checkpoints"] = run.markers;  // the story's checkpoints the run went through
 }
-BENCHMARK(BM_PlaythroughPeakMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PlaythroughPeakMemory)
+    ->ArgName("full_scale")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -242,10 +242,17 @@ void BM_WindowedFrame1280x720(benchmark::State& state) {
     glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
     glDeleteQueries(1, &query);
     const double cpuBefore = ProcessCpuSeconds();
+    double best = 1e9;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         scene.Frame();
         glFinish();
+        best = std::min(
+            best,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    // The quickest frame: what a quiet machine gives when others load this one.
+    state.counters["best_ms"] = best;
     // The rasteriser's threads included: the work a frame takes, which a loaded machine spreads
     // over more wall time but does not change.
     state.counters["cpu_ms_all_threads"] =
