@@ -1,6 +1,6 @@
-// The controls playground's logic and physics per frame, headless (nothing drawn): the scene file
-// as shipped, the player walking by the touch stick back and forth between the start and the key
-// table, the frame stepped by World::Step at 1/60 s as the headless runner steps it.
+// The logic and physics of a frame, headless (nothing drawn), of the controls playground and of the
+// story's Game scene: the scene files as shipped, the player walking by the touch stick back and
+// forth, the frame stepped by World::Step at 1/60 s as the headless runner steps it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -24,10 +24,11 @@ constexpr int kStickFinger = 1;
 constexpr Vec2 kStickPress{400.f, 300.f};
 constexpr int kFramesEachWay = 40;
 
-bool LoadPlayground(World& world, std::string& error) {
-    auto text = AssetFolder::ReadText("scenes/Playground.json");
-    if (!text) return (error = "scenes/Playground.json is not in " + AssetFolder::Root(), false);
-    SceneLoadResult r = BuildSceneFromText(world, *text, "scenes/Playground.json", "Playground", 0);
+bool LoadScene(World& world, const std::string& name, std::string& error) {
+    const std::string path = "scenes/" + name + ".json";
+    auto text = AssetFolder::ReadText(path);
+    if (!text) return (error = path + " is not in " + AssetFolder::Root(), false);
+    SceneLoadResult r = BuildSceneFromText(world, *text, path, name, 0);
     if (!r.ok())
         return (error = r.errors.empty() ? "the scene did not build" : r.errors[0].ToString(), false);
     world.SetActiveScene(*r.scene);
@@ -35,7 +36,8 @@ bool LoadPlayground(World& world, std::string& error) {
     return true;
 }
 
-void BM_PlaygroundFrameWalking(benchmark::State& state) {
+/// Walks the player of `scene` by the stick after `settleFrames` frames; one iteration a frame.
+void WalkScene(benchmark::State& state, const std::string& scene, int settleFrames) {
     Log::SetEchoToStderr(false);
     Audio::UseSilentBackend();
     AssetFolder::SetRoot(BREVMOOR_ASSETS_DIR);
@@ -43,12 +45,16 @@ void BM_PlaygroundFrameWalking(benchmark::State& state) {
     World world;
     Input::SetTouchMode(true);  // the phone's controller: the touch one, on the dynamic body
     std::string error;
-    if (!LoadPlayground(world, error)) {
+    if (!LoadScene(world, scene, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     SceneObject* player = world.FindByIdOrPath("player");
-    for (int i = 0; i < 30; ++i)  // creation, first frames, the player settles on the floor
+    if (!player) {
+        state.SkipWithError(("no player in " + scene).c_str());
+        return;
+    }
+    for (int i = 0; i < settleFrames; ++i)
         world.Step(kFrame);
 
     Input::InjectPointer(kStickFinger, PointerPhase::Down, kStickPress);
@@ -71,7 +77,19 @@ void BM_PlaygroundFrameWalking(benchmark::State& state) {
     }
     state.counters["walked_m_per_s"] = frame ? walked / (frame * kFrame) : 0.f;
 }
+
+void BM_PlaygroundFrameWalking(benchmark::State& state) {
+    WalkScene(state, "Playground", 30);  // creation, first frames, the player settles on the floor
+}
 BENCHMARK(BM_PlaygroundFrameWalking)->Unit(benchmark::kMicrosecond);
+
+// The story's scene on its own (as `--scene Game` runs it): 25 s through the intro until the gate's
+// checkpoint hands over the controls, then up and down the garden path in the rain, with the
+// ambient and random sounds, the ad runner and the checkpoints' triggers running.
+void BM_GameSceneFrameWalking(benchmark::State& state) {
+    WalkScene(state, "Game", 1500);
+}
+BENCHMARK(BM_GameSceneFrameWalking)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

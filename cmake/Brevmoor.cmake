@@ -53,7 +53,7 @@ endfunction()
 # registered with CTest, one CTest entry per test case. SERIAL runs its cases with no other test
 # beside them (a window that must keep the keyboard focus on a shared display).
 function(brevmoor_test name)
-  cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   set(sources)
   foreach(src ${ARG_SOURCES})
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${src} OR EXISTS ${src})
@@ -80,7 +80,12 @@ function(brevmoor_test name)
   # may read the build's asset folder, so it is made first.
   if(NOT CMAKE_CROSSCOMPILING)
     add_dependencies(${name} brevmoor_assets)
+    # TIMEOUT: seconds for a test that outlasts `make test`'s default under the sanitizers.
+    set(timeout)
+    if(ARG_TIMEOUT)
+      set(timeout TIMEOUT ${ARG_TIMEOUT})
+    endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-      PROPERTIES RUN_SERIAL ${serial} LABELS "${ARG_LABELS}")
+      PROPERTIES ${timeout} RUN_SERIAL ${serial} LABELS "${ARG_LABELS}")
   endif()
 endfunction()

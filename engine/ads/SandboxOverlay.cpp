@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/input/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/FadeGroup.h"
@@ -53,6 +54,11 @@ void SandboxOverlay::Open(World& world) {
     auto* canvas = root.AddComponent<Canvas>();
     canvas->renderMode = CanvasRenderMode::Overlay;
     canvas->sortOrder = kSortOrder;
+    // An interstitial covers the whole screen, notch included; its label and close button keep
+    // clear of the insets.
+    canvas->ignoreSafeArea = true;
+    const SafeAreaInsets& insets = Screen::safeAreaInsets();
+    const float unit = 1.f / canvas->scaleFactor();
     auto* group = root.AddComponent<FadeGroup>();
     group->SetBlocksInput(true);
     group->SetInteractable(true);
@@ -71,11 +77,13 @@ void SandboxOverlay::Open(World& world) {
     Label(headline, "Sandbox test ad", 72.f, Color{1.f});
 
     SceneObject& label = world.CreateObject("Label", &root.transform());
-    Place(label, {0.f, 1.f}, {0.f, 1.f}, {520.f, 80.f}, {0.f, 1.f}, {40.f, -30.f});
+    Place(label, {0.f, 1.f}, {0.f, 1.f}, {520.f, 80.f}, {0.f, 1.f},
+          {40.f + insets.left * unit, -30.f - insets.top * unit});
     Label(label, kLabel, 40.f, Color{0.85f, 0.85f, 0.85f, 1.f});
 
     SceneObject& close = world.CreateObject("CloseButton", &root.transform());
-    Place(close, {1.f, 1.f}, {1.f, 1.f}, {140.f, 140.f}, {1.f, 1.f}, {-30.f, -30.f});
+    Place(close, {1.f, 1.f}, {1.f, 1.f}, {140.f, 140.f}, {1.f, 1.f},
+          {-30.f - insets.right * unit, -30.f - insets.top * unit});
     close.AddComponent<Image>()->SetColor(Color{0.f, 0.f, 0.f, 0.75f});
     auto* button = close.AddComponent<Button>();
     // The SDK destroys the overlay before it goes, so the callback never outlives its target.

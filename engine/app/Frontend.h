@@ -25,6 +25,10 @@ public:
     virtual FrameStart BeginFrame() = 0;
     /// After the World has stepped: shows the frame.
     virtual void EndFrame() = 0;
+    /// True for a frontend that steps a fixed frame time whatever a frame takes (a test's window):
+    /// its run then waits for file work as a headless one does, so it takes the same frames on a
+    /// loaded machine as on a quiet one.
+    virtual bool reproducible() const { return false; }
 };
 
 }  // namespace Engine

@@ -65,7 +65,7 @@ bool Runner::Start() {
     scenes_ = std::make_unique<SceneManager>(*world_);
     // The mouse is a finger with --touch in both modes, so a headless run plays as a phone does.
     Input::SetTouchMode(options_.touch);
-    if (headless()) {
+    if (headless() || frontend_->reproducible()) {
         // Frames take no wall time here: file reads and scene parses finish within the frame
         // that waits for them, so every run takes the same frames.
         world_->AddStageHook(

@@ -1,11 +1,10 @@
 // The whole story on a desktop: the real window under the virtual display, from the boot scene,
 // played with the keys and the mouse by tests/playthrough/story_desktop.input, through two
 // sandbox interstitials closed by their button. The window's frames are stepped at a fixed 1/60 s
-// and shown as fast as they are drawn, so the walk lands where the script means it to on any
-// machine, however long a frame takes to draw; the rest is the game as `brevmoor` runs it.
+// and shown as fast as they are drawn, and file reads and scene loads finish within the frame that
+// waits for them, so the walk lands where the script means it to on any machine, however long a
+// frame takes to draw or a load takes on a busy one; the rest is the game as `brevmoor` runs it.
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,21 +18,12 @@
 #include "engine/app/Runner.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/io/AssetFolder.h"
 #include "engine/render/Bitmap.h"
-#include "tests/TestPaths.h"
+#include "tests/playthrough/WindowRunFolder.h"
 
 #include <nlohmann/json.hpp>
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// Every request filled at once and never a failed show, so both interstitials come when the
-// script expects them; the close button shows after half a second and only a click closes them.
-constexpr const char* kSandbox = R"({"initDelaySeconds": 0.2, "fillRate": 1, "loadLatencySeconds": [0.2, 0.2],
-  "precacheShare": 0, "showFailureRate": 0, "closeButtonDelaySeconds": 0.5, "autoCloseSeconds": null,
-  "seed": 7})";
 
 /// The window, with the frame time fixed: everything else is the App's.
 class FixedStepWindow : public Engine::Frontend {
@@ -46,34 +36,13 @@ public:
         return frame;
     }
     void EndFrame() override { app_.EndFrame(); }
+    bool reproducible() const override { return true; }
 
 private:
     Engine::App app_;
 };
 
-struct DesktopPlaythrough : ::testing::Test {
-    fs::path dir;
-    fs::path oldCwd = fs::current_path();
-    std::string oldAssets = Engine::AssetFolder::Root();
-
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "brevmoor-desktop-XXXXXX").string();
-        dir = mkdtemp(tmpl.data());
-        fs::create_directories(dir / "assets");
-        // The whole asset folder, so whatever a scene names (sounds, sprites, fonts) is there.
-        fs::copy(Tests::AssetsDir(), dir / "assets", fs::copy_options::recursive);
-        std::ofstream(dir / "assets" / "ads" / "sandbox.json") << kSandbox;
-        fs::current_path(dir);  // screenshots are written below the working folder
-    }
-    void TearDown() override {
-        fs::current_path(oldCwd);
-        Engine::AssetFolder::SetRoot(oldAssets);
-        Engine::Ads::SetPauseListener(nullptr);
-        Engine::Ads::Install(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
+using DesktopPlaythrough = Tests::WindowRunFolder;
 
 /// The dumps of `id`, in order, as JSON.
 std::vector<nlohmann::json> Dumps(const std::vector<std::string>& lines, const std::string& id) {

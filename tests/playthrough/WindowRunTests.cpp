@@ -4,8 +4,6 @@
 // the ad pauses the World; on game time the run would wait behind the ad for good.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -16,19 +14,10 @@
 #include "engine/app/Runner.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/io/AssetFolder.h"
 #include "engine/render/Bitmap.h"
-#include "tests/TestPaths.h"
+#include "tests/playthrough/WindowRunFolder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// A sandbox that fills every request at once and never fails a show, so the ad is there when the
-// menu asks for it; its close button shows after half a second and nothing closes it but a tap.
-constexpr const char* kSandbox = R"({"initDelaySeconds": 0.2, "fillRate": 1, "loadLatencySeconds": [0.2, 0.2],
-  "precacheShare": 0, "showFailureRate": 0, "closeButtonDelaySeconds": 0.5, "autoCloseSeconds": null,
-  "seed": 7})";
 
 // At 640x360 (a third of the 1920x1080 reference): New Game, the title screen's first button, at
 // (147, 210); the ad's close button at (607, 327). The close button is tapped until the next scene
@@ -40,28 +29,10 @@ std::string Script() {
     return s + "10.0 screenshot next.png\n10.5 quit\n";
 }
 
-struct WindowRunTest : ::testing::Test {
-    fs::path dir;
-    fs::path oldCwd = fs::current_path();
-    std::string oldAssets = Engine::AssetFolder::Root();
-
+struct WindowRunTest : Tests::WindowRunFolder {
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "brevmoor-window-run-XXXXXX").string();
-        dir = mkdtemp(tmpl.data());
-        fs::create_directories(dir / "assets");
-        // The whole asset folder, so whatever a scene names (sounds, sprites, fonts) is there.
-        fs::copy(Tests::AssetsDir(), dir / "assets", fs::copy_options::recursive);
-        std::ofstream(dir / "assets" / "ads" / "sandbox.json") << kSandbox;
+        WindowRunFolder::SetUp();
         std::ofstream(dir / "play.txt") << Script();
-        fs::current_path(dir);  // screenshots are written below the working folder
-    }
-    void TearDown() override {
-        fs::current_path(oldCwd);
-        Engine::AssetFolder::SetRoot(oldAssets);
-        Engine::Ads::SetPauseListener(nullptr);
-        Engine::Ads::Install(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 };
 

@@ -339,7 +339,8 @@ def image(color, **extra):
 
 
 def line_label(id, key=None, y=0.5):
-    comps = [rect([0.5, y], size=[1760, 220]),
+    # Stretched with the screen's width, so a 4:3 screen narrows the lines rather than cutting them.
+    comps = [rect([0.04, y], [0.96, y], size=[0, 220]),
              label("", 56, (0.92, 0.9, 0.86, 1), wrap=True),
              {"type": "LocalizedText"} if key is None else {"type": "LocalizedText", "localizationKey": key}]
     return obj(id, id=id, comps=comps)
@@ -413,6 +414,7 @@ def build():
     story(roots)
     player(roots)
     roots.append(ui())
+    roots.extend(screens())
     # The pause: its button, the panel with Resume, the settings and the way back to the menu.
     import menu_scenes
     roots.extend(menu_scenes.pause_objects())
@@ -946,40 +948,62 @@ def ui():
                            image([0.3, 0.2, 0.08, 0.55], sprite="ui/disc.png", raycastTarget=False)]),
         obj("Dot", comps=[rect([0.5, 0.5], size=[110, 110]),
                           image([0.98, 0.86, 0.5, 1], sprite="ui/disc.png", raycastTarget=False)])]))
-    # The montage's screen.
-    c.append(obj("Camera UI", id="cameraUI", active=False, comps=[rect(*FULL), image([0, 0, 0, 1])], children=[
+    return overlay("Canvas", 1, id="canvas", children=c)
+
+
+def overlay(name, sort, children, id=None, ignore_safe=False, comps=(), active=True):
+    canvas = {"type": "Canvas", "renderMode": "overlay", "sortOrder": sort, "referenceResolution": [1920, 1080]}
+    if ignore_safe:
+        canvas["ignoreSafeArea"] = True
+    return obj(name, id=id, active=active, comps=[canvas, *comps], children=children)
+
+
+def screens():
+    """The canvases over the HUD, in drawing order. What covers the screen (the montage's feed, the
+    fades, the intro's black, the final dim) spans the whole of it, notch included; what is read or
+    pressed keeps to the safe area, or near the middle."""
+    roots = []
+    # The montage's screen; its marks sit well in from the edges.
+    roots.append(overlay("Camera UI", 2, id="cameraUI", active=False, ignore_safe=True, children=[
         obj("Camera Feed", id="cameraFeed", comps=[rect(*FULL), {"type": "RawImage", "texture": "securityFeed"}]),
         obj("Rec Mark", id="recMark", comps=[rect([0, 1], pos=[230, -91], size=[34, 34]), image([0.9, 0.08, 0.08, 1])]),
         obj("Rec Label", comps=[rect([0, 1], pos=[330, -91], size=[140, 60]),
                                 label("REC", 44, (0.95, 0.95, 0.95, 1), "middleLeft")]),
-        obj("Camera Stamp", id="cameraStamp", comps=[rect([1, 0], pos=[-340, 70], size=[620, 70]),
+        obj("Camera Stamp", id="cameraStamp", comps=[rect([1, 0], pos=[-470, 70], size=[620, 70]),
                                                      label("", 44, (0.95, 0.95, 0.95, 1), "middleRight", wrap=False)])]))
-    c.append(obj("Black Screen", id="blackScreen", comps=[
-        rect(*FULL), image([0, 0, 0, 1]), {"type": "FadeGroup", "alpha": 0, "blocksInput": False, "interactable": False}]))
-    # The intro over its own black screen; it switches itself off at its end.
-    c.append(obj("Intro", id="intro", comps=[
-        rect(*FULL), {"type": "IntroSequence", "textLines": [ref("introLine1"), ref("introLine2"), ref("introLine3")],
-                      "localizedTextLines": [ref("introLine1"), ref("introLine2"), ref("introLine3")],
-                      "blackScreen": ref("introBlack"), "childObjectsToDeactivate": [ref("intro")]}], children=[
-        obj("Intro Black", id="introBlack", comps=[rect(*FULL), image([0, 0, 0, 1]),
-                                                   {"type": "FadeGroup", "alpha": 1, "blocksInput": True, "interactable": True}]),
+    roots.append(overlay("Black Screen", 3, id="blackScreen", ignore_safe=True, comps=[
+        {"type": "FadeGroup", "alpha": 0, "blocksInput": False, "interactable": False}], children=[
+        obj("Black", comps=[rect(*FULL), image([0, 0, 0, 1])])]))
+    # The intro over its own black screen; it switches both off at its end.
+    roots.append(overlay("Intro Black", 4, id="introBlack", ignore_safe=True, comps=[
+        {"type": "FadeGroup", "alpha": 1, "blocksInput": True, "interactable": True}], children=[
+        obj("Black", comps=[rect(*FULL), image([0, 0, 0, 1])])]))
+    roots.append(overlay("Intro", 5, id="intro", comps=[
+        {"type": "IntroSequence", "textLines": [ref("introLine1"), ref("introLine2"), ref("introLine3")],
+         "localizedTextLines": [ref("introLine1"), ref("introLine2"), ref("introLine3")],
+         "blackScreen": ref("introBlack"), "childObjectsToDeactivate": [ref("intro"), ref("introBlack")]}], children=[
         line_label("introLine1"), line_label("introLine2"), line_label("introLine3")]))
     # The ending's lines (the final sequence keys them final.line1..4).
-    c.append(obj("Ending", id="ending", active=False, comps=[
-        rect(*FULL), {"type": "FinalSequence",
-                      "textLines": [ref(f"finalLine{i}") for i in range(1, 5)],
-                      "localizedTextLines": [ref(f"finalLine{i}") for i in range(1, 5)],
-                      "blackScreen": ref("blackScreen"), "playerTransform": ref("player"), "targetPosition": ref("finalSpot"),
-                      "playerCamera": ref("playerCamera"), "lookTarget": ref("houseFront"), "finalScreen": ref("finalScreen"),
-                      "playerController": ref("player", "SimpleFPSController"), "moveJoystick": ref("stickZone"),
-                      "lookController": ref("lookZone")}], children=[
-        obj("Ending Band", id="endingBand", comps=[rect([0, 0.22], [1, 0.22], size=[0, 240]),
-                                                   image([0, 0, 0, 0.35], raycastTarget=False)])] + [
-        line_label(f"finalLine{i}", y=0.22) for i in range(1, 5)] + [activator("Dawn Breaks", on=["dawn"], off=["rain"])]))
-    c.append(obj("Countdown Panel", id="countdownPanel", comps=[
-        rect([1, 1], pos=[-40, -40], size=[520, 110], pivot=[1, 1]), image([0, 0, 0, 0.6])], children=[
-        obj("Countdown Text", id="countdownText", comps=[rect(*FULL), label("", 48)])]))
-    c.append(obj("Final Screen", id="finalScreen", active=False, comps=[rect(*FULL), image([0, 0, 0, 0.55])], children=[
+    roots.append(overlay("Story Text", 6, children=[
+        obj("Ending", id="ending", active=False, comps=[
+            rect(*FULL), {"type": "FinalSequence",
+                          "textLines": [ref(f"finalLine{i}") for i in range(1, 5)],
+                          "localizedTextLines": [ref(f"finalLine{i}") for i in range(1, 5)],
+                          "blackScreen": ref("blackScreen"), "playerTransform": ref("player"),
+                          "targetPosition": ref("finalSpot"), "playerCamera": ref("playerCamera"),
+                          "lookTarget": ref("houseFront"), "finalScreen": ref("finalScreen"),
+                          "playerController": ref("player", "SimpleFPSController"), "moveJoystick": ref("stickZone"),
+                          "lookController": ref("lookZone")}], children=[
+            obj("Ending Band", id="endingBand", comps=[rect([0, 0.22], [1, 0.22], size=[0, 240]),
+                                                       image([0, 0, 0, 0.35], raycastTarget=False)])] + [
+            line_label(f"finalLine{i}", y=0.22) for i in range(1, 5)] +
+            [activator("Dawn Breaks", on=["dawn"], off=["rain"])]),
+        obj("Countdown Panel", id="countdownPanel", comps=[
+            rect([1, 1], pos=[-40, -40], size=[520, 110], pivot=[1, 1]), image([0, 0, 0, 0.6])], children=[
+            obj("Countdown Text", id="countdownText", comps=[rect(*FULL), label("", 48)])])]))
+    # The final screen: its dim spans the screen, its title and buttons stand in the middle.
+    roots.append(overlay("Final Screen", 7, id="finalScreen", active=False, ignore_safe=True, children=[
+        obj("Final Dim", comps=[rect(*FULL), image([0, 0, 0, 0.55])]),
         activator("Lines Done", off=["endingBand"]),
         obj("Title", comps=[rect([0.5, 0.66], size=[1700, 200]), label("Brevmoor", 130)]),
         text_button("Restart Button", "restartButton", [0.5, 0.42], [560, 120], "final.restart", "Restart",
@@ -987,8 +1011,7 @@ def ui():
         obj("Main Menu", id="finalMenu", comps=[{"type": "MainMenuButton"}]),
         text_button("Menu Button", "menuButton", [0.5, 0.27], [560, 120], "final.mainMenu", "Main menu",
                     [{"ref": "finalMenu", "type": "MainMenuButton", "call": "LoadMainMenu"}])]))
-    return obj("Canvas", id="canvas", comps=[
-        {"type": "Canvas", "renderMode": "overlay", "sortOrder": 1, "referenceResolution": [1920, 1080]}], children=c)
+    return roots
 
 
 def clean(o):
@@ -1028,7 +1051,7 @@ def preview(scene, args):
     flags = set(args[5:])
 
     def visit(o):
-        if o.get("id") == "intro":
+        if o.get("id") in ("intro", "introBlack"):
             o["active"] = False
         if o.get("id") == "player":
             o["position"] = [x, y, z]

@@ -1,10 +1,13 @@
 // Every text of the title screen, its settings, the consent dialog, the loading screen and the
 // pause panel fits its label at the phones' and desktops' shapes, in every language, and stays
-// inside the screen's safe area: laid out by the real UI with the font the game draws with.
+// inside the screen's safe area: laid out by the real UI with the font the game draws with. What
+// covers the screen in the story (fades, the montage, the final dim, an interstitial) covers the
+// notch too.
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/ads/SandboxOverlay.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -70,25 +73,29 @@ struct TextFitTest : MenuTest::Fixture {
         return Visible(o) && (!under || &o == under || o.transform().IsChildOf(under->transform()));
     }
 
+    void ExpectLabelFits(Engine::TextLabel& label, const std::string& where) {
+        auto* rect = label.rect();
+        ASSERT_NE(rect, nullptr) << PathOf(label.object());
+        const Engine::Vec2 size = rect->rect().size;
+        float height = 0.f, width = 0.f;
+        for (const auto& line : label.Lines()) {
+            height += line.height;
+            width = std::max(width, line.width);
+        }
+        const std::string text =
+            where + ": " + PathOf(label.object()) + " '" + label.GetText().substr(0, 40) + "'";
+        EXPECT_LE(width, size.x + 0.5f) << text;
+        EXPECT_LE(height, size.y + 0.5f) << text << " takes " << label.Lines().size() << " lines";
+        ExpectOnScreen(*rect, where);
+        ++labelsChecked;
+    }
+
     void ExpectEverythingFits(const std::string& where) {
         world.Step(kFrame);
         for (auto* label : world.FindAll<Engine::TextLabel>(Engine::Include::ActiveOnly)) {
             if (!label->isActiveAndEnabled() || label->GetText().empty() || !Checked(label->object()))
                 continue;
-            auto* rect = label->rect();
-            ASSERT_NE(rect, nullptr) << PathOf(label->object());
-            const Engine::Vec2 size = rect->rect().size;
-            float height = 0.f, width = 0.f;
-            for (const auto& line : label->Lines()) {
-                height += line.height;
-                width = std::max(width, line.width);
-            }
-            const std::string text =
-                where + ": " + PathOf(label->object()) + " '" + label->GetText().substr(0, 40) + "'";
-            EXPECT_LE(width, size.x + 0.5f) << text;
-            EXPECT_LE(height, size.y + 0.5f) << text << " takes " << label->Lines().size() << " lines";
-            ExpectOnScreen(*rect, where);
-            ++labelsChecked;
+            ExpectLabelFits(*label, where);
         }
         // A dropdown draws its caption and options at half its row's height from 0.3 rows in.
         for (auto* dropdown : world.FindAll<Engine::Dropdown>(Engine::Include::ActiveOnly)) {
@@ -159,6 +166,99 @@ TEST_F(TextFitTest, MenuConsentLoadingAndPauseTextsFitEveryShapeAndLanguage) {
     world.FindByIdOrPath("pauseSettings")->GetComponent<Brevmoor::UI::SettingsPanel>()->Open();
     ExpectFitsEverywhere("paused, settings");
     EXPECT_GT(labelsChecked, 600);  // every state was laid out
+}
+
+TEST_F(TextFitTest, TheStorysLinesFitTheirLabelsAtEveryShapeInEveryLanguage) {
+    ASSERT_TRUE(BootToMenu());
+    ASSERT_TRUE(StepUntil([] { return !LocalizationManager::Instance()->IsLoading(); }));
+    ASSERT_TRUE(scenes.LoadNow("Game"));
+    world.Step(kFrame);
+    struct Lines {
+        const char* label;
+        std::vector<std::string> keys;
+    };
+    std::vector<Lines> table = {{"introLine1", {"intro.line1", "intro.line2", "intro.line3"}},
+                                {"monologueText", {}},
+                                {"taskLabel", {}},
+                                {"finalLine1", {"final.line1", "final.line2", "final.line3", "final.line4"}}};
+    for (int n = 1; n <= 6; ++n) {
+        table[1].keys.push_back("checkpoints.checkpoint" + std::to_string(n) + ".monologue");
+        table[2].keys.push_back("checkpoints.checkpoint" + std::to_string(n) + ".task");
+    }
+    for (const char* id : {"intro", "ending"})
+        world.FindByIdOrPath(id)->SetActive(true);
+    for (const char* code : {"en", "ru", "pt"}) {
+        LocalizationManager::Instance()->SetLanguage(code);
+        for (const Shape& shape : kShapes) {
+            Engine::Screen::SetSize(shape.width, shape.height);
+            Engine::Screen::SetSafeAreaInsets(shape.insets);
+            for (const Lines& lines : table) {
+                auto* label = world.FindByIdOrPath(lines.label)->GetComponent<Engine::TextLabel>();
+                ASSERT_NE(label, nullptr) << lines.label;
+                for (const std::string& key : lines.keys) {
+                    const std::string text = LocalizationManager::Instance()->GetText(key);
+                    ASSERT_NE(text, key) << code << ": " << key;
+                    label->SetText(text);
+                    world.Step(kFrame);
+                    ExpectLabelFits(*label, std::string(code) + ", " + shape.name + ", " + key);
+                }
+            }
+        }
+    }
+    Engine::Screen::SetSafeAreaInsets({});
+    Engine::Screen::SetSize(1920, 1080);
+}
+
+TEST_F(TextFitTest, TheStorysCoversAndAnInterstitialSpanTheNotchWhileWhatIsReadKeepsClear) {
+    ASSERT_TRUE(BootToMenu());
+    ASSERT_TRUE(StepUntil([] { return !LocalizationManager::Instance()->IsLoading(); }));
+    ASSERT_TRUE(scenes.LoadNow("Game"));
+    world.Step(kFrame);
+    const Shape& notch = kShapes[3];
+    Engine::Screen::SetSize(notch.width, notch.height);
+    Engine::Screen::SetSafeAreaInsets(notch.insets);
+
+    Engine::Ads::SandboxOverlay ad([] {});
+    ad.Open(world);
+    ad.SetCloseButtonVisible(true);
+    for (const char* id : {"cameraUI", "finalScreen"})
+        world.FindByIdOrPath(id)->SetActive(true);
+    world.Step(kFrame);
+
+    // (cover, the object whose rect must span the whole screen)
+    const std::pair<Engine::SceneObject*, const char*> covers[] = {
+        {world.FindByIdOrPath("blackScreen"), "Black"},
+        {world.FindByIdOrPath("introBlack"), "Black"},
+        {world.FindByIdOrPath("cameraUI"), "Camera Feed"},
+        {world.FindByIdOrPath("finalScreen"), "Final Dim"},
+        {ad.root(), "Backdrop"}};
+    for (const auto& [cover, part] : covers) {
+        ASSERT_NE(cover, nullptr) << part;
+        Engine::Transform* t = cover->transform().Find(part);
+        ASSERT_NE(t, nullptr) << cover->name() << "/" << part;
+        Engine::SceneObject* o = &t->object();
+        const auto corners = o->GetComponent<Engine::UiRect>()->GetWorldCorners();
+        const Engine::Vec3 low = Engine::WorldToScreenPoint(nullptr, corners[0]);
+        const Engine::Vec3 high = Engine::WorldToScreenPoint(nullptr, corners[2]);
+        EXPECT_NEAR(low.x, 0.f, 1.f) << PathOf(*o);
+        EXPECT_NEAR(low.y, 0.f, 1.f) << PathOf(*o);
+        EXPECT_NEAR(high.x, notch.width, 1.f) << PathOf(*o);
+        EXPECT_NEAR(high.y, notch.height, 1.f) << PathOf(*o);
+    }
+
+    // The intro's lines, the story's text and the ad's close button keep to the safe area.
+    Engine::Transform* close = ad.root()->transform().Find("CloseButton");
+    ASSERT_NE(close, nullptr);
+    ExpectOnScreen(*close->object().GetComponent<Engine::UiRect>(), "the interstitial's close button");
+    for (const char* id : {"introLine1", "monologueText", "finalLine1", "countdownText"}) {
+        Engine::SceneObject* o = world.FindByIdOrPath(id);
+        ASSERT_NE(o, nullptr) << id;
+        EXPECT_FALSE(Engine::Canvas::FindFor(*o)->rootCanvas().ignoreSafeArea) << id;
+        ExpectOnScreen(*o->GetComponent<Engine::UiRect>(), id);
+    }
+    ad.Close();
+    Engine::Screen::SetSafeAreaInsets({});
+    Engine::Screen::SetSize(1920, 1080);
 }
 
 }  // namespace

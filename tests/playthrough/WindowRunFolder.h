@@ -1,0 +1,51 @@
+#pragma once
+// A fixture for a whole run of the game in a window: a temporary working folder holding a copy of
+// the build's asset folder, with a sandbox ad network that fills every request at once and never
+// fails a show (so an interstitial is there whenever the game asks), whose close button shows after
+// half a second and which nothing closes but a tap. Screenshots land in the folder.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/ads/MediationSdk.h"
+#include "engine/io/AssetFolder.h"
+#include "tests/TestPaths.h"
+
+namespace Tests {
+
+struct WindowRunFolder : ::testing::Test {
+    static constexpr const char* kSandbox =
+        R"({"initDelaySeconds": 0.2, "fillRate": 1, "loadLatencySeconds": [0.2, 0.2],
+  "precacheShare": 0, "showFailureRate": 0, "closeButtonDelaySeconds": 0.5, "autoCloseSeconds": null,
+  "seed": 7})";
+
+    std::filesystem::path dir;
+    std::filesystem::path oldCwd = std::filesystem::current_path();
+    std::string oldAssets = Engine::AssetFolder::Root();
+
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        std::string tmpl = (fs::temp_directory_path() / "brevmoor-window-run-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        fs::create_directories(dir / "assets");
+        // The whole asset folder, so whatever a scene names (sounds, sprites, fonts) is there.
+        fs::copy(AssetsDir(), dir / "assets", fs::copy_options::recursive);
+        std::ofstream(dir / "assets" / "ads" / "sandbox.json") << kSandbox;
+        fs::current_path(dir);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(oldCwd);
+        Engine::AssetFolder::SetRoot(oldAssets);
+        Engine::Ads::SetPauseListener(nullptr);
+        Engine::Ads::Install(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+}  // namespace Tests
