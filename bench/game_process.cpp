@@ -47,7 +47,7 @@ struct Run {
 
 // Starts `args` (no shell), reads its log from stderr as it comes, and reaps it with its resource
 // use: ru_maxrss is the child's own high-water mark, whatever this process has used.
-Run RunGame(const std::vector<std::string>& args, const std::string& marker) {
+Run RunGame(const std::vector<std::string>& args, const std::string& marker, const std::string& folder = "") {
     Run run;
     int err[2];
     if (pipe(err) != 0) return run;
@@ -57,6 +57,8 @@ Run RunGame(const std::vector<std::string>& args, const std::string& marker) {
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     posix_spawn_file_actions_addclose(&actions, err[0]);
     posix_spawn_file_actions_addclose(&actions, err[1]);
+    // Screenshots the script takes land in the run's own folder, not wherever this was started.
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -169,7 +171,7 @@ void BM_PlaythroughPeakMemory(benchmark::State& state) {
     if (state.range(0) != 0) args.insert(args.end(), {"--render-scale", "1"});
     Run run;
     for (auto _ : state) {
-        run = RunGame(args, "[Checkpoint] ");
+        run = RunGame(args, "[Checkpoint] ", tmp.path.string());
         if (run.exitStatus != 0)
             return state.SkipWithError(("the playthrough failed: " + run.lastLines).c_str());
         state.SetIterationTime(run.seconds);

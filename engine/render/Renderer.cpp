@@ -312,8 +312,8 @@ RenderTexture* Renderer::SceneTarget(int screenW, int screenH) {
 void Renderer::PresentScene(int screenW, int screenH) {
     if (!sceneDrawn_ || !sceneTarget_) return;
     sceneDrawn_ = false;
-    // A quad over the whole screen rather than a blit: the blit's scaling path is slower on
-    // software rasterisers, and the quad needs no clear of the screen under it.
+    // A quad over the whole screen rather than a blit, which took more CPU under llvmpipe; the
+    // quad needs no clear of the screen under it.
     BeginUi(screenW, screenH);
     glDisable(GL_BLEND);
     stretch_.Use();
@@ -463,8 +463,7 @@ bool Renderer::Reaches(const PackedLight& light, glm::vec3 centre, float radius)
 }
 
 void Renderer::UseLightsFor(const Visible& visible) {
-    // Directional lights first, then the nearest that reach the mesh, up to the shader's limit;
-    // uploaded in kind order.
+    // Directional lights first, then the nearest that reach the mesh, up to the shader's limit.
     chosen_.clear();
     for (int i = 0; i < static_cast<int>(lights_.size()); ++i)
         if (Reaches(lights_[i], visible.centre, visible.radius)) chosen_.push_back(i);
@@ -477,8 +476,6 @@ void Renderer::UseLightsFor(const Visible& visible) {
                          [&](int a, int b) { return distance(a) < distance(b); });
         chosen_.resize(kMaxLights);
     }
-    std::stable_sort(chosen_.begin(), chosen_.end(),
-                     [&](int a, int b) { return lights_[a].type < lights_[b].type; });
     if (chosen_ == uploadedLights_) return;
     uploadedLights_ = chosen_;
     glm::vec3 pos[kMaxLights], dir[kMaxLights], col[kMaxLights];
