@@ -1,10 +1,13 @@
-// Render figures for the demo room: start-up to the first presented frame, a windowed frame at
-// 1280x720, peak memory (in a fresh process), and a headless frame of the same scene. Window
-// frames need a display (xvfb-run -a) or fall back to SDL's offscreen driver.
+// Render figures for the scene the player spends the game in: start-up to the first presented
+// frame, a windowed frame at 1280x720 from a point inside the house with the flashlight on (at
+// full render scale and at the default), peak memory (in a fresh process), and a headless frame
+// of the same scene. Window frames need a display (xvfb-run -a) or fall back to SDL's offscreen
+// driver.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +27,7 @@
 #include "engine/io/AssetFolder.h"
 #include "engine/io/SceneFile.h"
 #include "engine/render/GlContext.h"
+#include "engine/render/RenderScale.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 
@@ -30,36 +35,67 @@ namespace {
 
 using namespace Engine;
 
-// This program links the render module and what it needs, not the audio module: the demo's
-// sound objects are left out, everything drawn is kept.
-bool LoadDemo(World& world) {
-    auto text = AssetFolder::ReadText("scenes/Demo.json");
+// The scene the player spends the game in, and where it is seen from: the player moved there and
+// turned, the flashlight and the house's lamps on or off. The dark hall by flashlight is the figure
+// to meet; the gate, where the game starts, sees the front of the house and the garden's rain; the
+// lit hall has every lamp of the house on, the most lights a pixel meets.
+constexpr const char* kScene = "Game";
+struct Viewpoint {
+    const char* name;
+    Vec3 position, euler;
+    bool flashlight, lamps;
+};
+constexpr Viewpoint kViewpoints[] = {
+    {"hall", {0.f, 0.95f, 1.6f}, {0.f, 0.f, 0.f}, true, false},
+    {"gate", {0.f, 0.95f, -13.f}, {0.f, 0.f, 0.f}, false, false},
+    {"lit hall", {0.f, 0.95f, 1.6f}, {0.f, 0.f, 0.f}, true, true},
+};
+
+// This program links the render module and what it needs, not the physics, audio or game modules:
+// components of theirs are left out of the scene, everything drawn is kept.
+bool LoadScene(World& world, const Viewpoint& view) {
+    const std::string path = std::string("scenes/") + kScene + ".json";
+    auto text = AssetFolder::ReadText(path);
     if (!text) return false;
     Json doc = Json::parse(*text);
-    Json kept = Json::array();
-    for (const Json& o : doc["objects"]) {
-        bool known = true;
-        for (const Json& c : o.value("components", Json::array()))
-            known = known && Registry::Find(c.value("type", "")) != nullptr;
-        if (known) kept.push_back(o);
+    std::function<void(Json&)> keepKnown = [&](Json& object) {
+        Json kept = Json::array();
+        for (Json& c : object.value("components", Json::array()))
+            if (Registry::Find(c.value("type", ""))) kept.push_back(c);
+        object["components"] = kept;
+        if (object.contains("children"))
+            for (Json& child : object["children"])
+                keepKnown(child);
+    };
+    for (Json& o : doc["objects"])
+        keepKnown(o);
+    SceneLoadResult r = BuildSceneFromText(world, doc.dump(), path, kScene, 0);
+    if (!r.ok()) {
+        std::fprintf(stderr, "%s\n", r.errors[0].ToString().c_str());
+        return false;
     }
-    doc["objects"] = kept;
-    SceneLoadResult r = BuildSceneFromText(world, doc.dump(), "scenes/Demo.json", "Demo", 0);
-    if (!r.ok()) return false;
     world.ActivateScene(*r.scene);
     world.SetActiveScene(*r.scene);
+    SceneObject* player = world.FindByIdOrPath("player");
+    SceneObject* flashlight = world.FindByIdOrPath("flashlight");
+    SceneObject* lamps = world.FindByIdOrPath("houseLights");
+    if (!player || !flashlight || !lamps) return false;
+    lamps->SetActive(view.lamps);
+    player->transform().SetPosition(view.position);
+    player->transform().SetEulerAngles(view.euler);
+    flashlight->SetActive(view.flashlight);
     return true;
 }
 
 // The steps App::Init and the first App::Frame take: SDL, window and context, renderer, scene,
 // one world step (which draws) and the swap.
-struct WindowedDemo {
+struct WindowedScene {
     std::unique_ptr<GlContext> context;
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<World> world;
     std::unique_ptr<RenderSystem> render;
 
-    bool Open(std::string& error) {
+    bool Open(const Viewpoint& view, std::string& error) {
         const std::string font = AssetFolder::Resolve("fonts/DejaVuSans.ttf").value_or("");
         Renderer::PrepareFont(font);
         ChooseVideoDriver();
@@ -76,7 +112,8 @@ struct WindowedDemo {
         renderer->SetFontPath(font);
         world = std::make_unique<World>();
         render = std::make_unique<RenderSystem>(*world, *renderer);
-        if (!LoadDemo(*world)) return (error = "the demo scene did not load", false);
+        if (!LoadScene(*world, view))
+            return (error = std::string("the scene ") + kScene + " did not load", false);
         return true;
     }
     void Frame() {
@@ -91,6 +128,13 @@ struct WindowedDemo {
         SDL_Quit();
     }
 };
+
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 double PeakResidentMegabytes() {
     std::ifstream status("/proc/self/status");
@@ -120,26 +164,28 @@ void Setup() {
 constexpr const char* kPeakMemoryChild = "--peak-memory-child";
 constexpr int kPeakMemoryFrames = 120;
 
-// The child: one window, renderer and demo scene, warm frames, then its peak on stdout.
-int RunPeakMemoryChild() {
+// The child: one window, renderer and scene at the given render scale and viewpoint, warm frames,
+// then its peak on stdout.
+int RunPeakMemoryChild(const char* scalePercent, const char* view) {
     Setup();
-    WindowedDemo demo;
+    RenderScale::Set(static_cast<float>(std::atof(scalePercent)) / 100.f);
+    WindowedScene scene;
     std::string error;
-    if (!demo.Open(error)) {
+    if (!scene.Open(kViewpoints[std::atoi(view) % std::size(kViewpoints)], error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     for (int i = 0; i < kPeakMemoryFrames; ++i) {
-        demo.Frame();
+        scene.Frame();
         glFinish();
     }
     std::printf("%.1f\n", PeakResidentMegabytes());
-    demo.Close();
+    scene.Close();
     return 0;
 }
 
 // Runs this program again as the child (no shell: argv as given) and reads its figure.
-bool PeakMegabytesInFreshProcess(double& megabytes, std::string& error) {
+bool PeakMegabytesInFreshProcess(int scalePercent, int view, double& megabytes, std::string& error) {
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return (error = "cannot find this program", false);
@@ -151,7 +197,8 @@ bool PeakMegabytesInFreshProcess(double& megabytes, std::string& error) {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, out[1]);
-    char* argv[] = {self, const_cast<char*>(kPeakMemoryChild), nullptr};
+    std::string scale = std::to_string(scalePercent), viewIndex = std::to_string(view);
+    char* argv[] = {self, const_cast<char*>(kPeakMemoryChild), scale.data(), viewIndex.data(), nullptr};
     pid_t pid = 0;
     int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -170,66 +217,103 @@ bool PeakMegabytesInFreshProcess(double& megabytes, std::string& error) {
     return megabytes > 0;
 }
 
+// The arguments: the render scale in percent, the viewpoint.
 void BM_WindowedFrame1280x720(benchmark::State& state) {
     Setup();
-    WindowedDemo demo;
+    RenderScale::Set(static_cast<float>(state.range(0)) / 100.f);
+    const auto view = static_cast<size_t>(state.range(1));
+    state.SetLabel(kViewpoints[view].name);
+    WindowedScene scene;
     std::string error;
-    if (!demo.Open(error)) {
+    if (!scene.Open(kViewpoints[view], error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     for (int i = 0; i < 10; ++i)
-        demo.Frame();  // glyph atlas, textures and programs warm
+        scene.Frame();  // glyph atlas, textures and programs warm
+    // Fragments that pass the depth test over the screen's pixels (the drawn size at a lower
+    // scale): how often a pixel is shaded.
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+    scene.Frame();
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint samples = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+    glDeleteQueries(1, &query);
+    const double cpuBefore = ProcessCpuSeconds();
+    double best = 1e9;
     for (auto _ : state) {
-        demo.Frame();
+        const auto start = std::chrono::steady_clock::now();
+        scene.Frame();
         glFinish();
+        best = std::min(
+            best,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    // The quickest frame: what a quiet machine gives when others load this one.
+    state.counters["best_ms"] = best;
+    // The rasteriser's threads included: the work a frame takes, which a loaded machine spreads
+    // over more wall time but does not change.
+    state.counters["cpu_ms_all_threads"] =
+        (ProcessCpuSeconds() - cpuBefore) * 1000.0 / static_cast<double>(state.iterations());
     state.counters["draw_calls"] =
-        static_cast<double>(demo.renderer->TakeDrawCalls()) / static_cast<double>(state.iterations() + 10);
-    demo.Close();
+        static_cast<double>(scene.renderer->TakeDrawCalls()) / static_cast<double>(state.iterations() + 11);
+    // The stretch to the window and the UI included.
+    state.counters["fragments_per_pixel"] = samples / (1280.0 * 720.0);
+    scene.Close();
     double peak = 0;
-    if (PeakMegabytesInFreshProcess(peak, error))
+    if (PeakMegabytesInFreshProcess(static_cast<int>(state.range(0)), static_cast<int>(view), peak, error))
         state.counters["peak_MB"] = peak;
     else
         state.SetLabel("peak memory not measured: " + error);
 }
-BENCHMARK(BM_WindowedFrame1280x720)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowedFrame1280x720)
+    ->ArgNames({"scale_pct", "view"})
+    ->Args({100, 0})
+    ->Args({static_cast<int>(RenderScale::kDefault * 100.f + 0.5f), 0})
+    ->Args({100, 1})
+    ->Args({static_cast<int>(RenderScale::kDefault * 100.f + 0.5f), 1})
+    ->Args({100, 2})
+    ->Args({static_cast<int>(RenderScale::kDefault * 100.f + 0.5f), 2})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_StartupToFirstPresentedFrame(benchmark::State& state) {
     Setup();
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        WindowedDemo demo;
+        WindowedScene scene;
         std::string error;
-        if (!demo.Open(error)) {
+        if (!scene.Open(kViewpoints[0], error)) {
             state.SkipWithError(error.c_str());
             return;
         }
-        demo.Frame();
+        scene.Frame();
         glFinish();  // the frame is on screen, not only queued
         auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        demo.Close();
+        scene.Close();
     }
 }
 BENCHMARK(BM_StartupToFirstPresentedFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-void BM_HeadlessFrameDemo(benchmark::State& state) {
+void BM_HeadlessFrame(benchmark::State& state) {
     Setup();
     World world;
-    if (!LoadDemo(world)) {
-        state.SkipWithError("the demo scene did not load");
+    if (!LoadScene(world, kViewpoints[0])) {
+        state.SkipWithError("the scene did not load");
         return;
     }
     for (auto _ : state)
         world.Step(1.f / 60.f);
 }
-BENCHMARK(BM_HeadlessFrameDemo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string_view(argv[1]) == kPeakMemoryChild) return RunPeakMemoryChild();
+    if (argc == 4 && std::string_view(argv[1]) == kPeakMemoryChild)
+        return RunPeakMemoryChild(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 
 #include "engine/app/CommandLine.h"
 #include "engine/app/Window.h"
@@ -13,6 +14,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/io/AssetFolder.h"
+#include "engine/render/RenderScale.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/TextMeasure.h"
@@ -56,8 +58,11 @@ bool App::Init(World& world, std::string& error) {
     renderer_->SetFontPath(font);
     renderSystem_ = std::make_unique<RenderSystem>(world, *renderer_);
     Input::SetTouchMode(options_.touch);
+    RenderScale::Set(options_.renderScale ? *options_.renderScale : RenderScale::FromPreferences());
+    char scale[32];
+    std::snprintf(scale, sizeof scale, ", 3D at %.2f of it", static_cast<double>(RenderScale::Current()));
     Log::Info("[App] Window " + std::to_string(options_.width) + "x" + std::to_string(options_.height) +
-              ", " + window_->context().Description());
+              scale + ", " + window_->context().Description());
     lastCounter_ = SDL_GetPerformanceCounter();
     return true;
 }
@@ -161,6 +166,7 @@ AppOptions AppOptions::From(const CommandLine& o) {
     a.height = o.height;
     a.gles = o.gles;
     a.touch = o.touch;
+    a.renderScale = o.renderScale;
     return a;
 }
 

@@ -7,6 +7,7 @@
 // Must not: be used off the main thread, or two at once.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/app/Frontend.h"
@@ -26,10 +27,12 @@ struct AppOptions {
     bool touch = false;  // the mouse becomes finger 0, as on a phone
     bool vsync = true;
     bool visible = true;  // false: a hidden window (benchmarks)
+    /// The 3D view's share of the window size (RenderScale); none: the saved setting or the default.
+    std::optional<float> renderScale;
     std::string title = "Brevmoor";
     std::string fontPath;  // the UI font; default: fonts/DejaVuSans.ttf in the asset folder
 
-    /// --window, --gles and --touch.
+    /// --window, --gles, --touch and --render-scale.
     static AppOptions From(const CommandLine& options);
 };
 

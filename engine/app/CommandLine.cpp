@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/render/RenderScale.h"
+
 namespace Engine {
 
 namespace {
@@ -81,6 +83,12 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
                 else
                     c.width = w, c.height = h;
             }
+        } else if (a == "--render-scale") {
+            if (auto v = value(a)) {
+                c.renderScale = RenderScale::Parse(*v);
+                if (!c.renderScale)
+                    c.error = "--render-scale expects a number from 0.5 to 1, got '" + *v + "'";
+            }
         } else if (a == "--safe-area") {
             if (auto v = value(a)) {
                 int inset[4] = {0, 0, 0, 0};
@@ -107,19 +115,20 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
                 else
                     c.ads = *v;
             }
-        } else if (a == "--scene" || a == "--input" || a == "--assets" || a == "--prefs" || a == "--log" ||
-                   a == "--lang") {
+        } else if (a == "--scene" || a == "--until-scene" || a == "--input" || a == "--assets" ||
+                   a == "--prefs" || a == "--log" || a == "--lang") {
             if (auto v = value(a)) {
                 if (v->empty()) {
                     c.error = a + " needs a value";
                     continue;
                 }
-                std::string& target = a == "--scene"    ? c.scene
-                                      : a == "--input"  ? c.inputFile
-                                      : a == "--assets" ? c.assets
-                                      : a == "--prefs"  ? c.prefs
-                                      : a == "--log"    ? c.log
-                                                        : c.lang;
+                std::string& target = a == "--scene"         ? c.scene
+                                      : a == "--until-scene" ? c.untilScene
+                                      : a == "--input"       ? c.inputFile
+                                      : a == "--assets"      ? c.assets
+                                      : a == "--prefs"       ? c.prefs
+                                      : a == "--log"         ? c.log
+                                                             : c.lang;
                 target = *v;
             }
         } else if (c.mode == Mode::Validate && !a.starts_with("--")) {
@@ -136,8 +145,13 @@ std::string CommandLine::Usage() {
            "  --headless                  no window, silent audio, fixed frame time, as fast as possible\n"
            "  --seconds S / --frames N    quit after S seconds of run time / N frames\n"
            "  --scene NAME                start from another scene\n"
+           "  --until-scene NAME          quit after the first frame that shows scene NAME (start-up "
+           "timing)\n"
            "  --input FILE                replay an input script\n"
            "  --window WxH                window or headless screen size (default 1280x720)\n"
+           "  --render-scale S            draw the 3D view at S (0.5 to 1) of the window size, the UI at "
+           "full\n"
+           "                              size (default: the saved setting, else 0.75)\n"
            "  --safe-area L,T,R,B         screen insets in pixels that the UI keeps clear (a phone's notch)\n"
            "  --assets DIR  --prefs FILE  --log FILE  --lang CODE  --seed N  --mute  --touch  --gles\n"
            "  --ads sandbox|off|fail      which ad SDK to use (default sandbox)\n"

@@ -13,11 +13,13 @@ struct CommandLine {
     Mode mode = Mode::Play;
 
     bool headless = false;
-    std::optional<double> seconds;    // --seconds S: quit after S seconds of run time (Runner.h)
-    std::optional<long long> frames;  // --frames N
-    std::string scene;                // --scene NAME: start here instead of list index 0
-    std::string inputFile;            // --input FILE
-    int width = 1280, height = 720;   // --window WxH
+    std::optional<double> seconds;     // --seconds S: quit after S seconds of run time (Runner.h)
+    std::optional<long long> frames;   // --frames N
+    std::string scene;                 // --scene NAME: start here instead of list index 0
+    std::string untilScene;            // --until-scene NAME: quit after the first frame that shows it
+    std::string inputFile;             // --input FILE
+    int width = 1280, height = 720;    // --window WxH
+    std::optional<float> renderScale;  // --render-scale S: the 3D view's share of the window size
     int safeLeft = 0, safeTop = 0, safeRight = 0, safeBottom = 0;  // --safe-area L,T,R,B (pixels)
     std::string assets, prefs, log, lang;
     std::optional<uint64_t> seed;

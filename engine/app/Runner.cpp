@@ -1,6 +1,7 @@
 #include "engine/app/Runner.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/app/Frontend.h"
@@ -96,6 +97,10 @@ bool Runner::Start() {
         Log::Error("[SceneManager] The scene list is empty");
         return false;
     }
+    if (!options_.untilScene.empty() && scenes_->BuildIndexOf(options_.untilScene) < 0) {
+        Log::Error("[Runner] --until-scene: no scene named " + options_.untilScene + " in the scene list");
+        return false;
+    }
     return options_.scene.empty() ? scenes_->LoadNow(0) : scenes_->LoadNow(options_.scene);
 }
 
@@ -104,7 +109,7 @@ double Runner::runTime() const {
 }
 
 bool Runner::Finished() const {
-    if (closed_ || (world_ && world_->quitRequested())) return true;
+    if (closed_ || untilSceneShown_ || (world_ && world_->quitRequested())) return true;
     if (options_.frames && frames_ >= *options_.frames) return true;
     return options_.seconds && runTime() + kTimeEpsilon >= *options_.seconds;
 }
@@ -124,6 +129,12 @@ bool Runner::StepFrame() {
     world_->Step(frameTime);
     if (frontend_) frontend_->EndFrame();
     ++frames_;
+    // The frame that activated a scene also drew it (rendering follows scene loading in a frame).
+    if (!options_.untilScene.empty() && world_->activeScene().name() == options_.untilScene) {
+        untilSceneShown_ = true;
+        Log::Info("[Runner] Scene shown: " + options_.untilScene + " (frame " + std::to_string(frames_) +
+                  ")");
+    }
     return !Finished();
 }
 

@@ -2,7 +2,8 @@
 // Runner: one run of the game as the command line asks for it, in a window or headless. It makes
 // the World and its scene manager, runs the start-up hooks (other modules join a run through
 // them: the ad SDK, the --lang choice...), opens the frontend, loads the first scene and steps
-// frames until the input script quits, the window closes, or --frames / --seconds are reached.
+// frames until the input script quits, the window closes, --frames / --seconds are reached, or the
+// --until-scene scene has been shown (that frame presented; logged, for start-up timing).
 //
 // The run clock is the World's unscaled time: it counts every stepped frame, also while the World
 // is paused behind an ad, so input-script times and --seconds go on then; in a headless run
@@ -49,7 +50,8 @@ public:
     bool Start();
     /// One frame, unless the run has already ended; false once it has.
     bool StepFrame();
-    /// Whether the run is over: quit, window closed, or a --frames / --seconds limit reached.
+    /// Whether the run is over: quit, window closed, a --frames / --seconds limit reached, or the
+    /// --until-scene scene shown.
     bool Finished() const;
 
     /// Seconds of run time so far (see above).
@@ -71,6 +73,7 @@ private:
     std::unique_ptr<InputScriptPlayer> script_;
     long long frames_ = 0;
     bool closed_ = false;
+    bool untilSceneShown_ = false;
 };
 
 }  // namespace Engine

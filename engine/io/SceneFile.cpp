@@ -18,6 +18,7 @@ struct Hooks {
     std::mutex mutex;
     std::map<std::string, SceneSectionReader> sections;
     RenderTextureDeclarer declarer;
+    std::map<std::string, ScenePreloader> preloaders;
 };
 Hooks& TheHooks() {
     static Hooks* h = new Hooks;
@@ -176,6 +177,39 @@ void SetRenderTextureDeclarer(RenderTextureDeclarer declarer) {
     auto& h = TheHooks();
     std::lock_guard lock(h.mutex);
     h.declarer = std::move(declarer);
+}
+
+void AddScenePreloader(std::string name, ScenePreloader preloader) {
+    auto& h = TheHooks();
+    std::lock_guard lock(h.mutex);
+    h.preloaders[std::move(name)] = std::move(preloader);
+}
+
+namespace {
+void ForEachString(const Json& j, const std::function<void(const std::string&)>& fn) {
+    if (j.is_string()) return fn(j.get_ref<const std::string&>());
+    if (j.is_array() || j.is_object())
+        for (const auto& v : j)
+            ForEachString(v, fn);
+}
+}  // namespace
+
+void PreloadSceneAssets(const SceneDocument& document) {
+    std::vector<ScenePreloader> preloaders;
+    {
+        auto& h = TheHooks();
+        std::lock_guard lock(h.mutex);
+        for (auto& [name, p] : h.preloaders)
+            preloaders.push_back(p);
+    }
+    if (preloaders.empty()) return;
+    for (const auto& o : document.flat_)
+        for (const auto& c : o.components)
+            if (c.node)
+                ForEachString(*c.node, [&](const std::string& value) {
+                    for (auto& p : preloaders)
+                        p(value);
+                });
 }
 
 SceneDocument::~SceneDocument() = default;

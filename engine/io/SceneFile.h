@@ -41,6 +41,15 @@ void RegisterSceneSection(std::string key, SceneSectionReader reader);
 using RenderTextureDeclarer = std::function<void(const std::string& name, int width, int height)>;
 void SetRenderTextureDeclarer(RenderTextureDeclarer declarer);
 
+/// Warms a module's asset cache from a parsed scene, on the worker thread that parsed it, so that
+/// a background load's build does not decode on the main thread: called with every string value
+/// of the scene's component fields (the module picks out its own assets, e.g. clip paths). Errors
+/// are the build's to report. Must be safe on any thread.
+using ScenePreloader = std::function<void(const std::string& value)>;
+void AddScenePreloader(std::string name, ScenePreloader preloader);
+class SceneDocument;
+void PreloadSceneAssets(const SceneDocument& document);
+
 /// The parsed, structurally checked file.
 class SceneDocument {
 public:
@@ -73,6 +82,7 @@ public:
 private:
     friend class SceneBuilder;
     friend std::shared_ptr<SceneDocument> ParseSceneText(std::string_view text, std::string file);
+    friend void PreloadSceneAssets(const SceneDocument& document);
     std::string file_;
     std::unique_ptr<nlohmann::json> root_;
     std::vector<FlatObject> flat_;

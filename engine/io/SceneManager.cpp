@@ -247,6 +247,7 @@ AsyncLoad SceneManager::RequestLoadAsync(int buildIndex) {
         auto text = AssetFolder::ReadText(state->path, &why);
         std::shared_ptr<SceneDocument> doc;
         if (text) doc = ParseSceneText(*text, state->path);
+        if (doc && doc->parsed() && doc->errors().empty()) PreloadSceneAssets(*doc);
         {
             std::lock_guard lock(state->mutex);
             state->doc = std::move(doc);

@@ -179,6 +179,8 @@ GpuMesh::GpuMesh(const MeshData& data) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
     glBindVertexArray(0);
     count_ = static_cast<GLsizei>(data.indices.size());
+    boundsCentre_ = (data.boundsMin + data.boundsMax) * 0.5f;
+    boundsRadius_ = glm::length(data.boundsMax - data.boundsMin) * 0.5f;
 }
 
 GpuMesh::~GpuMesh() {

@@ -42,10 +42,15 @@ public:
     GpuMesh(const GpuMesh&) = delete;
     GpuMesh& operator=(const GpuMesh&) = delete;
     void Draw() const;
+    /// The sphere around the mesh's bounds, in its own frame.
+    glm::vec3 boundsCentre() const { return boundsCentre_; }
+    float boundsRadius() const { return boundsRadius_; }
 
 private:
     GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
     GLsizei count_ = 0;
+    glm::vec3 boundsCentre_{0.f};
+    float boundsRadius_ = 0.f;
 };
 
 }  // namespace Engine

@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderScale.h"
 #include "engine/render/SceneLighting.h"
 
 namespace Engine {
@@ -51,10 +52,12 @@ void RenderSystem::RenderCamera(const Camera& camera) {
     // Called from game code mid-frame, the scene is read afresh so the picture is of this moment.
     if (!inFrame_) Gather();
     renderer_.RenderView(camera.View(), items_, lights_, look_, Screen::width(), Screen::height());
+    if (!inFrame_ && !camera.targetTexture) renderer_.PresentScene(Screen::width(), Screen::height());
 }
 
 void RenderSystem::RenderFrame() {
     const int w = Screen::width(), h = Screen::height();
+    renderer_.SetSceneScale(RenderScale::Current());
     Gather();
     inFrame_ = true;
     std::vector<Camera*> cameras;
@@ -72,7 +75,10 @@ void RenderSystem::RenderFrame() {
         screenDrawn = screenDrawn || c->targetTexture == nullptr;
     }
     inFrame_ = false;
-    if (!screenDrawn) renderer_.ClearScreen({0, 0, 0, 1}, w, h);
+    if (screenDrawn)
+        renderer_.PresentScene(w, h);
+    else
+        renderer_.ClearScreen({0, 0, 0, 1}, w, h);
 
     std::stable_sort(drawers_.begin(), drawers_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -1,8 +1,9 @@
 #pragma once
 // RenderSystem: draws a World each frame through the GL Renderer, at the end of frame stage 7
 // (after UI layout), also while the world is paused. Order of one frame: cameras with a target
-// texture, then screen cameras, each by `depth`; then UI drawers by order; then a requested
-// screenshot. Exists only in window mode: without one, Camera::Render() does nothing.
+// texture, then screen cameras, each by `depth` (at the RenderScale of the frame, stretched to the
+// screen); then UI drawers by order, at the screen's full size; then a requested screenshot.
+// Exists only in window mode: without one, Camera::Render() does nothing.
 // Must not be created without a current GL context, nor used off the main thread.
 #include <functional>
 #include <string>

@@ -129,6 +129,15 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTexture, vUv) * vColor; }
 )";
 
+// The 3D picture stretched over the screen: nothing but the filtered texel.
+const char* kStretchFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv); }
+)";
+
 constexpr int kUiFloatsPerVertex = 8;
 constexpr int kFontBaseSize = 40;
 
@@ -143,6 +152,26 @@ PreparedFont& Prepared() {
 }
 // The primitives wind their outside faces this way once projected (left-handed view).
 constexpr GLenum kFrontFace = GL_CCW;
+
+// The six planes of a view's clip volume, pointing inwards, from its view-projection matrix
+// (-w <= x, y, z <= w): a mesh whose bounding sphere is outside one of them is not drawn.
+struct ViewVolume {
+    glm::vec4 planes[6];
+    explicit ViewVolume(const glm::mat4& viewProj) {
+        const glm::mat4 m = glm::transpose(viewProj);  // rows as columns
+        for (int axis = 0; axis < 3; ++axis) {
+            planes[axis * 2] = m[3] + m[axis];
+            planes[axis * 2 + 1] = m[3] - m[axis];
+        }
+        for (glm::vec4& p : planes)
+            p /= std::max(glm::length(glm::vec3(p)), 1e-12f);
+    }
+    bool Outside(const glm::vec3& centre, float radius) const {
+        for (const glm::vec4& p : planes)
+            if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return true;
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -163,6 +192,7 @@ std::unique_ptr<Renderer> Renderer::Create(bool gles, std::string& error) {
     r->gles_ = gles;
     if (!r->lit_.Build("lit", kLitVertex, kLitFragment, gles, error)) return nullptr;
     if (!r->ui_.Build("ui", kUiVertex, kUiFragment, gles, error)) return nullptr;
+    if (!r->stretch_.Build("stretch", kUiVertex, kStretchFragment, gles, error)) return nullptr;
     for (MeshKind k : {MeshKind::Box, MeshKind::Plane, MeshKind::Quad, MeshKind::Sphere, MeshKind::Cylinder,
                        MeshKind::Capsule})
         r->meshes_[k] = std::make_unique<GpuMesh>(BuildPrimitive(k));
@@ -195,6 +225,7 @@ std::unique_ptr<Renderer> Renderer::Create(bool gles, std::string& error) {
 
 Renderer::~Renderer() {
     RenderTexture::ReleaseAllGpu();
+    if (sceneTarget_) sceneTarget_->ReleaseGpu();
     if (uiVbo_) glDeleteBuffers(1, &uiVbo_);
     if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
 }
@@ -246,7 +277,56 @@ unsigned Renderer::TextureFor(const std::string& path) {
     return textures_.emplace(path, GlTexture(*img, true)).first->second.id();
 }
 
+void Renderer::SetSceneScale(float scale) {
+    sceneScale_ = std::isfinite(scale) ? std::clamp(scale, 0.1f, 1.f) : 1.f;
+}
+
+void Renderer::SceneSize(float scale, int screenW, int screenH, int& width, int& height) {
+    width = std::max(1, static_cast<int>(std::lround(static_cast<float>(screenW) * scale)));
+    height = std::max(1, static_cast<int>(std::lround(static_cast<float>(screenH) * scale)));
+}
+
+RenderTexture* Renderer::SceneTarget(int screenW, int screenH) {
+    int w = 0, h = 0;
+    SceneSize(sceneScale_, screenW, screenH, w, h);
+    if (sceneTargetFailed_) return nullptr;
+    if (w >= screenW && h >= screenH) {
+        if (sceneTarget_) sceneTarget_->ReleaseGpu();  // its memory is of no use at full size
+        sceneTarget_.reset();
+        return nullptr;
+    }
+    if (!sceneTarget_ || sceneTarget_->width() != w || sceneTarget_->height() != h) {
+        if (sceneTarget_) sceneTarget_->ReleaseGpu();
+        sceneTarget_ = std::make_unique<RenderTexture>("(scene)", w, h);
+    }
+    if (!sceneTarget_->BindForRendering()) {
+        // Drawing at full size is slower but still the right picture.
+        sceneTargetFailed_ = true;
+        errors_.push_back("no offscreen framebuffer for the render scale: the view is drawn at full size");
+        sceneTarget_.reset();
+        return nullptr;
+    }
+    return sceneTarget_.get();
+}
+
+void Renderer::PresentScene(int screenW, int screenH) {
+    if (!sceneDrawn_ || !sceneTarget_) return;
+    sceneDrawn_ = false;
+    // A quad over the whole screen rather than a blit, which took more CPU under llvmpipe; the
+    // quad needs no clear of the screen under it.
+    BeginUi(screenW, screenH);
+    glDisable(GL_BLEND);
+    stretch_.Use();
+    glUniform2f(stretch_.Location("uScreen"), static_cast<float>(uiW_), static_cast<float>(uiH_));
+    glUniform1i(stretch_.Location("uTexture"), 0);
+    DrawQuad({0, 0}, {static_cast<float>(screenW), static_cast<float>(screenH)}, {1, 1, 1, 1},
+             sceneTarget_->colorTexture());
+    FlushUi();
+    glBindVertexArray(0);
+}
+
 void Renderer::ClearScreen(glm::vec4 color, int screenW, int screenH) {
+    sceneDrawn_ = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, screenW, screenH);
     glClearColor(color.r, color.g, color.b, color.a);
@@ -256,6 +336,7 @@ void Renderer::ClearScreen(glm::vec4 color, int screenW, int screenH) {
 void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& items,
                           const std::vector<LightItem>& lights, const SceneLook& look, int screenW,
                           int screenH) {
+    // A view of the screen keeps the screen's shape at any render scale.
     float aspect = static_cast<float>(screenW) / static_cast<float>(std::max(screenH, 1));
     if (view.target) {
         if (!view.target->BindForRendering()) {
@@ -263,7 +344,10 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
             return;
         }
         aspect = static_cast<float>(view.target->width()) / static_cast<float>(view.target->height());
+    } else if (SceneTarget(screenW, screenH)) {
+        sceneDrawn_ = true;  // bound, with the viewport at its size
     } else {
+        sceneDrawn_ = false;  // drawn over whatever was waiting to be stretched
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, screenW, screenH);
     }
@@ -284,52 +368,35 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
     glUniform2f(lit_.Location("uFogRange"), look.fogStart, look.fogEnd);
     glUniform1i(lit_.Location("uTexture"), 0);
 
-    // Directional lights first, then the nearest to the camera, up to the shader's limit.
-    std::vector<const LightItem*> chosen;
-    for (const LightItem& l : lights)
-        chosen.push_back(&l);
-    std::stable_sort(chosen.begin(), chosen.end(), [&](const LightItem* a, const LightItem* b) {
-        bool da = a->type == LightType::Directional, db = b->type == LightType::Directional;
-        if (da != db) return da;
-        return glm::distance(a->position, view.position) < glm::distance(b->position, view.position);
-    });
-    if (chosen.size() > kMaxLights) chosen.resize(kMaxLights);
-    int types[kMaxLights] = {};
-    glm::vec3 pos[kMaxLights], dir[kMaxLights], col[kMaxLights];
-    float range[kMaxLights] = {};
-    glm::vec2 cone[kMaxLights];
-    for (size_t i = 0; i < chosen.size(); ++i) {
-        const LightItem& l = *chosen[i];
-        types[i] = static_cast<int>(l.type);
-        pos[i] = l.position;
-        dir[i] = glm::length(l.direction) > 0.f ? glm::normalize(l.direction) : glm::vec3(0, 0, 1);
-        col[i] = l.color * std::max(l.intensity, 0.f);
-        range[i] = std::max(l.range, 1e-3f);
-        float half = glm::radians(std::clamp(l.spotAngle, 1.f, 179.f) * 0.5f);
-        cone[i] = {std::cos(half), std::cos(half * 0.75f)};  // soft rim over the outer quarter
+    // Every light of the view in the shader's terms; lights that add nothing are left out.
+    lights_.clear();
+    for (const LightItem& l : lights) {
+        PackedLight p;
+        p.type = l.type;
+        p.position = l.position;
+        p.direction = glm::length(l.direction) > 0.f ? glm::normalize(l.direction) : glm::vec3(0, 0, 1);
+        p.color = l.color * std::max(l.intensity, 0.f);
+        p.range = std::max(l.range, 1e-3f);
+        const float half = glm::radians(std::clamp(l.spotAngle, 1.f, 179.f) * 0.5f);
+        p.cone = {std::cos(half), std::cos(half * 0.75f)};  // soft rim over the outer quarter
+        p.sinOuter = std::sin(half);
+        if (p.color != glm::vec3(0.f)) lights_.push_back(p);
     }
-    const auto count = static_cast<GLsizei>(chosen.size());
-    glUniform1i(lit_.Location("uLightCount"), count);
-    if (count > 0) {
-        glUniform1iv(lit_.Location("uLightType"), count, types);
-        glUniform3fv(lit_.Location("uLightPos"), count, glm::value_ptr(pos[0]));
-        glUniform3fv(lit_.Location("uLightDir"), count, glm::value_ptr(dir[0]));
-        glUniform3fv(lit_.Location("uLightColor"), count, glm::value_ptr(col[0]));
-        glUniform1fv(lit_.Location("uLightRange"), count, range);
-        glUniform2fv(lit_.Location("uLightCone"), count, glm::value_ptr(cone[0]));
-    }
+    uploadedLights_.assign(1, -1);  // nothing uploaded for this view yet
 
     glActiveTexture(GL_TEXTURE0);
     glFrontFace(kFrontFace);
     glCullFace(GL_BACK);
     bool culling = false;
-    auto draw = [&](const DrawItem& item) {
+    auto draw = [&](const Visible& visible) {
+        const DrawItem& item = *visible.item;
         // Closed shapes never show their inside; flat ones are seen from both sides.
         const bool closed = item.mesh != MeshKind::Plane && item.mesh != MeshKind::Quad;
         if (closed != culling) {
             culling = closed;
             culling ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
         }
+        UseLightsFor(visible);
         glUniformMatrix4fv(lit_.Location("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
         glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
         glUniformMatrix3fv(lit_.Location("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
@@ -347,28 +414,92 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
         meshes_.at(item.mesh)->Draw();
         ++drawCalls_;
     };
-    // Opaque meshes nearest first: the depth test then rejects hidden pixels before they are
-    // shaded, which is most of a frame's cost on a software rasteriser.
+    // Meshes wholly outside the view cost a draw call and their vertices for nothing. Opaque ones
+    // go nearest first: the depth test then rejects hidden pixels before they are shaded, which
+    // is most of a frame's cost on a software rasteriser.
     const glm::mat4 viewMatrix = ViewMatrix(view);
+    const ViewVolume volume(viewProj);
     opaque_.clear();
-    for (const DrawItem& item : items)
-        if (item.color.a >= 1.f) opaque_.emplace_back((viewMatrix * item.model[3]).z, &item);
-    std::sort(opaque_.begin(), opaque_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [depth, item] : opaque_)
-        draw(*item);
+    seeThrough_.clear();
+    for (const DrawItem& item : items) {
+        const GpuMesh& mesh = *meshes_.at(item.mesh);
+        Visible v;
+        v.item = &item;
+        v.centre = glm::vec3(item.model * glm::vec4(mesh.boundsCentre(), 1.f));
+        v.radius = mesh.boundsRadius() *
+                   std::max({glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
+                             glm::length(glm::vec3(item.model[2]))});
+        if (volume.Outside(v.centre, v.radius)) continue;
+        v.depth = (viewMatrix * item.model[3]).z;
+        (item.color.a >= 1.f ? opaque_ : seeThrough_).push_back(v);
+    }
+    std::sort(opaque_.begin(), opaque_.end(),
+              [](const Visible& a, const Visible& b) { return a.depth < b.depth; });
+    for (const Visible& v : opaque_)
+        draw(v);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const DrawItem& item : items)
-        if (item.color.a < 1.f) draw(item);
+    for (const Visible& v : seeThrough_)
+        draw(v);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
-    if (view.target) {
-        view.target->MarkRendered();
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (view.target) view.target->MarkRendered();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool Renderer::Reaches(const PackedLight& light, glm::vec3 centre, float radius) {
+    if (light.type == LightType::Directional) return true;
+    const glm::vec3 d = centre - light.position;
+    const float distance = glm::length(d);
+    if (distance >= light.range + radius) return false;  // the falloff is zero from the range on
+    if (light.type == LightType::Point || distance <= radius) return true;
+    // A sphere is outside a cone when its centre is further than its radius from the cone's side.
+    const float along = glm::dot(d, light.direction);
+    const float across = std::sqrt(std::max(distance * distance - along * along, 0.f));
+    return light.cone.x * across - light.sinOuter * along <= radius;
+}
+
+void Renderer::UseLightsFor(const Visible& visible) {
+    // Directional lights first, then the nearest that reach the mesh, up to the shader's limit.
+    chosen_.clear();
+    for (int i = 0; i < static_cast<int>(lights_.size()); ++i)
+        if (Reaches(lights_[i], visible.centre, visible.radius)) chosen_.push_back(i);
+    auto distance = [&](int i) {
+        return lights_[i].type == LightType::Directional ? -1.f
+                                                         : glm::distance(lights_[i].position, visible.centre);
+    };
+    if (chosen_.size() > static_cast<size_t>(kMaxLights)) {
+        std::stable_sort(chosen_.begin(), chosen_.end(),
+                         [&](int a, int b) { return distance(a) < distance(b); });
+        chosen_.resize(kMaxLights);
     }
+    if (chosen_ == uploadedLights_) return;
+    uploadedLights_ = chosen_;
+    glm::vec3 pos[kMaxLights], dir[kMaxLights], col[kMaxLights];
+    glm::vec2 cone[kMaxLights];
+    float range[kMaxLights];
+    int types[kMaxLights] = {};
+    const auto count = static_cast<int>(chosen_.size());
+    for (int k = 0; k < count; ++k) {
+        const PackedLight& l = lights_[chosen_[k]];
+        types[k] = static_cast<int>(l.type);
+        pos[k] = l.position;
+        dir[k] = l.direction;
+        col[k] = l.color;
+        range[k] = l.range;
+        cone[k] = l.cone;
+    }
+    glUniform1i(lit_.Location("uLightCount"), count);
+    if (count == 0) return;
+    glUniform1iv(lit_.Location("uLightType"), count, types);
+    glUniform3fv(lit_.Location("uLightPos"), count, glm::value_ptr(pos[0]));
+    glUniform3fv(lit_.Location("uLightDir"), count, glm::value_ptr(dir[0]));
+    glUniform3fv(lit_.Location("uLightColor"), count, glm::value_ptr(col[0]));
+    glUniform1fv(lit_.Location("uLightRange"), count, range);
+    glUniform2fv(lit_.Location("uLightCone"), count, glm::value_ptr(cone[0]));
 }
 
 void Renderer::BeginUi(int screenW, int screenH) {

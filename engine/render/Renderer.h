@@ -2,9 +2,9 @@
 // Renderer: the GL backend. Draws lit primitive meshes for one view into the screen or a
 // RenderTexture, then screen-space UI quads and text on top. Knows nothing of scene objects:
 // the render components gather a ViewDesc and draw lists each frame (see RenderSystem).
-// Implements: Blinn-Phong lighting with up to kMaxLights directional/point/spot lights, ambient
-// light, linear fog, colour/emission/texture materials, alpha blending for UI and see-through
-// materials. Does not implement: shadows, skinning, sRGB output. Render thread only.
+// Implements: Blinn-Phong lighting with up to kMaxLights directional/point/spot lights on each mesh
+// (those that reach it: directional first, then the nearest), ambient light, linear fog,
+// colour/emission/texture materials, alpha blending for UI and see-through materials. Does not implement: shadows, skinning, sRGB output. Render thread only.
 #include <map>
 #include <memory>
 #include <string>
@@ -78,10 +78,21 @@ public:
     static void PrepareFont(const std::string& fontPath);
     const GlyphAtlas* Font();
 
+    /// The share of the screen's width and height that views of the screen are drawn at (clamped to
+    /// 0.1..1). Below 1 they are drawn into an offscreen picture of that size, which PresentScene
+    /// stretches onto the screen; at 1 they are drawn onto the screen itself.
+    void SetSceneScale(float scale);
+    float sceneScale() const { return sceneScale_; }
+    /// The size views of a screen of `screenW` x `screenH` are drawn at.
+    static void SceneSize(float scale, int screenW, int screenH, int& width, int& height);
+
     /// Renders one view: clears its target with the view's colour, draws the opaque items, then the
     /// see-through ones. `screenW/H` is the default framebuffer's size.
     void RenderView(const ViewDesc& view, const std::vector<DrawItem>& items,
                     const std::vector<LightItem>& lights, const SceneLook& look, int screenW, int screenH);
+    /// Stretches what views drew for the screen since the last call onto the screen, with linear
+    /// filtering, before the UI goes over it. Nothing to do when they drew onto the screen itself.
+    void PresentScene(int screenW, int screenH);
     /// Clears the screen (used when no camera draws to it).
     void ClearScreen(glm::vec4 color, int screenW, int screenH);
 
@@ -110,9 +121,12 @@ public:
 private:
     Renderer() = default;
     void FlushUi();
+    /// The offscreen picture for views of the screen at the scene scale; nullptr when they are drawn
+    /// onto the screen itself (scale 1, or no offscreen framebuffer to be had).
+    RenderTexture* SceneTarget(int screenW, int screenH);
 
     bool gles_ = false;
-    GlShader lit_, ui_;
+    GlShader lit_, ui_, stretch_;
     std::map<MeshKind, std::unique_ptr<GpuMesh>> meshes_;
     GlTexture white_, black_;
     std::map<std::string, GlTexture> textures_;
@@ -126,7 +140,31 @@ private:
     int uiW_ = 1, uiH_ = 1;
     int drawCalls_ = 0;
     std::vector<std::string> errors_;
-    std::vector<std::pair<float, const DrawItem*>> opaque_;
+    // A mesh in view: its distance along the view and its bounding sphere in the world.
+    struct Visible {
+        float depth = 0.f;
+        const DrawItem* item = nullptr;
+        glm::vec3 centre{0.f};
+        float radius = 0.f;
+    };
+    struct PackedLight {
+        LightType type = LightType::Point;
+        glm::vec3 position{0.f}, direction{0.f, 0.f, 1.f}, color{0.f};
+        float range = 1.f;
+        glm::vec2 cone{1.f};  // cosines of the outer and inner half angles
+        float sinOuter = 0.f;
+    };
+    /// Whether the light can add anything to a mesh inside the sphere.
+    static bool Reaches(const PackedLight& light, glm::vec3 centre, float radius);
+    /// Uploads the lights that reach the mesh, unless the last draw had the same ones.
+    void UseLightsFor(const Visible& visible);
+    std::vector<Visible> opaque_, seeThrough_;
+    std::vector<PackedLight> lights_;
+    std::vector<int> chosen_, uploadedLights_;
+    float sceneScale_ = 1.f;
+    std::unique_ptr<RenderTexture> sceneTarget_;  // not in the named registry: no scene can show it
+    bool sceneDrawn_ = false;                     // it holds a picture PresentScene has not shown yet
+    bool sceneTargetFailed_ = false;
 };
 
 }  // namespace Engine

@@ -15,15 +15,22 @@
 using namespace Engine;
 
 TEST(CommandLine, ParsesEveryOption) {
-    auto c = CommandLine::Parse({"--headless", "--scene", "Game",        "--seconds",  "2.5",     "--frames",
-                                 "10",         "--input", "play.txt",    "--window",   "800x600", "--assets",
-                                 "a",          "--prefs", "p.json",      "--log",      "l.txt",   "--lang",
-                                 "ru",         "--seed",  "42",          "--mute",     "--touch", "--ads",
-                                 "off",        "--gles",  "--safe-area", "132,0,40,63"});
+    auto c = CommandLine::Parse({"--headless",  "--scene",       "Game",
+                                 "--seconds",   "2.5",           "--frames",
+                                 "10",          "--input",       "play.txt",
+                                 "--window",    "800x600",       "--assets",
+                                 "a",           "--prefs",       "p.json",
+                                 "--log",       "l.txt",         "--lang",
+                                 "ru",          "--seed",        "42",
+                                 "--mute",      "--touch",       "--ads",
+                                 "off",         "--gles",        "--render-scale",
+                                 "0.6",         "--until-scene", "Menu",
+                                 "--safe-area", "132,0,40,63"});
     ASSERT_TRUE(c.ok()) << c.error;
     EXPECT_EQ(c.mode, CommandLine::Mode::Play);
     EXPECT_TRUE(c.headless && c.mute && c.touch && c.gles);
     EXPECT_EQ(c.scene, "Game");
+    EXPECT_EQ(c.untilScene, "Menu");
     EXPECT_DOUBLE_EQ(*c.seconds, 2.5);
     EXPECT_EQ(*c.frames, 10);
     EXPECT_EQ(c.inputFile, "play.txt");
@@ -32,6 +39,8 @@ TEST(CommandLine, ParsesEveryOption) {
     EXPECT_EQ(c.assets + c.prefs + c.log + c.lang, "ap.jsonl.txtru");
     EXPECT_EQ(*c.seed, 42u);
     EXPECT_EQ(c.ads, "off");
+    EXPECT_FLOAT_EQ(*c.renderScale, 0.6f);
+    EXPECT_FALSE(CommandLine::Parse({}).renderScale) << "none given: the saved setting applies";
     EXPECT_EQ((std::vector<int>{c.safeLeft, c.safeTop, c.safeRight, c.safeBottom}),
               (std::vector<int>{132, 0, 40, 63}));
 
@@ -51,6 +60,8 @@ TEST(CommandLine, BadOptionsAreErrors) {
         {{"--window", "800"}, "--window expects WxH (e.g. 1280x720), got '800'"},
         {{"--window", "0x600"}, "--window expects WxH (e.g. 1280x720), got '0x600'"},
         {{"--ads", "always"}, "--ads expects sandbox, off or fail, got 'always'"},
+        {{"--render-scale", "2"}, "--render-scale expects a number from 0.5 to 1, got '2'"},
+        {{"--render-scale", "half"}, "--render-scale expects a number from 0.5 to 1, got 'half'"},
         {{"--safe-area", "10,0,10"},
          "--safe-area expects four pixel insets L,T,R,B (e.g. 0,0,0,0), got '10,0,10'"},
         {{"--safe-area", "1,2,3,4,5"},
@@ -234,6 +245,24 @@ TEST_F(HeadlessTest, WithoutAPauseTheRunClockIsGameTime) {
     EXPECT_EQ(runner.runTime(), runner.world().time()) << "exactly, so existing scripts keep their meaning";
 }
 
+TEST_F(HeadlessTest, UntilSceneEndsTheRunWithTheFirstFrameThatShowsIt) {
+    assets.Write("scenes/Boot.json",
+                 R"({"objects": [{"id": "boot", "components": [{"type": "AsyncStarter"}]}]})");
+    Runner runner(Options({"--until-scene", "Other", "--frames", "100"}));
+    ASSERT_EQ(runner.Run(), 0);
+    EXPECT_EQ(runner.world().activeScene().name(), "Other");
+    const long long shown = runner.framesRun();
+    EXPECT_LT(shown, 100);
+    EXPECT_EQ(log.Count("[Runner] Scene shown: Other (frame " + std::to_string(shown) + ")"), 1);
+    Runner before(Options({"--frames", std::to_string(shown - 1)}));
+    ASSERT_EQ(before.Run(), 0);
+    EXPECT_EQ(before.world().activeScene().name(), "Boot") << "the frame before still showed the boot scene";
+
+    Runner already(Options({"--scene", "Other", "--until-scene", "Other", "--frames", "100"}));
+    ASSERT_EQ(already.Run(), 0);
+    EXPECT_EQ(already.framesRun(), 1) << "the first scene is shown by the first frame";
+}
+
 TEST_F(HeadlessTest, BadStartsEndWithAnErrorNotACrash) {
     assets.Write("bad.txt", "0.1 call Recorder Hit\nlater quit\n");
     Runner badScript(Options({"--input", assets.root() + "/bad.txt"}));
@@ -243,6 +272,10 @@ TEST_F(HeadlessTest, BadStartsEndWithAnErrorNotACrash) {
     Runner badScene(Options({"--scene", "Nowhere", "--frames", "1"}));
     EXPECT_EQ(badScene.Run(), 1);
     EXPECT_TRUE(log.Contains("[SceneManager] Scene 'Nowhere' is not in the scene list"));
+
+    Runner badUntil(Options({"--until-scene", "Nowhere", "--frames", "1"}));
+    EXPECT_EQ(badUntil.Run(), 1);
+    EXPECT_TRUE(log.Contains("[Runner] --until-scene: no scene named Nowhere in the scene list"));
 
     assets.Write("scenes/Boot.json", "{\"objects\": [");
     Runner brokenBoot(Options({"--frames", "1"}));

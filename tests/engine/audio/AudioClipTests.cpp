@@ -4,7 +4,10 @@
 #include <fstream>
 
 #include "engine/audio/AudioClipCodec.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/World.h"
 #include "engine/io/AssetFolder.h"
+#include "engine/io/SceneManager.h"
 #include "tests/engine/audio/AudioTestKit.h"
 
 using namespace Engine;
@@ -135,6 +138,32 @@ TEST_F(AssetDir, SceneFieldReadsPathsAndNamesBadOnes) {
             EXPECT_EQ(Codec<AudioClipPtr>::Write(clip), Json("sounds/click.wav"));
         }
     }
+}
+
+TEST_F(AssetDir, ABackgroundLoadDecodesItsClipsOnTheWorkerAndLeavesTheBuildToReportBadOnes) {
+    std::ofstream(root_ + "/scenes.json") << R"(["scenes/Room.json"])";
+    std::filesystem::create_directories(root_ + "/scenes");
+    std::ofstream(root_ + "/scenes/Room.json") << R"({"objects": [
+        {"name": "Radio", "components": [{"type": "AudioSource", "clip": "sounds/click.wav"}]},
+        {"name": "Dead Radio", "components": [{"type": "AudioSource", "clip": "sounds/broken.wav"}]}]})";
+    World world;
+    SceneManager manager(world);
+    ASSERT_TRUE(manager.LoadSceneList());
+    LogCapture log;
+    AsyncLoad load = SceneManager::LoadSceneAsync("Room");
+    load.WaitUntilParsed();
+    EXPECT_TRUE(log.Messages(LogLevel::Error).empty()) << "the worker keeps quiet about the broken clip";
+
+    // Decoded before any frame: with the file gone, the clip still comes, from the cache.
+    std::filesystem::remove(root_ + "/sounds/click.wav");
+    AudioClipPtr clip = AudioClip::Load("sounds/click.wav");
+    ASSERT_TRUE(clip);
+    for (int i = 0; i < 100 && !load.isDone() && !load.failed(); ++i)
+        world.Step(1.f / 60);
+    EXPECT_TRUE(load.failed()) << "the broken clip fails the scene, as a load on the main thread would";
+    const auto errors = log.Messages(LogLevel::Error);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find("sounds/broken.wav"), std::string::npos) << errors[0];
 }
 
 }  // namespace

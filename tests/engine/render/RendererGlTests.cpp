@@ -103,6 +103,42 @@ TEST_P(RendererGl, SpotLightsOnlyInsideItsCone) {
     EXPECT_LT(shot.At(w / 8, h / 2).r, 5);  // well outside the 20 degree cone
 }
 
+TEST_P(RendererGl, EachMeshTakesTheLightsThatReachItUpToTheLimit) {
+    SceneLook look;
+    look.ambient = glm::vec3(0.f);
+    // Lamps by the camera that light nothing in view fill the limit; the one by the box is further.
+    std::vector<LightItem> lights;
+    for (int i = 0; i < Renderer::kMaxLights; ++i) {
+        LightItem idle;
+        idle.position = {-1.2f + 0.3f * static_cast<float>(i), 0.f, -0.5f};
+        idle.range = 0.8f;
+        lights.push_back(idle);
+    }
+    LightItem lamp;
+    lamp.position = {0, 0, 1.5f};
+    lamp.range = 5.f;
+    lights.push_back(lamp);
+    renderer->RenderView(View(), {Box({0, 0, 3}, {1, 1, 1, 1})}, lights, look, w, h);
+    EXPECT_GT(Centre().r, 150) << "the lamp that reaches the box lights it";
+
+    // A wide wall whose centre is outside a spot's cone is still lit where the cone meets it.
+    LightItem torch;
+    torch.type = LightType::Spot;
+    torch.direction = {0, 0, 1};
+    torch.range = 20.f;
+    torch.intensity = 16.f;
+    torch.spotAngle = 12.f;
+    DrawItem wall = Box({4.f, 0, 8}, {1, 1, 1, 1});
+    wall.model = glm::scale(wall.model, {8, 8, 1});
+    renderer->RenderView(View(), {wall}, {torch}, look, w, h);
+    Bitmap shot = renderer->CaptureScreen(w, h);
+    int lit = 0;
+    for (int x = 0; x < w; ++x)
+        lit += shot.At(x, h / 2).r > 60 ? 1 : 0;
+    EXPECT_GT(lit, 0) << "the spot's patch on the wall";
+    EXPECT_LT(shot.At(w - 4, h / 2).r, 5) << "outside the cone";
+}
+
 TEST_P(RendererGl, FogFadesFarObjectsToTheFogColour) {
     SceneLook look;
     look.ambient = glm::vec3(1.f);
