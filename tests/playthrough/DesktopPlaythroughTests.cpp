@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -137,13 +136,7 @@ TEST_F(DesktopPlaythrough, KeysAndMouseFromTheGateToTheMainMenu) {
     auto shot = Engine::LoadImageFile((dir / "ending.png").string(), error);
     ASSERT_TRUE(shot) << error;
     EXPECT_EQ(shot->width, 640);
-    std::set<uint32_t> colours;
-    for (int y = 0; y < shot->height; y += 4)
-        for (int x = 0; x < shot->width; x += 4) {
-            auto c = shot->At(x, y);
-            colours.insert(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
-        }
-    EXPECT_GT(colours.size(), 20u) << "the screenshot is not blank";
+    EXPECT_GT(DistinctColours(*shot), 20u) << "the screenshot is not blank";
     auto dawn = shot->At(40, 300);  // the sky above the moor, left of the house
     EXPECT_GT(dawn.r + dawn.g + dawn.b, 90) << "the dawn sky, not the night";
     int brightest = 0;

@@ -9,10 +9,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "engine/ads/MediationSdk.h"
 #include "engine/io/AssetFolder.h"
+#include "engine/render/Bitmap.h"
 #include "tests/TestPaths.h"
 
 namespace Tests {
@@ -45,6 +47,17 @@ struct WindowRunFolder : ::testing::Test {
         Engine::Ads::Install(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
+    }
+
+    /// How many colours a screenshot holds on a 4-pixel grid: a blank or one-colour frame has few.
+    static size_t DistinctColours(const Engine::Bitmap& shot) {
+        std::set<uint32_t> colours;
+        for (int y = 0; y < shot.height; y += 4)
+            for (int x = 0; x < shot.width; x += 4) {
+                auto c = shot.At(x, y);
+                colours.insert(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+            }
+        return colours.size();
     }
 };
 

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <set>
 
 #include "engine/ads/MediationSdk.h"
 #include "engine/ads/SandboxOverlay.h"
@@ -68,13 +67,7 @@ TEST_F(WindowRunTest, ThroughTheMenuAndTheSandboxAdToTheNextScene) {
     ASSERT_TRUE(shot) << error;
     EXPECT_EQ(shot->width, 640);
     EXPECT_EQ(shot->height, 360);
-    std::set<uint32_t> colours;
-    for (int y = 0; y < shot->height; y += 4)
-        for (int x = 0; x < shot->width; x += 4) {
-            auto c = shot->At(x, y);
-            colours.insert(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
-        }
-    EXPECT_GT(colours.size(), 4u) << "the screenshot is not blank";
+    EXPECT_GT(DistinctColours(*shot), 4u) << "the screenshot is not blank";
     // The game's pause button sits at the top left over the intro's black screen; the ad's
     // picture, which filled the middle, is gone (below the intro's line of text).
     auto button = shot->At(24, 330), middle = shot->At(320, 120);

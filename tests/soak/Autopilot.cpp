@@ -76,6 +76,10 @@ void Autopilot::Run(std::vector<RouteStep> route) {
     index_ = 0;
     status_ = route_.empty() ? Status::Done : Status::Running;
     stuckReason_.clear();
+    BeginStep();
+}
+
+void Autopilot::BeginStep() {
     stepStart_ = phaseStart_ = Now();
     phase_ = Phase::Approach;
     attempts_ = 0;
@@ -113,12 +117,7 @@ bool Autopilot::ControlsOn() {
 void Autopilot::NextStep() {
     ReleaseAll();
     ++index_;
-    stepStart_ = phaseStart_ = Now();
-    phase_ = Phase::Approach;
-    attempts_ = 0;
-    progressAt_ = Now();
-    bestDistance_ = 1e9f;
-    restFrames_ = 0;
+    BeginStep();
     if (index_ >= route_.size()) status_ = Status::Done;
 }
 

@@ -46,6 +46,8 @@ public:
 private:
     enum class Phase { Approach, Align, AwaitButton, Tapped };
 
+    /// The current step starts afresh: its phase, its attempts and its progress watch.
+    void BeginStep();
     void NextStep();
     void GiveUp(const std::string& why);
     void Retry(Phase from);
