@@ -23,33 +23,36 @@ namespace {
 namespace fs = std::filesystem;
 using Engine::Ads::ScriptedSdk;
 
-// One thread's events, from its own seed, until told to stop.
+// One thread's events, from its own seed, until told to stop. Every kind of event comes often,
+// but the ones that take the ad away (failed inits, expiry, precache and no-show answers) are rare
+// enough that a request still finds an ad to show most of the time: the run makes only a few
+// requests, and it must show at least one whatever the seed of the threads' timing.
 void RaiseEvents(ScriptedSdk& sdk, unsigned seed, const std::atomic<bool>& stop, std::atomic<int>& raised) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> pause(200, 5000);  // microseconds: thousands of events a second in all
-    std::uniform_int_distribution<int> pick(0, 39);
+    std::uniform_int_distribution<int> pick(0, 199);
     while (!stop.load()) {
         std::this_thread::sleep_for(std::chrono::microseconds(pause(rng)));
         int p = pick(rng);
         if (p == 0)
             sdk.FireInitialized(std::vector<std::string>{"network unreachable"});
-        else if (p <= 4)
-            sdk.FireInitialized();
-        else if (p <= 10)
-            sdk.FireLoaded(p == 10);
-        else if (p <= 14)
-            sdk.FireFailedToLoad();
         else if (p <= 16)
+            sdk.FireInitialized();
+        else if (p <= 56)
+            sdk.FireLoaded(p == 56);
+        else if (p <= 72)
+            sdk.FireFailedToLoad();
+        else if (p <= 80)
             sdk.FireShowFailed();
-        else if (p <= 20)
+        else if (p <= 110)
             sdk.FireShown();
-        else if (p <= 22)
+        else if (p <= 130)
             sdk.FireClicked();
-        else if (p <= 28)
+        else if (p <= 190)
             sdk.FireClosed();
-        else if (p <= 31)
+        else if (p <= 194)
             sdk.FireExpired();
-        else if (p <= 35)  // now and then the answers change under the service's feet as well
+        else if (p <= 197)  // now and then the answers change under the service's feet as well
             sdk.canShow = std::bernoulli_distribution(0.95)(rng);
         else
             sdk.precache = std::bernoulli_distribution(0.05)(rng);
@@ -97,8 +100,9 @@ TEST(AdEventsPlaythrough, EightThreadsRaiseTheSdkEventsWhileTheStoryPlaysToItsEn
     EXPECT_GE(sdk->Count("Initialize"), 1);
     EXPECT_GE(sdk->Count("Show"), 1) << "an interstitial was shown between the scenes or during play";
     EXPECT_GT(raised.load(), 800);
-    std::printf("%d events raised; SDK calls: %d Initialize, %d Cache, %d Show; %.1f s wall\n", raised.load(),
-                sdk->Count("Initialize"), sdk->Count("Cache"), sdk->Count("Show"), r.wallSeconds);
+    std::printf("%d events raised; SDK calls: %d Initialize, %d Cache, %d IsLoaded, %d Show; %.1f s wall\n",
+                raised.load(), sdk->Count("Initialize"), sdk->Count("Cache"), sdk->Count("IsLoaded"),
+                sdk->Count("Show"), r.wallSeconds);
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
