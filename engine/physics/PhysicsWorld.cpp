@@ -237,7 +237,14 @@ struct PhysicsWorld::Impl {
 };
 
 PhysicsWorld::Impl::Impl() {
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools (4,096 manifolds and algorithms, some 5 MB) are laid out and touched
+    // page by page when the world is made, which is the first collider of a scene's activation
+    // frame. A house holds a few bodies among static walls; a pool that runs out falls back to
+    // the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<Dispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
