@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <vector>
 
 #include "PhysicsFixture.h"
 #include "engine/core/Reflect.h"
@@ -77,6 +79,25 @@ TEST(Bodies, FrozenCapsuleWalksIsStoppedAndFalls) {
         // Frozen rotation: contacts with the floor and the wall never tip it over.
         EXPECT_LT(Math::Angle(player.transform().rotation(), Math::kIdentity), 0.01f);
     }
+}
+
+TEST(Bodies, MoreContactsThanThePhysicsPoolsHoldStillCollide) {
+    // 300 balls on one floor make 300 contact manifolds, past the 256 the world keeps pooled:
+    // the ones beyond the pool must come from the heap, not be dropped.
+    World world;
+    Box(world, "Floor", {0, -0.5f, 0}, {40.f, 1.f, 40.f});
+    std::vector<SceneObject*> balls;
+    for (int i = 0; i < 300; ++i) {
+        auto& ball =
+            Ball(world, "Ball", {-15.f + float(i % 20) * 1.5f, 0.6f, -15.f + float(i / 20) * 1.5f}, 0.5f);
+        AddBody(ball);
+        balls.push_back(&ball);
+    }
+    world.StepSeconds(1.f, kStep);
+    int resting = 0;
+    for (SceneObject* b : balls)
+        resting += std::abs(b->transform().position().y - 0.5f) < 0.05f ? 1 : 0;
+    EXPECT_EQ(resting, 300);
 }
 
 TEST(Bodies, KinematicMovePositionPassesThroughWalls) {
