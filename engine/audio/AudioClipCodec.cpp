@@ -6,14 +6,10 @@
 namespace Engine {
 
 namespace {
-bool EndsWith(const std::string& s, std::string_view end) {
-    return s.size() > end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
-
 // A background load decodes its scene's clips on the worker that parsed it: one Ogg clip takes
 // longer than a frame's whole share of the build.
 void PreloadClip(const std::string& value) {
-    if (!EndsWith(value, ".ogg") && !EndsWith(value, ".wav")) return;
+    if (!value.ends_with(".ogg") && !value.ends_with(".wav")) return;
     std::string ignored;  // the build reports what does not load
     AudioClip::Load(value, &ignored);
 }

@@ -281,15 +281,10 @@ void Renderer::SetSceneScale(float scale) {
     sceneScale_ = std::isfinite(scale) ? std::clamp(scale, 0.1f, 1.f) : 1.f;
 }
 
-void Renderer::SceneSize(float scale, int screenW, int screenH, int& width, int& height) {
-    width = std::max(1, static_cast<int>(std::lround(static_cast<float>(screenW) * scale)));
-    height = std::max(1, static_cast<int>(std::lround(static_cast<float>(screenH) * scale)));
-}
-
 RenderTexture* Renderer::SceneTarget(int screenW, int screenH) {
-    int w = 0, h = 0;
-    SceneSize(sceneScale_, screenW, screenH, w, h);
     if (sceneTargetFailed_) return nullptr;
+    const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(screenW) * sceneScale_)));
+    const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(screenH) * sceneScale_)));
     if (w >= screenW && h >= screenH) {
         if (sceneTarget_) sceneTarget_->ReleaseGpu();  // its memory is of no use at full size
         sceneTarget_.reset();

@@ -4,7 +4,8 @@
 // the render components gather a ViewDesc and draw lists each frame (see RenderSystem).
 // Implements: Blinn-Phong lighting with up to kMaxLights directional/point/spot lights on each mesh
 // (those that reach it: directional first, then the nearest), ambient light, linear fog,
-// colour/emission/texture materials, alpha blending for UI and see-through materials. Does not implement: shadows, skinning, sRGB output. Render thread only.
+// colour/emission/texture materials, alpha blending for UI and see-through materials.
+// Does not implement: shadows, skinning, sRGB output. Render thread only.
 #include <map>
 #include <memory>
 #include <string>
@@ -82,9 +83,6 @@ public:
     /// 0.1..1). Below 1 they are drawn into an offscreen picture of that size, which PresentScene
     /// stretches onto the screen; at 1 they are drawn onto the screen itself.
     void SetSceneScale(float scale);
-    float sceneScale() const { return sceneScale_; }
-    /// The size views of a screen of `screenW` x `screenH` are drawn at.
-    static void SceneSize(float scale, int screenW, int screenH, int& width, int& height);
 
     /// Renders one view: clears its target with the view's colour, draws the opaque items, then the
     /// see-through ones. `screenW/H` is the default framebuffer's size.

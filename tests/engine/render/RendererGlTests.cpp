@@ -56,6 +56,16 @@ protected:
         return d;
     }
     glm::u8vec4 Centre() { return renderer->CaptureScreen(w, h).At(w / 2, h / 2); }
+    // A spot at the camera, shining along its view.
+    static LightItem Torch(float range, float intensity, float spotAngle) {
+        LightItem torch;
+        torch.type = LightType::Spot;
+        torch.direction = {0, 0, 1};
+        torch.range = range;
+        torch.intensity = intensity;
+        torch.spotAngle = spotAngle;
+        return torch;
+    }
 
     std::unique_ptr<GlContext> ctx;
     std::unique_ptr<Renderer> renderer;
@@ -91,13 +101,7 @@ TEST_P(RendererGl, SpotLightsOnlyInsideItsCone) {
     look.ambient = glm::vec3(0.f);
     std::vector<DrawItem> items{Box({0, 0, 3}, {1, 1, 1, 1})};
     items[0].model = glm::scale(items[0].model, {6, 6, 1});
-    LightItem torch;
-    torch.type = LightType::Spot;
-    torch.direction = {0, 0, 1};
-    torch.range = 10.f;
-    torch.intensity = 4.f;
-    torch.spotAngle = 20.f;
-    renderer->RenderView(View(), items, {torch}, look, w, h);
+    renderer->RenderView(View(), items, {Torch(10.f, 4.f, 20.f)}, look, w, h);
     Bitmap shot = renderer->CaptureScreen(w, h);
     EXPECT_GT(shot.At(w / 2, h / 2).r, 100);
     EXPECT_LT(shot.At(w / 8, h / 2).r, 5);  // well outside the 20 degree cone
@@ -122,15 +126,9 @@ TEST_P(RendererGl, EachMeshTakesTheLightsThatReachItUpToTheLimit) {
     EXPECT_GT(Centre().r, 150) << "the lamp that reaches the box lights it";
 
     // A wide wall whose centre is outside a spot's cone is still lit where the cone meets it.
-    LightItem torch;
-    torch.type = LightType::Spot;
-    torch.direction = {0, 0, 1};
-    torch.range = 20.f;
-    torch.intensity = 16.f;
-    torch.spotAngle = 12.f;
     DrawItem wall = Box({4.f, 0, 8}, {1, 1, 1, 1});
     wall.model = glm::scale(wall.model, {8, 8, 1});
-    renderer->RenderView(View(), {wall}, {torch}, look, w, h);
+    renderer->RenderView(View(), {wall}, {Torch(20.f, 16.f, 12.f)}, look, w, h);
     Bitmap shot = renderer->CaptureScreen(w, h);
     int lit = 0;
     for (int x = 0; x < w; ++x)
