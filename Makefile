@@ -3,6 +3,10 @@ PRESET ?= default
 JOBS ?= $(shell nproc)
 BIN = build/$(PRESET)/bin
 ARGS ?=
+# PRUNE=1 deletes each build tree once its tests pass, so only one tree is on disk at a time
+# (CI does: a tree is gigabytes, and a fresh machine's disk may be small).
+PRUNE ?=
+PRUNE_TREE = $(if $(PRUNE),rm -rf build/$(1),true)
 
 .PHONY: run test test-sanitizers cross-arm64 bench soak soak-window build deps configure format clean
 
@@ -24,13 +28,15 @@ XVFB = $(shell [ -z "$$DISPLAY" ] && command -v xvfb-run >/dev/null && echo "xvf
 # Every test of the default build, then every test again under ASan/UBSan and under TSan.
 test: build
 	$(XVFB) ctest --preset $(PRESET) -j $(JOBS) --timeout 300 --no-tests=error
+	@$(call PRUNE_TREE,$(PRESET))
 	@$(MAKE) --no-print-directory test-sanitizers
 	@$(MAKE) --no-print-directory cross-arm64
 
 test-sanitizers: deps
 	@for p in asan tsan; do \
 	  cmake --preset $$p >/dev/null && cmake --build --preset $$p -j $(JOBS) && \
-	  $(XVFB) ctest --preset $$p -j $(JOBS) --timeout 600 --no-tests=error || exit 1; \
+	  $(XVFB) ctest --preset $$p -j $(JOBS) --timeout 600 --no-tests=error && \
+	  $(call PRUNE_TREE,$$p) || exit 1; \
 	done
 
 # The phones' processor: the engine, the game and the tests compiled and linked for arm64 (they
@@ -39,6 +45,7 @@ cross-arm64:
 	@scripts/install-deps --cross-arm64
 	@cmake --preset cross-arm64 >/dev/null
 	@cmake --build --preset cross-arm64 -j $(JOBS)
+	@$(call PRUNE_TREE,cross-arm64)
 
 # The soak (tests/soak/README.md): an hour of play headless, or ten minutes in a window.
 soak: configure
