@@ -9,7 +9,8 @@ namespace {
 // A background load decodes its scene's clips on the worker that parsed it: one Ogg clip takes
 // longer than a frame's whole share of the build.
 void PreloadClip(const std::string& value) {
-    if (!value.ends_with(".ogg") && !value.ends_with(".wav")) return;
+    // A clip path has a name before its extension: ".ogg" alone is some other string.
+    if (value.size() <= 4 || !(value.ends_with(".ogg") || value.ends_with(".wav"))) return;
     std::string ignored;  // the build reports what does not load
     AudioClip::Load(value, &ignored);
 }
