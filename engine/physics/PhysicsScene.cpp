@@ -106,7 +106,10 @@ void PhysicsScene::SyncIn() {
         BodySettings s = rb->settings();
         if (!(s == physics_.FindBody(rb->body_)->settings)) physics_.SetBodySettings(rb->body_, s);
         // Code moved or turned the transform since the last step: the body follows it, and a
-        // pending move starts from there (so a turn made while moving is kept).
+        // pending move starts from there (so a turn made while moving is kept). A move asked for
+        // before that write is dropped: the latest write wins.
+        if (!rb->PositionMovePending()) rb->movePosition_.reset();
+        if (!rb->RotationMovePending()) rb->moveRotation_.reset();
         Pose t = TransformPose(rb->transform());
         if (!(t == rb->written_)) {
             physics_.TeleportBody(rb->body_, t);
