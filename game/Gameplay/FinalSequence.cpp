@@ -83,9 +83,10 @@ Engine::Routine FinalSequence::PlayFinalSequence() {
     DisableControls();
     SequenceBlocks::PlacePlayer(playerTransform, targetPosition);
     SequenceBlocks::HideTextLines(textLines);
+    // Only the camera turns: the controls never come back here, so the body keeps its heading.
     if (lookTarget && playerCamera)
-        co_await StartRoutine(SequenceBlocks::RotateCameraToTarget(playerCamera, lookTarget, rotationDuration,
-                                                                   playerController));
+        co_await StartRoutine(
+            SequenceBlocks::RotateCameraToTarget(playerCamera, lookTarget, rotationDuration, {}));
     co_await Engine::WaitSeconds{initialDelay};
     if (blackScreen)
         co_await StartRoutine(SequenceBlocks::FadeScreen(blackScreen, 1.f, 0.f, screenFadeInDuration, true));

@@ -65,6 +65,7 @@ TEST_P(HideTimeline, DarkMoveAndTurnThenFootstepsThenDarkForTheNextSequence) {
         EXPECT_NEAR(YawPitch(Obj("camera")).y, 0.f, 1e-3f) << "a level view";
     }
     ExpectAt(TimeWhen([&] { return Overlay().alpha == 0.f; }) - origin, c.clear, c.blocksToClear, "clear");
+    EXPECT_NEAR(YawPitch(Obj("player")).x, 0.f, 1e-3f) << "only the camera turned, not the body";
     ExpectAt(TimeWhen([&] { return source->isPlaying(); }) - origin, c.clear, c.blocksToClear + 1,
              "footsteps");
     EXPECT_TRUE(source->loop);
