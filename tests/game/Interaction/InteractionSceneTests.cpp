@@ -14,9 +14,13 @@
 #include "engine/input/Screen.h"
 #include "engine/io/SceneFile.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/TextLabel.h"
 #include "game/Environment/DoorOpening.h"
+#include "game/Interaction/IInteractable.h"
+#include "game/Interaction/PickupItem.h"
+#include "game/Interaction/PlayerInteractor.h"
 #include "game/UI/TaskSystem.h"
 #include "tests/TestPaths.h"
 
@@ -143,5 +147,36 @@ TEST_F(SceneRun, ADoorPlaysNothingWhenTheSceneLoads) {
     EXPECT_EQ(animation.current(), "");
     EXPECT_EQ(Engine::Audio::OneShotCount(&Get<Engine::AudioSource>("door")), 0);
 }
+
+// The usual layout in ray mode: the interactor on the player, its camera left empty, the main
+// camera a child of the player (not yet on when the interactor is created), or one switched on
+// later. The interactor takes it once it is there and aims with it.
+class RayCamera : public SceneRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RayCamera, TheInteractorTakesTheMainCameraOnceItIsOn) {
+    const bool cameraLater = GetParam();
+    Load(std::string(R"({"objects": [
+          {"name": "Player", "id": "player", "tag": "Player", "components": [
+            {"type": "PlayerInteractor", "useDetectionCollector": false}], "children": [
+            {"name": "Eye", "id": "eye", "tag": "MainCamera", "position": [0, 0.6, 0], "active": )") +
+             (cameraLater ? "false" : "true") + R"(, "components": [{"type": "Camera"}]}]},
+          {"name": "Key", "id": "key", "tag": "Pickupitem", "position": [0, 0.6, 2], "components": [
+            {"type": "BoxCollider", "size": [0.4, 0.4, 0.4]}, {"type": "PickupItem"}]}]})",
+         "Ray.json");
+    Frames(3);
+    auto& interactor = Get<Brevmoor::Interaction::PlayerInteractor>("player");
+    if (cameraLater) {
+        EXPECT_EQ(interactor.CurrentTarget(), nullptr);
+        Object("eye").SetActive(true);
+        Frames(2);
+    }
+    EXPECT_EQ(interactor.playerCamera.get(), &Get<Engine::Camera>("eye"));
+    EXPECT_EQ(interactor.CurrentTarget(),
+              static_cast<Brevmoor::Interaction::IInteractable*>(&Get<PickupItem>("key")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, RayCamera, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "SwitchedOnLater" : "ChildOfThePlayer");
+});
 
 }  // namespace
