@@ -65,6 +65,12 @@ void DoorOpening::TryToggle() {
     ApplyDoorState(_isOpened, true);
 }
 
+void DoorOpening::SetOpenAtOnce(bool opened) {
+    _isOpened = opened;
+    ApplyDoorState(opened, false);
+    if (auto* animation = _animation.get()) animation->ShowEnd(opened ? "Open" : "Close");
+}
+
 void DoorOpening::ApplyDoorState(bool opened, bool playAnimation) {
     if (auto* blocker = _doorCollider.get()) blocker->SetEnabled(!opened);
     Engine::Animation* animation = _animation.get();

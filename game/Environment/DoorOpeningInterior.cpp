@@ -70,6 +70,12 @@ void DoorOpeningInterior::ToggleDoor() {
     ApplyDoorState(_isOpened, true);
 }
 
+void DoorOpeningInterior::SetOpenAtOnce(bool opened) {
+    _isOpened = opened;
+    ApplyDoorState(opened, false);
+    if (auto* animation = _animation.get()) animation->ShowEnd(opened ? _openClip : _closeClip);
+}
+
 void DoorOpeningInterior::ApplyDoorState(bool opened, bool playAnimation) {
     if (auto* blocker = doorCollider.get()) blocker->SetEnabled(!opened);
     Engine::Animation* animation = _animation.get();

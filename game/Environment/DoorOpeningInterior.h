@@ -28,6 +28,8 @@ public:
     /// Toggles the door while the player is in its zone; otherwise nothing.
     void TryToggle();
     bool IsOpened() const { return _isOpened; }
+    /// Open or closed at once, without the swing or its sounds (a saved story put back).
+    void SetOpenAtOnce(bool opened);
     bool IsPlayerInZone() const { return _isPlayerInZone; }
 
     ~DoorOpeningInterior() override;

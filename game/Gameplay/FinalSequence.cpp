@@ -13,6 +13,7 @@
 #include "game/Audio/LayeredSoundController.h"
 #include "game/Gameplay/ControlSet.h"
 #include "game/Gameplay/SequenceBlocks.h"
+#include "game/Gameplay/StorySave.h"
 #include "game/Localization/LocalizedText.h"
 #include "game/UI/SwipeLookController.h"
 #include "game/UI/TaskSystem.h"
@@ -80,6 +81,7 @@ void FinalSequence::EnableControls() {
 }
 
 Engine::Routine FinalSequence::PlayFinalSequence() {
+    StorySave::Clear();  // the story is over: Continue has nothing to go back to
     DisableControls();
     SequenceBlocks::PlacePlayer(playerTransform, targetPosition);
     SequenceBlocks::HideTextLines(textLines);

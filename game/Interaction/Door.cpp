@@ -33,6 +33,13 @@ void Door::ToggleDoor() {
     isOpen = !isOpen;
 }
 
+void Door::SetOpenAtOnce(bool open) {
+    if (!doorPivot) doorPivot = &object();
+    if (animationRoutine.handle().generation != 0) StopRoutine(animationRoutine);
+    isOpen = open;
+    SetPivotAngle(open ? openAngle : 0.f);
+}
+
 Engine::Routine Door::AnimateDoor(float fromAngle, float toAngle) {
     if (duration <= 0.f) {
         SetPivotAngle(toAngle);

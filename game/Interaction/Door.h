@@ -24,6 +24,8 @@ public:
     void Interact(PlayerInteractor* interactor) override;
     /// The state the door was last sent to (it changes as a swing starts).
     bool IsOpen() const { return isOpen; }
+    /// Open or closed at once, without the swing or its sounds (a saved story put back).
+    void SetOpenAtOnce(bool open);
 
     static void Describe(Engine::ClassBuilder<Door>& c);
 

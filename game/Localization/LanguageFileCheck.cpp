@@ -53,6 +53,7 @@ const char* const kRequiredKeys[] = {
     "settings.paused",
     "settings.resume",
     "settings.mainMenu",
+    "settings.continue",
 };
 
 // The font as the game draws it: the renderer's own glyph atlas, so validate and the game agree

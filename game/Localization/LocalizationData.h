@@ -36,10 +36,10 @@ struct LocalizationData {
 
     /// The title screen, the settings and the pause panel, looked up as "settings.<name>".
     struct Settings {
-        static constexpr std::array<const char*, 13> kNames = {
-            "title", "privacy", "quit", "lookSensitivity", "invertLook", "volume",  "language",
-            "on",    "off",     "back", "paused",          "resume",     "mainMenu"};
-        std::array<std::string, 13> texts;  // by kNames' order
+        static constexpr std::array<const char*, 14> kNames = {
+            "title", "privacy", "quit", "lookSensitivity", "invertLook", "volume",   "language",
+            "on",    "off",     "back", "paused",          "resume",     "mainMenu", "continue"};
+        std::array<std::string, 14> texts;  // by kNames' order
     };
 
     // An absent member is an absent record: it contributes no keys.

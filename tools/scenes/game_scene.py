@@ -829,9 +829,13 @@ def story(roots):
                  comps=[box_collider([0.8, 1.2, 1.0], trigger=True),
                         {"type": "PlaceSpot", "promptText": "Put the fuse in", "placeSound": "sounds/place.ogg",
                          "volume": 0.9, "itemToActivateOnPlace": ref("powerRestored")}]))
+    # The fuse in its socket is an object of its own, so a saved story can show it without the
+    # meeting that comes with it.
+    s.append(prop("Fuse In Box", "cylinder", [7.68, CELLAR_Y + 1.35, 8.0], [0.06, 0.06, 0.06], [0.75, 0.72, 0.62],
+                  rot=[0, 0, 90], id="fuseInBox"))
+    s[-1]["active"] = False
     s.append(obj("Power Restored", id="powerRestored", active=False, children=[
-        prop("Fuse In Box", "cylinder", [7.68, CELLAR_Y + 1.35, 8.0], [0.06, 0.06, 0.06], [0.75, 0.72, 0.62],
-             rot=[0, 0, 90]),
+        activator("Fuse In Place", on=["fuseInBox"]),
         obj("Meet", id="meet", comps=[dict({"type": "MeetSequence", "lookTarget": ref("cellarFigure"),
                                             "blackScreen": ref("blackScreen"), "playerCamera": ref("playerCamera")},
                                            **controls)]),
@@ -892,6 +896,20 @@ def story(roots):
     # The ending: at the gate at dawn, looking back at the house.
     s.append(obj("Final Spot", id="finalSpot", pos=[-0.6, 0.95, -12.6]))
     s.append(obj("House Front", id="houseFront", pos=[0, 1.5, 0]))
+    # Each checkpoint reached is saved with what the story has switched on and off for good, and
+    # Continue puts it back. A new item, spot, lamp or figure the story switches belongs in this
+    # list; the object of a scripted scene never does (switched on again, it would play again).
+    s.append(obj("Story Save", id="storySave", comps=[{
+        "type": "StorySave",
+        "trackedObjects": [ref(i) for i in (
+            "controlEnabler", "flashlightItem", "flashlight", "fuseItem", "fuseBoxSpot", "fuseInBox", "houseLights",
+            "cellarFigure", "bedSpot", "studyStage", "monitorsSpot", "kitchenFigure", "wardrobeSpot")],
+        "doors": [ref("frontDoor", "DoorOpening"), ref("cellarDoor", "DoorOpeningInterior"),
+                  ref("bedroomDoor", "DoorOpeningInterior"), ref("studyDoor", "DoorOpeningInterior"),
+                  ref("kitchenDoor", "Door"), ref("hallWindow", "WindowOpening")],
+        "player": ref("player"), "playerController": ref("player", "SimpleFPSController"),
+        "playerCamera": ref("playerCamera"), "flashlight": ref("flashlight"),
+        "skipOnContinue": [ref("intro"), ref("introBlack")]}]))
     roots.append(group("Story", s))
 
 
