@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -34,7 +35,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr size_t kMaxEntries = 256;  // a story has a handful of checkpoints and a few dozen objects
+constexpr size_t kMaxEntries = 256;     // a story has a handful of checkpoints and a few dozen objects
+constexpr double kMaxCoordinate = 1e4;  // metres: far beyond the grounds, short of float trouble
 
 struct ContinueRequest {
     bool pending = false;
@@ -65,6 +67,10 @@ void SetOpenAtOnce(Engine::Component& c, bool open) {
 
 bool FiniteNumber(const Json& j) {
     return j.is_number() && std::isfinite(j.get<double>());
+}
+
+bool Coordinate(const Json& j) {
+    return FiniteNumber(j) && std::abs(j.get<double>()) <= kMaxCoordinate;
 }
 
 // An object of id -> bool; false (and `error`) for anything else.
@@ -121,7 +127,7 @@ std::optional<StorySave::Snapshot> StorySave::Snapshot::FromText(std::string_vie
                    : nullptr;
     };
     auto version = j.find("version");
-    if (version == j.end() || !version->is_number_integer() || version->get<int>() != kVersion) {
+    if (version == j.end() || !version->is_number_integer() || version->get<int64_t>() != kVersion) {
         error = "not a save of this game's version";
         return std::nullopt;
     }
@@ -155,7 +161,7 @@ std::optional<StorySave::Snapshot> StorySave::Snapshot::FromText(std::string_vie
     auto yaw = playerData->find("yaw");
     auto pitch = playerData->find("pitch");
     if (position == playerData->end() || !position->is_array() || position->size() != 3 ||
-        !std::all_of(position->begin(), position->end(), FiniteNumber) || yaw == playerData->end() ||
+        !std::all_of(position->begin(), position->end(), Coordinate) || yaw == playerData->end() ||
         !FiniteNumber(*yaw) || pitch == playerData->end() || !FiniteNumber(*pitch) ||
         std::abs(pitch->get<double>()) > 90.0) {
         error = "the player's place or view is not numbers in range";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/anim/Animation.h"
+#include "engine/io/SceneFile.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Light.h"
 #include "engine/ui/TextLabel.h"
@@ -92,6 +93,9 @@ TEST(StorySaveText, ADamagedTextIsRefusedWithItsReason) {
         {"a pitch past straight down", with("player", R"({"position": [1, 2, 3], "yaw": 0, "pitch": 91})"),
          "player"},
         {"a yaw of text", with("player", R"({"position": [1, 2, 3], "yaw": "west", "pitch": 0})"), "player"},
+        {"a place far off the map", with("player", R"({"position": [1, 2, 1e30], "yaw": 0, "pitch": 0})"),
+         "player"},
+        {"a version past the integers", with("version", "4294967297"), "version"},
         {"an object flag of text", with("objects", R"({"fuseItem": "yes"})"), "\"objects\""},
         {"doors missing", with("doors", ""), "\"doors\""},
         {"no flashlight", with("flashlightOn", ""), "flashlightOn"},
@@ -102,6 +106,19 @@ TEST(StorySaveText, ADamagedTextIsRefusedWithItsReason) {
         EXPECT_FALSE(Snapshot::FromText(c.text, error));
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
+}
+
+// `brevmoor validate` refuses a save list naming something that is not a door.
+TEST(StorySaveCheck, EveryDoorIsADoor) {
+    auto errors = Engine::ValidateSceneText(R"({"objects": [
+      {"name": "Crate", "id": "crate", "components": [{"type": "BoxCollider"}]},
+      {"name": "Save", "components": [
+        {"type": "StorySave", "doors": [{"ref": "crate", "type": "BoxCollider"}]}]}]})",
+                                            "scenes/Bad.json");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].ToString().find("objects[1].components[0].doors[0]"), std::string::npos)
+        << errors[0].ToString();
+    EXPECT_NE(errors[0].ToString().find("not BoxCollider"), std::string::npos) << errors[0].ToString();
 }
 
 // The shipped scenes, from the boot scene on, with the scripted ad SDK.
