@@ -188,7 +188,8 @@ std::string StorySave::SavedCheckpoint() {
     std::string error;
     auto s = Snapshot::FromText(Engine::Preferences::GetString(kSaveKey), error);
     if (s) return s->checkpoint;
-    Engine::Log::Warning("[StorySave] The saved checkpoint cannot be read (" + error + "): it is dropped");
+    Engine::Log::Warning("[StorySave] The saved checkpoint in " + Engine::Preferences::File() +
+                         " cannot be read (" + error + "): it is dropped");
     Clear();
     return "";
 }
@@ -232,8 +233,8 @@ void StorySave::onCreated() {
     auto s = Snapshot::FromText(Engine::Preferences::GetString(kSaveKey), problem);
     if (s) problem = Misfit(*s);
     if (!problem.empty()) {
-        Engine::Log::Warning("[StorySave] The saved checkpoint cannot be used (" + problem +
-                             "): the story starts from the beginning");
+        Engine::Log::Warning("[StorySave] The saved checkpoint in " + Engine::Preferences::File() +
+                             " cannot be used (" + problem + "): the story starts from the beginning");
         Clear();
         return;
     }

@@ -235,6 +235,15 @@ const Case kCases[] = {
      {{"[Preferences] {tree}/prefs.json is damaged (not valid JSON)"}},
      Outcome::ReachesMenu,
      kDamagedPrefs},
+    {"SavedCheckpointDamaged",
+     [](const GameFolder& f) {
+         f.Write("prefs.json", R"({"SavedCheckpoint": "{\"version\": 1, \"scene\": "})");
+     },
+     {},
+     {{"[StorySave] The saved checkpoint in {tree}/prefs.json cannot be read (not a JSON object): it is "
+       "dropped"}},
+     Outcome::ReachesMenu,
+     {"prefs.json"}},
     // Not the game's files: named by the player, never renamed, never waited on.
     {"PreferencesPathIsAFolder",
      [](const GameFolder& f) { f.MakeFolder("prefsdir"); },

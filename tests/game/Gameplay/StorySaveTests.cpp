@@ -262,10 +262,11 @@ TEST_F(StorySaveFlow, AStaleOrDamagedSaveStartsTheStoryFromTheBeginning) {
     ASSERT_TRUE(Obj("continueButton").activeSelf());
     log.Clear();
     Start("continueButton");
-    EXPECT_EQ(log.Messages(Engine::LogLevel::Warning),
-              std::vector<std::string>{
-                  "[StorySave] The saved checkpoint cannot be used (the scene has changed since "
-                  "it was saved): the story starts from the beginning"});
+    EXPECT_EQ(
+        log.Messages(Engine::LogLevel::Warning),
+        std::vector<std::string>{"[StorySave] The saved checkpoint in " + Engine::Preferences::File() +
+                                 " cannot be used (the scene has changed since it was saved): the story "
+                                 "starts from the beginning"});
     EXPECT_FALSE(Engine::Preferences::HasKey(StorySave::kSaveKey));
     world.Step(kFrame);
     EXPECT_TRUE(Obj("intro").activeSelf()) << "the opening plays";
@@ -277,7 +278,8 @@ TEST_F(StorySaveFlow, AStaleOrDamagedSaveStartsTheStoryFromTheBeginning) {
     BackToTheMenu();
     EXPECT_FALSE(Obj("continueButton").activeSelf());
     EXPECT_EQ(Row("settingsButton"), 1);
-    EXPECT_EQ(log.Count("[StorySave] The saved checkpoint cannot be read (not a JSON object): it is dropped"),
+    EXPECT_EQ(log.Count("[StorySave] The saved checkpoint in " + Engine::Preferences::File() +
+                        " cannot be read (not a JSON object): it is dropped"),
               1);
     EXPECT_FALSE(Engine::Preferences::HasKey(StorySave::kSaveKey));
 }
