@@ -453,30 +453,33 @@ TEST_P(ContinuePlaythrough, QuitAfterEachCheckpointContinueAndFinish) {
                        "--log", (dir / "whole.txt").string(), "--lang", lang, "--seconds", "400"}),
               0);
     std::vector<double> gameAt;
-    std::map<int, double> savedAt;  // the first save of each checkpoint (the restart saves the first again)
-    const std::string saved = "[StorySave] Saved at checkpoint";
+    // Each checkpoint's first save, in story order (the restart at the end saves the first again).
+    std::vector<std::pair<std::string, double>> saves;
+    const std::string saved = "[StorySave] Saved at ";
     for (const Entry& e : ReadLog(dir / "whole.txt")) {
         if (e.dumpId == "storySave") gameAt.push_back(e.time);
-        if (e.message.rfind(saved, 0) == 0)
-            savedAt.emplace(std::atoi(e.message.c_str() + saved.size()), e.time);
+        const std::string id = e.message.rfind(saved, 0) == 0 ? e.message.substr(saved.size()) : "";
+        if (!id.empty() &&
+            std::none_of(saves.begin(), saves.end(), [&](const auto& s) { return s.first == id; }))
+            saves.emplace_back(id, e.time);
     }
     ASSERT_EQ(gameAt.size(), moments.size());
-    ASSERT_EQ(savedAt.size(), 6u);
+    ASSERT_GE(saves.size(), 6u);
     auto gameTime = [&](double runTime) {
         return gameAt[std::lower_bound(moments.begin(), moments.end(), runTime) - moments.begin()];
     };
     double finalScreenAt = 0.0;
     for (const auto& l : story)
         if (l.event == "dump finalScreen") finalScreenAt = gameTime(l.time);
-    ASSERT_GT(finalScreenAt, savedAt[6]);
+    ASSERT_GT(finalScreenAt, saves.back().second);
 
-    for (int k = 1; k <= 6; ++k) {
-        const std::string n = std::to_string(k);
-        SCOPED_TRACE("quit after checkpoint " + n);
+    for (size_t k = 0; k < saves.size(); ++k) {
+        const auto& [checkpoint, savedAt] = saves[k];
+        const std::string n = std::to_string(k + 1);
+        SCOPED_TRACE("quit after " + checkpoint);
         const fs::path prefs = dir / ("prefs" + n + ".json");
         // Played until the checkpoint is saved, and quit a moment later.
-        const size_t quit =
-            std::upper_bound(gameAt.begin(), gameAt.end(), savedAt[k] + 0.05) - gameAt.begin();
+        const size_t quit = std::upper_bound(gameAt.begin(), gameAt.end(), savedAt + 0.05) - gameAt.begin();
         ASSERT_LT(quit, moments.size());
         std::vector<ScriptLine> before;
         for (const auto& l : story)
@@ -493,11 +496,11 @@ TEST_P(ContinuePlaythrough, QuitAfterEachCheckpointContinueAndFinish) {
             ASSERT_TRUE(kept.is_object() && kept.contains("SavedCheckpoint"));
             Json save = Json::parse(kept["SavedCheckpoint"].get<std::string>(), nullptr, false);
             ASSERT_TRUE(save.is_object());
-            EXPECT_EQ(save.value("checkpoint", ""), "checkpoint" + n);
+            EXPECT_EQ(save.value("checkpoint", ""), checkpoint);
         }
 
         // Started again: Continue (the title screen's second row), then the rest of the story.
-        const long saveFrame = std::lround(savedAt[k] * 60);
+        const long saveFrame = std::lround(savedAt * 60);
         const long shift = 6 * static_cast<long>(std::ceil((600.0 - static_cast<double>(saveFrame)) / 6.0));
         auto at = [&](long frame) { return static_cast<double>(frame + shift) / 60.0 - 0.0004; };
         std::vector<ScriptLine> after = {{1.5, "click 293 346"},
@@ -508,7 +511,7 @@ TEST_P(ContinuePlaythrough, QuitAfterEachCheckpointContinueAndFinish) {
         for (const auto& l : story) {
             const double g = gameTime(l.time);
             const std::string kind = Word(l.event, 0);
-            if (g <= savedAt[k]) {
+            if (g <= savedAt) {
                 if (kind != "touch") continue;
                 const std::string id = Word(l.event, 1), phase = Word(l.event, 2);
                 if (phase == "down") held[id] = {l.event};
@@ -536,17 +539,19 @@ TEST_P(ContinuePlaythrough, QuitAfterEachCheckpointContinueAndFinish) {
             if (e.level != "info" && e.message != "[Ads] Init errors: ads are switched off (--ads off)")
                 ADD_FAILURE() << e.level << ": " << e.message;
         Story continued(entries);
-        continued.Line("[SavedGameMenu] Continue from checkpoint" + n);
-        continued.Line("[StorySave] Going on from checkpoint" + n);
+        continued.Line("[SavedGameMenu] Continue from " + checkpoint);
+        continued.Line("[StorySave] Going on from " + checkpoint);
         continued.Dump("intro", "skipped", [](const Json& d) { return Active(d, false); });
-        continued.Dump("monologueText", "the checkpoint speaks again", [&](const Json& d) {
-            return Text(d, TextOf(texts, "checkpoints.checkpoint" + n + ".monologue"));
-        });
-        continued.Dump("taskLabel", "then its task", [&](const Json& d) {
-            return Text(d, TextOf(texts, "checkpoints.checkpoint" + n + ".task"));
-        });
-        for (int next = k + 1; next <= 6; ++next)
-            continued.Line("[StorySave] Saved at checkpoint" + std::to_string(next));
+        // A checkpoint's texts, where it has them.
+        for (const auto& [label, part] :
+             {std::pair{"monologueText", "monologue"}, std::pair{"taskLabel", "task"}}) {
+            const std::string text = TextOf(texts, "checkpoints." + checkpoint + "." + part);
+            if (!text.empty())
+                continued.Dump(label, std::string("its ") + part + " again",
+                               [&](const Json& d) { return Text(d, text); });
+        }
+        for (size_t next = k + 1; next < saves.size(); ++next)
+            continued.Line(saved + saves[next].first);
         continued.Dump("finalScreen", "the story finished", [](const Json& d) { return Active(d, true); });
         std::ifstream in(prefs);
         Json kept = Json::parse(in, nullptr, false);

@@ -21,6 +21,7 @@
 #include "game/Gameplay/Checkpoint.h"
 #include "game/Gameplay/StorySave.h"
 #include "game/Interaction/PickupItem.h"
+#include "game/Localization/LocalizationManager.h"
 #include "game/UI/MainMenuButton.h"
 #include "game/UI/TaskSystem.h"
 #include "tests/game/UI/MenuFixture.h"
@@ -133,6 +134,13 @@ struct StorySaveFlow : MenuTest::Fixture {
         return *Obj(id).GetComponent<T>();
     }
     Checkpoint& Cp(const std::string& id) { return Get<Checkpoint>(id); }
+    /// A text in the player's language (never the key itself).
+    std::string Text(const std::string& key) {
+        auto* lm = Brevmoor::Localization::LocalizationManager::Instance();
+        std::string text = lm ? lm->GetText(key) : key;
+        EXPECT_NE(text, key);
+        return text;
+    }
     std::string Saved() { return Engine::Preferences::GetString(StorySave::kSaveKey); }
     Snapshot SavedSnapshot() {
         std::string error;
@@ -169,11 +177,14 @@ struct StorySaveFlow : MenuTest::Fixture {
         ASSERT_TRUE(StepUntil([&] { return log.Contains("[StorySave] Saved at checkpoint1"); }, {}, 3000));
         ASSERT_TRUE(StepUntil([&] { return Cp("checkpoint2").IsTriggerEnabled(); }, {}, 600));
         Get<Brevmoor::Environment::DoorOpening>("frontDoor").SetOpenAtOnce(true);
-        Obj("player").transform().SetPosition({0.5f, 0.9f, 2.6f});  // in the hall's checkpoint volume
+        Engine::Vec3 hall = Obj("checkpoint2").transform().position();  // in the hall's checkpoint volume
+        Obj("player").transform().SetPosition({hall.x + 0.5f, 0.9f, hall.z});
         ASSERT_TRUE(StepUntil([&] { return log.Contains("[StorySave] Saved at checkpoint2"); }, {}, 600));
         Seconds(5.0);  // its task is set and the flashlight lies there
         ASSERT_TRUE(Obj("flashlightItem").activeSelf());
-        Obj("player").transform().SetPositionAndRotation({-1.8f, 0.9f, 5.7f}, Engine::Math::Euler(0, -80, 0));
+        const Engine::Vec3 item = Obj("flashlightItem").transform().position();
+        Obj("player").transform().SetPositionAndRotation({item.x + 0.8f, 0.9f, item.z},
+                                                         Engine::Math::Euler(0, -80, 0));
         Get<PickupItem>("flashlightItem").Interact(nullptr);
         Get<Engine::Light>("flashlight").SetEnabled(false);  // F
         ASSERT_TRUE(StepUntil([&] { return log.Contains("[StorySave] Saved at checkpoint3"); }, {}, 600));
@@ -182,6 +193,7 @@ struct StorySaveFlow : MenuTest::Fixture {
 };
 
 TEST_F(StorySaveFlow, ContinuePutsTheWorldOfTheLastCheckpointBack) {
+    Engine::Preferences::SetString(Brevmoor::Localization::LocalizationManager::kLanguageKey, "ru");
     ASSERT_TRUE(BootToMenu());
     world.Step(kFrame);
     EXPECT_FALSE(Obj("continueButton").activeSelf()) << "nothing saved yet";
@@ -206,7 +218,7 @@ TEST_F(StorySaveFlow, ContinuePutsTheWorldOfTheLastCheckpointBack) {
     EXPECT_EQ(world.FindByIdOrPath("/Menu Canvas/Title Column/Continue/Label")
                   ->GetComponent<Engine::TextLabel>()
                   ->GetText(),
-              "Continue");
+              Text("settings.continue"));
 
     log.Clear();
     Start("continueButton");
@@ -236,12 +248,10 @@ TEST_F(StorySaveFlow, ContinuePutsTheWorldOfTheLastCheckpointBack) {
     EXPECT_TRUE(Brevmoor::Audio::AmbientSoundController::Instance()->IsIndoors());
     EXPECT_TRUE(Brevmoor::Audio::LayeredSoundController::Instance()->IsActive());
     // The checkpoint speaks again, then its task.
-    EXPECT_EQ(Get<Engine::TextLabel>("monologueText").GetText(),
-              "Better. The power is out: the fuse box is down in the cellar, and there should be a spare "
-              "fuse in the kitchen.");
+    EXPECT_EQ(Get<Engine::TextLabel>("monologueText").GetText(), Text("checkpoints.checkpoint3.monologue"));
     EXPECT_FALSE(Brevmoor::UI::TaskSystem::Instance()->HasActiveTask());
     Seconds(4.5);
-    EXPECT_EQ(Brevmoor::UI::TaskSystem::Instance()->CurrentTask(), "Find the spare fuse in the kitchen");
+    EXPECT_EQ(Brevmoor::UI::TaskSystem::Instance()->CurrentTask(), Text("checkpoints.checkpoint3.task"));
     EXPECT_EQ(log.Messages(Engine::LogLevel::Warning), std::vector<std::string>{});
     EXPECT_EQ(log.Messages(Engine::LogLevel::Error), std::vector<std::string>{});
 
