@@ -831,9 +831,8 @@ def story(roots):
                          "volume": 0.9, "itemToActivateOnPlace": ref("powerRestored")}]))
     # The fuse in its socket is an object of its own, so a saved story can show it without the
     # meeting that comes with it.
-    s.append(prop("Fuse In Box", "cylinder", [7.68, CELLAR_Y + 1.35, 8.0], [0.06, 0.06, 0.06], [0.75, 0.72, 0.62],
-                  rot=[0, 0, 90], id="fuseInBox"))
-    s[-1]["active"] = False
+    s.append(dict(prop("Fuse In Box", "cylinder", [7.68, CELLAR_Y + 1.35, 8.0], [0.06, 0.06, 0.06],
+                       [0.75, 0.72, 0.62], rot=[0, 0, 90], id="fuseInBox"), active=False))
     s.append(obj("Power Restored", id="powerRestored", active=False, children=[
         activator("Fuse In Place", on=["fuseInBox"]),
         obj("Meet", id="meet", comps=[dict({"type": "MeetSequence", "lookTarget": ref("cellarFigure"),
