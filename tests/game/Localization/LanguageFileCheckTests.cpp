@@ -25,7 +25,8 @@ std::string FullFile(const std::string& newGame, const std::string& extra = "") 
     std::string settings;
     for (const char* name : LocalizationData::Settings::kNames)
         settings += std::string(settings.empty() ? "" : ",") + "\"" + name + "\": \"" + name + "\"";
-    return "{\"ui\": {\"newGame\": \"" + newGame + "\", \"loading\": \"Loading\"}," +
+    return "{\"ui\": {\"newGame\": \"" + newGame +
+           "\", \"loading\": \"Loading\", \"actionHint\": \"Click\"}," +
            "\"intro\": {\"line1\": \"a\", \"line2\": \"b\", \"line3\": \"c\"}, \"checkpoints\": {" + cps +
            "}, \"settings\": {" + settings + "}" + extra + "}";
 }
@@ -169,7 +170,7 @@ TEST_F(LanguageFileCheckTest, ValidateChecksLanguageFilesAsTheirOwnKind) {
         return std::pair(errors, out.str());
     };
     auto [folderErrors, folder] = run({});
-    EXPECT_EQ(folderErrors, 29) << folder;  // es.json, added beside the shipped three, lacks 29 keys
+    EXPECT_EQ(folderErrors, 30) << folder;  // es.json, added beside the shipped three, lacks 30 keys
     EXPECT_NE(folder.find("Localization/es.json: ui.loading: missing"), std::string::npos) << folder;
 
     WriteAsset("Localization/ru.json", "{\"ui\": ");
