@@ -24,23 +24,6 @@
 
 namespace {
 
-/// The window, with the frame time fixed: everything else is the App's.
-class FixedStepWindow : public Engine::Frontend {
-public:
-    explicit FixedStepWindow(Engine::AppOptions options) : app_(std::move(options)) {}
-    bool Open(Engine::World& world, std::string& error) override { return app_.Open(world, error); }
-    Engine::FrameStart BeginFrame() override {
-        Engine::FrameStart frame = app_.BeginFrame();
-        frame.frameTime = Engine::Runner::kFrameTime;
-        return frame;
-    }
-    void EndFrame() override { app_.EndFrame(); }
-    bool reproducible() const override { return true; }
-
-private:
-    Engine::App app_;
-};
-
 using DesktopPlaythrough = Tests::WindowRunFolder;
 
 /// The dumps of `id`, in order, as JSON.
@@ -83,7 +66,7 @@ TEST_F(DesktopPlaythrough, KeysAndMouseFromTheGateToTheMainMenu) {
 
     Engine::AppOptions window = Engine::AppOptions::From(options);
     window.vsync = false;
-    Engine::Runner runner(options, std::make_unique<FixedStepWindow>(window));
+    Engine::Runner runner(options, std::make_unique<Tests::FixedStepWindow>(window));
     ASSERT_EQ(runner.Run(), 0);
     EXPECT_TRUE(runner.world().quitRequested()) << "the script's quit ended the run";
     EXPECT_EQ(log.Messages(Engine::LogLevel::Error), std::vector<std::string>{});

@@ -1,8 +1,9 @@
 #pragma once
-// A fixture for a whole run of the game in a window: a temporary working folder holding a copy of
-// the build's asset folder, with a sandbox ad network that fills every request at once and never
-// fails a show (so an interstitial is there whenever the game asks), whose close button shows after
-// half a second and which nothing closes but a tap. Screenshots land in the folder.
+// A fixture for a whole run of the game in a window (FixedStepWindow paces it): a temporary working
+// folder holding a copy of the build's asset folder, with a sandbox ad network that fills every
+// request at once and never fails a show (so an interstitial is there whenever the game asks),
+// whose close button shows after half a second and which nothing closes but a tap. Screenshots
+// land in the folder.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -13,11 +14,30 @@
 #include <string>
 
 #include "engine/ads/MediationSdk.h"
+#include "engine/app/App.h"
+#include "engine/app/Runner.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/render/Bitmap.h"
 #include "tests/TestPaths.h"
 
 namespace Tests {
+
+/// The window, with the frame time fixed: everything else is the App's.
+class FixedStepWindow : public Engine::Frontend {
+public:
+    explicit FixedStepWindow(Engine::AppOptions options) : app_(std::move(options)) {}
+    bool Open(Engine::World& world, std::string& error) override { return app_.Open(world, error); }
+    Engine::FrameStart BeginFrame() override {
+        Engine::FrameStart frame = app_.BeginFrame();
+        frame.frameTime = Engine::Runner::kFrameTime;
+        return frame;
+    }
+    void EndFrame() override { app_.EndFrame(); }
+    bool reproducible() const override { return true; }
+
+private:
+    Engine::App app_;
+};
 
 struct WindowRunFolder : ::testing::Test {
     static constexpr const char* kSandbox =
