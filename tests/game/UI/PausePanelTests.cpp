@@ -2,6 +2,7 @@
 // the cursor, and the way back to the menu.
 #include <string>
 
+#include "engine/ads/SandboxSdk.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "game/Environment/SimpleFPSController.h"
@@ -108,6 +109,32 @@ TEST_F(PausePanelTest, APauseThatIsNotItsOwnIsLeftAlone) {
     ASSERT_TRUE(world.paused());
     ASSERT_TRUE(scenes.LoadNow("MainMenu"));
     EXPECT_FALSE(world.paused());
+}
+
+// An ad over the game: Escape before its close button shows does nothing at all, and once it
+// shows closes the ad, as the button does, without pausing the game as well.
+TEST_F(PausePanelTest, EscapeClosesAnAdOnceItCanAndDoesNotPauseAsWell) {
+    Engine::Ads::SandboxConfig config;
+    config.initDelaySeconds = 0;
+    config.fillRate = 1;
+    config.loadLatencyMinSeconds = config.loadLatencyMaxSeconds = 0.1;
+    config.closeButtonDelaySeconds = 1;
+    Engine::Ads::SandboxSdk ad(config);
+    ad.Initialize("key", Engine::Ads::AdType::Interstitial);
+    world.Step(kFrame);
+    ad.Cache(Engine::Ads::AdType::Interstitial);
+    world.StepFrames(10);
+    ASSERT_TRUE(ad.Show(Engine::Ads::AdType::Interstitial));
+    Press(PausePanel::kPauseKey);
+    EXPECT_TRUE(ad.overlay().showing);
+    EXPECT_FALSE(pause->IsPaused());
+    world.StepFrames(60);
+    ASSERT_TRUE(ad.overlay().closeButtonVisible);
+    Press(PausePanel::kPauseKey);
+    EXPECT_FALSE(ad.overlay().showing);
+    EXPECT_FALSE(pause->IsPaused());
+    EXPECT_FALSE(world.paused());
+    EXPECT_FALSE(PanelUp());
 }
 
 // Put away (over the final screen), it neither shows its button nor answers Escape.
