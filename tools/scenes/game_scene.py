@@ -957,7 +957,7 @@ def ui():
         obj("Key Hint", id="actionKeyHint", comps=[
             rect([0.5, 1], size=[300, 52], pos=[0, 10], pivot=[0.5, 0]),
             image([0.03, 0.03, 0.05, 0.6], raycastTarget=False)], children=[
-            obj("Key Hint Label", comps=[rect(*FULL), label("Click / Enter", 32, (1, 0.95, 0.82, 1)),
+            obj("Key Hint Label", id="actionKeyHintLabel", comps=[rect(*FULL), label("Click / Enter", 32, (1, 0.95, 0.82, 1)),
                                          {"type": "LocalizedText", "localizationKey": "ui.actionHint"}])])]))
     return overlay("Canvas", 1, id="canvas", children=c)
 
