@@ -100,17 +100,13 @@ protected:
 TEST_F(DesktopPointer, TheMouseClosesTwoAdsActsResumesAndRestarts) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (make test runs one)";
     ASSERT_TRUE(Run("command -v xdotool >/dev/null")) << "xdotool is missing: run scripts/install-deps";
-    Engine::CommandLine options = Engine::CommandLine::Parse(
-        {"--assets", (dir / "assets").string(), "--prefs", (dir / "prefs.json").string(), "--window",
-         std::to_string(kWidth) + "x" + std::to_string(kHeight), "--lang", "en"});
-    ASSERT_TRUE(options.ok()) << options.error;
-    ASSERT_TRUE(Engine::ApplyCommonOptions(options));
+    std::unique_ptr<Engine::Runner> run =
+        WindowRun({"--window", std::to_string(kWidth) + "x" + std::to_string(kHeight)});
+    ASSERT_TRUE(run);
+    Engine::Runner& runner = *run;
     std::vector<bool> pauses;
     Engine::Ads::SetPauseListener([&](bool paused) { pauses.push_back(paused); });
     Engine::LogCapture log;
-    Engine::AppOptions window = Engine::AppOptions::From(options);
-    window.vsync = false;
-    Engine::Runner runner(options, std::make_unique<Tests::FixedStepWindow>(window));
     ASSERT_TRUE(runner.Start());
     world = &runner.world();
     ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");

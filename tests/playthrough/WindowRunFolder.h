@@ -10,8 +10,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/ads/MediationSdk.h"
 #include "engine/app/App.h"
@@ -67,6 +69,19 @@ struct WindowRunFolder : ::testing::Test {
         Engine::Ads::Install(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
+    }
+
+    /// A run of the game in the window on this folder's assets and preferences, in English;
+    /// `args` adds the rest (the window's size, an input script). Empty when the options fail.
+    std::unique_ptr<Engine::Runner> WindowRun(std::vector<std::string> args) {
+        args.insert(args.end(), {"--assets", (dir / "assets").string(), "--prefs",
+                                 (dir / "prefs.json").string(), "--lang", "en"});
+        Engine::CommandLine options = Engine::CommandLine::Parse(args);
+        EXPECT_TRUE(options.ok()) << options.error;
+        if (!options.ok() || !Engine::ApplyCommonOptions(options)) return nullptr;
+        Engine::AppOptions window = Engine::AppOptions::From(options);
+        window.vsync = false;
+        return std::make_unique<Engine::Runner>(options, std::make_unique<FixedStepWindow>(window));
     }
 
     /// How many colours a screenshot holds on a 4-pixel grid: a blank or one-colour frame has few.
