@@ -4,6 +4,7 @@
 
 #include "engine/ads/SandboxAttachment.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 
 namespace Engine::Ads {
 
@@ -63,7 +64,13 @@ void SandboxSdk::Detached(World& world) {
 }
 
 void SandboxSdk::OnFrame(World& world) {
-    if (overlay().showing) AdvanceOverlay(world.unscaledDeltaTime());
+    if (overlay().showing) {
+        AdvanceOverlay(world.unscaledDeltaTime());
+        // The back key (Escape on a desktop) closes the ad once its close button shows, as the
+        // button does; the key is taken, so it does not pause the game as well.
+        if (overlay().closeButtonVisible && Input::GetKeyDown(kBackKey) && TapClose())
+            Input::ConsumeKeyDown(kBackKey);
+    }
     DeliverDue(world.time());
 }
 

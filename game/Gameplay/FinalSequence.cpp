@@ -5,6 +5,7 @@
 
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/io/SceneManager.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/FadeGroup.h"
@@ -15,6 +16,7 @@
 #include "game/Gameplay/SequenceBlocks.h"
 #include "game/Gameplay/StorySave.h"
 #include "game/Localization/LocalizedText.h"
+#include "game/UI/PausePanel.h"
 #include "game/UI/SwipeLookController.h"
 #include "game/UI/TaskSystem.h"
 #include "game/UI/VirtualJoystick.h"
@@ -38,6 +40,7 @@ void FinalSequence::Describe(Engine::ClassBuilder<FinalSequence>& c) {
     c.Field("rotationDuration", &FinalSequence::rotationDuration);
     c.Field("finalScreen", &FinalSequence::finalScreen);
     c.Field("delayBeforeFinalScreen", &FinalSequence::delayBeforeFinalScreen);
+    c.Field("pausePanel", &FinalSequence::pausePanel);
     c.Field("playerController", &FinalSequence::playerController);
     c.Field("moveJoystick", &FinalSequence::moveJoystick);
     c.Field("lookController", &FinalSequence::lookController);
@@ -56,6 +59,7 @@ void FinalSequence::onCreated() {
     if (!playerCamera)
         if (auto* camera = Engine::Camera::Main()) playerCamera = &camera->object();
     Controls().FindMissing(world());
+    if (!pausePanel) pausePanel = world().FindFirst<Brevmoor::UI::PausePanel>(Engine::Include::ActiveOnly);
     SequenceBlocks::DarkenOverlay(blackScreen.get());
     if (auto* screen = finalScreen.get()) screen->SetActive(false);
 }
@@ -63,6 +67,10 @@ void FinalSequence::onCreated() {
 void FinalSequence::onEnabled() {
     InitializeLocalizedTexts();
     StartRoutine(PlayFinalSequence());
+}
+
+void FinalSequence::onDestroyed() {
+    Engine::Input::HoldCursorFree(this, false);
 }
 
 void FinalSequence::InitializeLocalizedTexts() {
@@ -96,7 +104,16 @@ Engine::Routine FinalSequence::PlayFinalSequence() {
         textLines, {textFadeInDuration, textHoldDuration, textFadeOutDuration, delayBetweenLines},
         currentLineIndex));
     co_await Engine::WaitSeconds{delayBeforeFinalScreen};
-    if (auto* screen = finalScreen.get()) screen->SetActive(true);
+    ShowFinalScreen();
+}
+
+void FinalSequence::ShowFinalScreen() {
+    auto* screen = finalScreen.get();
+    if (!screen) return;
+    screen->SetActive(true);
+    // Its buttons are clicked with the cursor, and a pause over it would only come back to it.
+    Engine::Input::HoldCursorFree(this, true);
+    if (auto* pause = pausePanel.get()) pause->AllowPause(false);
 }
 
 void FinalSequence::RestartGame() {

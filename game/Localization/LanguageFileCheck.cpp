@@ -25,6 +25,7 @@ namespace {
 const char* const kRequiredKeys[] = {
     "ui.newGame",
     "ui.loading",
+    "ui.actionHint",
     "intro.line1",
     "intro.line2",
     "intro.line3",
@@ -99,7 +100,7 @@ std::map<std::string, std::string> FileTexts(const nlohmann::json& root) {
         return it != parent.end() && it->is_object() ? &*it : nullptr;
     };
     if (auto* ui = group(root, "ui"))
-        for (const char* k : {"newGame", "loading"})
+        for (const char* k : {"newGame", "loading", "actionHint"})
             take(*ui, "ui.", k);
     if (auto* intro = group(root, "intro"))
         for (const char* k : {"line1", "line2", "line3"})

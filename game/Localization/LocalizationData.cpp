@@ -53,6 +53,7 @@ std::map<std::string, std::string> LocalizationData::ToDictionary() const {
     if (ui) {
         table["ui.newGame"] = ui->newGame;
         table["ui.loading"] = ui->loading;
+        table["ui.actionHint"] = ui->actionHint;
     }
     if (intro) {
         table["intro.line1"] = intro->line1;
@@ -103,7 +104,8 @@ ParseResult ParseLocalizationData(std::string_view text) {
     if (const Json* ui = FindRecord(root, "ui", "", error, ok)) {
         LocalizationData::UI r;
         if (!ReadString(*ui, "newGame", r.newGame, "ui.", error) ||
-            !ReadString(*ui, "loading", r.loading, "ui.", error))
+            !ReadString(*ui, "loading", r.loading, "ui.", error) ||
+            !ReadString(*ui, "actionHint", r.actionHint, "ui.", error))
             return result;
         data.ui = r;
     }

@@ -22,6 +22,8 @@ struct LocalizationData {
     struct UI {
         std::string newGame;
         std::string loading;
+        /// What acts on a desktop, shown with the action button.
+        std::string actionHint;
     };
     struct Intro {
         std::string line1;

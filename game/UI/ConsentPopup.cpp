@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/TextLabel.h"
@@ -62,7 +63,13 @@ void ConsentPopup::OnChoice(int) {
     if (_tcs) _tcs->TrySetResult();
 }
 
+void ConsentPopup::onDestroyed() {
+    Engine::Input::HoldCursorFree(this, false);
+}
+
 void ConsentPopup::Show() {
+    // The choice is clicked with the cursor.
+    Engine::Input::HoldCursorFree(this, true);
     if (_root) _root->SetActive(true);
     if (auto* g = _fadeGroup.get()) {
         g->SetAlpha(1.f);
@@ -78,6 +85,7 @@ void ConsentPopup::Hide() {
         g->SetBlocksInput(false);
     }
     if (_root) _root->SetActive(false);
+    Engine::Input::HoldCursorFree(this, false);
 }
 
 void ConsentPopup::OpenPrivacy() {

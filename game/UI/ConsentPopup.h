@@ -22,6 +22,8 @@ class ConsentPopup : public Engine::Component {
 public:
     /// Hides the dialog and wires the privacy button.
     void onCreated() override;
+    /// Lets go of the cursor a dialog still up held free.
+    void onDestroyed() override;
 
     /// Shows the English texts and completes when the player chooses.
     Engine::Task<void> ShowAndWaitAsync();

@@ -347,10 +347,14 @@ def line_label(id, key=None, y=0.5):
 
 
 def text_button(name, id, anchor, size, key, fallback, calls):
+    """A button with its caption and, hidden, the accent bar a KeyMenu shows on it (id + "Mark")."""
     return obj(name, id=id, comps=[rect(anchor, size=size), image([0.17, 0.16, 0.2, 0.95]),
                                    {"type": "Button", "onClick": calls}],
                children=[obj("Label", id=id + "Label", comps=[
-                   rect(*FULL), label(fallback, 50), {"type": "LocalizedText", "localizationKey": key}])])
+                   rect(*FULL), label(fallback, 50), {"type": "LocalizedText", "localizationKey": key}]),
+                   obj("Mark", id=id + "Mark", active=False, comps=[
+                       rect([0, 0], [0, 1], size=[12, 0], pivot=[0, 0.5]),
+                       image([0.98, 0.72, 0.38, 1], raycastTarget=False)])])
 
 
 # ---------------------------------------------------------------------------------------------
@@ -960,11 +964,18 @@ def ui():
     c.append(obj("Action Button", id="actionButton", comps=[
         rect([0.85, 0.3], size=[210, 210]), image([0.95, 0.78, 0.38, 0.85], sprite="ui/disc.png"), {"type": "Button"},
         {"type": "FadeGroup", "alpha": 0, "interactable": False, "blocksInput": False},
-        {"type": "ActionButton", "playerInteractor": ref("player", "PlayerInteractor")}], children=[
+        {"type": "ActionButton", "playerInteractor": ref("player", "PlayerInteractor"), "keyHint": ref("actionKeyHint")}],
+        children=[
         obj("Ring", comps=[rect([0.5, 0.5], size=[150, 150]),
                            image([0.3, 0.2, 0.08, 0.55], sprite="ui/disc.png", raycastTarget=False)]),
         obj("Dot", comps=[rect([0.5, 0.5], size=[110, 110]),
-                          image([0.98, 0.86, 0.5, 1], sprite="ui/disc.png", raycastTarget=False)])]))
+                          image([0.98, 0.86, 0.5, 1], sprite="ui/disc.png", raycastTarget=False)]),
+        # On a desktop: what acts besides a click on the button (the button shows it only there).
+        obj("Key Hint", id="actionKeyHint", comps=[
+            rect([0.5, 1], size=[300, 52], pos=[0, 10], pivot=[0.5, 0]),
+            image([0.03, 0.03, 0.05, 0.6], raycastTarget=False)], children=[
+            obj("Key Hint Label", id="actionKeyHintLabel", comps=[rect(*FULL), label("Click / Enter", 32, (1, 0.95, 0.82, 1)),
+                                         {"type": "LocalizedText", "localizationKey": "ui.actionHint"}])])]))
     return overlay("Canvas", 1, id="canvas", children=c)
 
 
@@ -1010,7 +1021,7 @@ def screens():
                           "targetPosition": ref("finalSpot"), "playerCamera": ref("playerCamera"),
                           "lookTarget": ref("houseFront"), "finalScreen": ref("finalScreen"),
                           "playerController": ref("player", "SimpleFPSController"), "moveJoystick": ref("stickZone"),
-                          "lookController": ref("lookZone")}], children=[
+                          "lookController": ref("lookZone"), "pausePanel": ref("pause")}], children=[
             obj("Ending Band", id="endingBand", comps=[rect([0, 0.22], [1, 0.22], size=[0, 240]),
                                                        image([0, 0, 0, 0.35], raycastTarget=False)])] + [
             line_label(f"finalLine{i}", y=0.22) for i in range(1, 5)] +
@@ -1018,8 +1029,11 @@ def screens():
         obj("Countdown Panel", id="countdownPanel", comps=[
             rect([1, 1], pos=[-40, -40], size=[520, 110], pivot=[1, 1]), image([0, 0, 0, 0.6])], children=[
             obj("Countdown Text", id="countdownText", comps=[rect(*FULL), label("", 48)])])]))
-    # The final screen: its dim spans the screen, its title and buttons stand in the middle.
-    roots.append(overlay("Final Screen", 7, id="finalScreen", active=False, ignore_safe=True, children=[
+    # The final screen: its dim spans the screen, its title and buttons stand in the middle. Up and
+    # Down move the accent between the buttons, Return clicks the one it marks.
+    roots.append(overlay("Final Screen", 7, id="finalScreen", active=False, ignore_safe=True, comps=[
+        {"type": "KeyMenu", "buttons": [ref("restartButton"), ref("menuButton")],
+         "highlights": [ref("restartButtonMark"), ref("menuButtonMark")]}], children=[
         obj("Final Dim", comps=[rect(*FULL), image([0, 0, 0, 0.55])]),
         activator("Lines Done", off=["endingBand"]),
         obj("Title", comps=[rect([0.5, 0.66], size=[1700, 200]), label("Brevmoor", 130)]),

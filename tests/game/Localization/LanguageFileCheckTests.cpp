@@ -25,7 +25,8 @@ std::string FullFile(const std::string& newGame, const std::string& extra = "") 
     std::string settings;
     for (const char* name : LocalizationData::Settings::kNames)
         settings += std::string(settings.empty() ? "" : ",") + "\"" + name + "\": \"" + name + "\"";
-    return "{\"ui\": {\"newGame\": \"" + newGame + "\", \"loading\": \"Loading\"}," +
+    return "{\"ui\": {\"newGame\": \"" + newGame +
+           "\", \"loading\": \"Loading\", \"actionHint\": \"Click\"}," +
            "\"intro\": {\"line1\": \"a\", \"line2\": \"b\", \"line3\": \"c\"}, \"checkpoints\": {" + cps +
            "}, \"settings\": {" + settings + "}" + extra + "}";
 }

@@ -116,19 +116,60 @@ TEST_F(ActionButtonTest, AReEnabledButtonShowsTheCurrentTargetAtOnce) {
     EXPECT_TRUE(Visible());
 }
 
-TEST_F(ActionButtonTest, TheGamepadSouthButtonTapsIt) {
-    Build(Hiding::FadeGroup);
-    auto press = [&] {
-        Engine::Input::InjectKey("Submit", true);
-        Frame();
-        Engine::Input::InjectKey("Submit", false);
-        Frame();
+// Return (or the pad's A) and, with the cursor locked, a click anywhere in the view tap it, as a
+// tap does: not while it is hidden. With the cursor free a click is a pointer at its place, and
+// away from the button it acts on nothing.
+TEST_F(ActionButtonTest, ReturnAndAClickIntoTheLockedViewTapIt) {
+    struct Case {
+        const char* name;
+        bool locked;
+        void (*press)(bool down);
+        int acts;
     };
-    press();  // hidden: nothing
-    EXPECT_EQ(key->interactions, 0);
-    interactor->HandleCollectorTargetChanged(key);
-    press();
-    EXPECT_EQ(key->interactions, 1);
+    const Case cases[] = {
+        {"Return, the pad's A", false, [](bool down) { Engine::Input::InjectKey("Submit", down); }, 1},
+        {"a click, the cursor locked", true, [](bool down) { Engine::Input::InjectMouseButton(down); }, 1},
+        {"a click, the cursor free, off the button", false,
+         [](bool down) { Engine::Input::InjectMouseButton(down); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(Hiding::FadeGroup);
+        Engine::Input::LockCursor(c.locked);
+        auto press = [&] {
+            c.press(true);
+            Frame();
+            c.press(false);
+            Frame();
+        };
+        press();  // hidden: nothing
+        EXPECT_EQ(key->interactions, 0);
+        interactor->HandleCollectorTargetChanged(key);
+        press();
+        EXPECT_EQ(key->interactions, c.acts);
+        Engine::Input::LockCursor(false);
+        world.Destroy(*root);
+        world.Destroy(interactor->object());
+        world.Destroy(key->object());
+        Frame();
+    }
+}
+
+// What acts besides the button is said on a desktop only: by touch the button is all there is.
+TEST_F(ActionButtonTest, TheKeyHintShowsOnADesktopOnly) {
+    for (bool touch : {false, true}) {
+        SCOPED_TRACE(touch ? "touch" : "desktop");
+        Engine::Input::SetTouchMode(touch);
+        Build(Hiding::FadeGroup);
+        Engine::SceneObject& hint = world.CreateObject("Key Hint", &root->transform());
+        root->SetActive(false);
+        action->keyHint = &hint;
+        root->SetActive(true);
+        EXPECT_EQ(hint.activeSelf(), !touch);
+        world.Destroy(*root);
+        Frame();
+    }
+    Engine::Input::SetTouchMode(false);
 }
 
 // Standing at environment doors: the button shows without a target and a tap toggles a door,

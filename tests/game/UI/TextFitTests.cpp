@@ -180,6 +180,7 @@ TEST_F(TextFitTest, TheStorysLinesFitTheirLabelsAtEveryShapeInEveryLanguage) {
     std::vector<Lines> table = {{"introLine1", {"intro.line1", "intro.line2", "intro.line3"}},
                                 {"monologueText", {}},
                                 {"taskLabel", {}},
+                                {"actionKeyHintLabel", {"ui.actionHint"}},
                                 {"finalLine1", {"final.line1", "final.line2", "final.line3", "final.line4"}}};
     for (int n = 1; n <= 6; ++n) {
         table[1].keys.push_back("checkpoints.checkpoint" + std::to_string(n) + ".monologue");
