@@ -170,7 +170,7 @@ TEST_F(LanguageFileCheckTest, ValidateChecksLanguageFilesAsTheirOwnKind) {
         return std::pair(errors, out.str());
     };
     auto [folderErrors, folder] = run({});
-    EXPECT_EQ(folderErrors, 30) << folder;  // es.json, added beside the shipped three, lacks 30 keys
+    EXPECT_EQ(folderErrors, 31) << folder;  // es.json, added beside the shipped three, lacks 31 keys
     EXPECT_NE(folder.find("Localization/es.json: ui.loading: missing"), std::string::npos) << folder;
 
     WriteAsset("Localization/ru.json", "{\"ui\": ");
