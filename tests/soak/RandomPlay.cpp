@@ -23,9 +23,9 @@ using Engine::Vec2;
 namespace {
 
 // The buttons whose taps decide where the run goes: the soak taps them itself. Quit would end the
-// run, and the consent dialog's privacy link would open a browser.
+// run.
 constexpr const char* kKeptButtons[] = {"actionButton", "pauseButton",   "newGameButton", "restartButton",
-                                        "menuButton",   "pauseMainMenu", "quitButton",    "consentPrivacy"};
+                                        "menuButton",   "pauseMainMenu", "quitButton"};
 constexpr const char* kKeys[] = {"W", "A", "S", "D", "F", "Space", "Escape", "E"};
 constexpr double kMeanGapSeconds = 0.8;
 

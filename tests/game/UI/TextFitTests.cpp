@@ -151,6 +151,9 @@ TEST_F(TextFitTest, MenuConsentLoadingAndPauseTextsFitEveryShapeAndLanguage) {
 
     world.FindFirst<Meta::Ads::ConsentPopup>()->ShowAndWaitAsync().Forget();
     ExpectFitsEverywhere("consent");
+    world.FindByIdOrPath("consentPrivacy")->GetComponent<Engine::Button>()->Click();
+    ASSERT_TRUE(world.FindFirst<Meta::Ads::ConsentPopup>()->IsPolicyShown());
+    ExpectFitsEverywhere("consent, privacy policy");
     world.FindByIdOrPath("consentDecline")->GetComponent<Engine::Button>()->Click();
 
     world.FindByIdOrPath("loadingPanel")->SetActive(true);
