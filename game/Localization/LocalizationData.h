@@ -33,9 +33,9 @@ struct SettingsNames {
 };
 struct PromptNames {
     static constexpr const char* kGroup = "prompts";
-    static constexpr std::array<const char*, 10> kNames = {
-        "takeFlashlight", "takeFuse", "putFuseIn", "lieDown",    "checkCameras",
-        "hide",           "open",     "close",     "openCellar", "closeCellar"};
+    static constexpr std::array<const char*, 12> kNames = {
+        "takeFlashlight", "takeFuse", "putFuseIn", "lieDown",    "checkCameras", "hide",
+        "open",           "close",    "openFront", "closeFront", "openCellar",   "closeCellar"};
 };
 struct ConsentNames {
     static constexpr const char* kGroup = "consent";

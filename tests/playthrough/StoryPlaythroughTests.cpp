@@ -269,7 +269,7 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
     story.Dump("taskLabel", "checkpoint 1",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint1.task")); });
     story.Dump("promptLabel", "at the front door: what a tap does",
-               [&](const Json& d) { return Text(d, T("prompts.open")); });
+               [&](const Json& d) { return Text(d, T("prompts.openFront")); });
     story.Dump("frontDoor", "opened by the action button", [](const Json& d) {
         const Json* door = Component(d, "DoorOpening");
         return door && door->value("_isOpened", false) ? "" : "still closed";

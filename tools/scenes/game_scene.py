@@ -543,13 +543,15 @@ def house(roots, lit_windows):
     parts.append(prop("Porch Roof", "box", [0, 2.75, -0.6], [2.4, 0.12, 1.2], ROOF, rot=[-8, 0, 0]))
     parts.append(prop("Doorstep", "box", [0, 0.01, -0.5], [2.0, 0.04, 1.0], GRAVEL))
 
-    # Doors. The front door is shut when the player arrives, as the intro says.
+    # Doors. The front door is shut when the player arrives, as the intro says. The front and cellar
+    # doors, side by side in the hall, say which of them a tap opens or closes.
     parts.append(obj("Front Door", id="frontDoor", pos=[-0.7, 0, 0], comps=[
         door_zone("x", 1.4),
         {"type": "Animation", "playAutomatically": False,
          "clips": swing_clips("Open", "Close", 0, -100, length=1.0)}] + door_sounds() + [
         {"type": "DoorOpening", "_isOpened": False, "_doorCollider": ref("frontDoorLeaf", "BoxCollider"),
-         "_interactionTrigger": ref("frontDoor", "BoxCollider")}],
+         "_interactionTrigger": ref("frontDoor", "BoxCollider"), "openPromptKey": "prompts.openFront",
+         "closePromptKey": "prompts.closeFront"}],
         children=[dict(door_leaf(1.4, 2.3, "x", [0.28, 0.12, 0.08]), id="frontDoorLeaf")]))
     parts.append(interior_door("Cellar Door", "cellarDoor", [3, 0, 0.2], "z", 1.3, 95, prompt="Cellar"))
     parts.append(interior_door("Bedroom Door", "bedroomDoor", [1.5, 0, 8.8], "z", 1.4, 95))

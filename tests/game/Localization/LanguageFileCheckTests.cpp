@@ -184,7 +184,7 @@ TEST_F(LanguageFileCheckTest, ValidateChecksLanguageFilesAsTheirOwnKind) {
         return std::pair(errors, out.str());
     };
     auto [folderErrors, folder] = run({});
-    EXPECT_EQ(folderErrors, 49) << folder;  // es.json, added beside the shipped three, lacks 49 keys
+    EXPECT_EQ(folderErrors, 51) << folder;  // es.json, added beside the shipped three, lacks 51 keys
     EXPECT_NE(folder.find("Localization/es.json: ui.loading: missing"), std::string::npos) << folder;
 
     WriteAsset("Localization/ru.json", "{\"ui\": ");
