@@ -240,7 +240,7 @@ def swing_clips(open_name, close_name, closed, opened, length=0.9, sound=True):
     return {open_name: clip(closed, opened, 0.05, 0), close_name: clip(opened, closed, length - 0.1, 1)}
 
 
-def door_leaf(width, height, along, color, knob_side=1, leaf_angle=0):
+def door_leaf(width, height, along, color, knob_side=1):
     """The Leaf child of a door at its hinge: the panel extends `along` ("x" or "z") from the hinge.
     Its box collider blocks the doorway."""
     if along == "x":
@@ -253,7 +253,7 @@ def door_leaf(width, height, along, color, knob_side=1, leaf_angle=0):
         size = [0.07, height, width]
         knob = [0.06 * knob_side, 1.0, width - 0.12]
         knob2 = [-0.06 * knob_side, 1.0, width - 0.12]
-    return obj("Leaf", rot=[0, leaf_angle, 0], comps=[box_collider(size, centre)], children=[
+    return obj("Leaf", rot=[0, 0, 0], comps=[box_collider(size, centre)], children=[
         prop("Panel", "box", centre, size, color),
         prop("Knob", "sphere", knob, [0.07, 0.07, 0.07], [0.55, 0.45, 0.25]),
         prop("Knob Back", "sphere", knob2, [0.07, 0.07, 0.07], [0.55, 0.45, 0.25]),
@@ -717,7 +717,7 @@ def grounds(roots):
                      scale=[(x1 - x0) / 10, 1, (z1 - z0) / 10], comps=[mesh("plane", MOOR)]))
         g.append(obj(f"Ground {name}", pos=[(x0 + x1) / 2, -0.5, (z0 + z1) / 2],
                      comps=[box_collider([x1 - x0, 1, z1 - z0])]))
-    # The road runs from the far wall's foot to its verge under the garden fence.
+    # The road runs from the far wall's foot to the verge under the garden fence.
     g.append(prop("Road", "box", [0, 0.01, -13.6], [120, 0.02, 4.4], ROAD))
     g.append(prop("Path", "box", [0, 0.012, -5], [1.8, 0.02, 9.6], GRAVEL))
     # Fence round the garden with the gate at the front, and low stone walls that end the road.
