@@ -4,6 +4,7 @@
 
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
+#include "game/Localization/LocalizationManager.h"
 
 namespace Brevmoor::Interaction {
 
@@ -12,8 +13,14 @@ void Door::Describe(Engine::ClassBuilder<Door>& c) {
     c.Field("openAngle", &Door::openAngle);
     c.Field("duration", &Door::duration);
     c.Field("promptText", &Door::promptText);
+    c.Field("openPromptKey", &Door::openPromptKey);
+    c.Field("closePromptKey", &Door::closePromptKey);
     c.State("isOpen", &Door::isOpen);
     c.StateFn("animationRoutine", [](const Door& d) { return d.animationRoutine.running(); });
+}
+
+std::string Door::Prompt() const {
+    return Localization::TextOr(isOpen ? closePromptKey : openPromptKey, promptText);
 }
 
 void Door::Interact(PlayerInteractor*) {

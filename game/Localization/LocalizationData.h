@@ -18,6 +18,31 @@ struct CheckpointData {
     std::string task;
 };
 
+/// A group of plain texts looked up as "<kGroup>.<name>", one for each of `Names::kNames`.
+template <class Names>
+struct TextGroup {
+    static constexpr const char* kGroup = Names::kGroup;
+    static constexpr auto kNames = Names::kNames;
+    std::array<std::string, kNames.size()> texts;  // by kNames' order
+};
+struct SettingsNames {
+    static constexpr const char* kGroup = "settings";
+    static constexpr std::array<const char*, 14> kNames = {
+        "title", "privacy", "quit", "lookSensitivity", "invertLook", "volume",   "language",
+        "on",    "off",     "back", "paused",          "resume",     "mainMenu", "continue"};
+};
+struct PromptNames {
+    static constexpr const char* kGroup = "prompts";
+    static constexpr std::array<const char*, 12> kNames = {
+        "takeFlashlight", "takeFuse", "putFuseIn", "lieDown",    "checkCameras", "hide",
+        "open",           "close",    "openFront", "closeFront", "openCellar",   "closeCellar"};
+};
+struct ConsentNames {
+    static constexpr const char* kGroup = "consent";
+    static constexpr std::array<const char*, 8> kNames = {"title",   "body",    "footer", "agree",
+                                                          "decline", "privacy", "back",   "policy"};
+};
+
 struct LocalizationData {
     struct UI {
         std::string newGame;
@@ -31,30 +56,37 @@ struct LocalizationData {
         std::string line3;
     };
     struct Checkpoints {
-        static constexpr std::array<const char*, 6> kNames = {"checkpoint1", "checkpoint2", "checkpoint3",
-                                                              "checkpoint4", "checkpoint5", "checkpoint6"};
-        std::array<std::optional<CheckpointData>, 6> entries;
+        /// The story's chain; "fuseBox" is the stretch from the spare fuse to the fuse box.
+        static constexpr std::array<const char*, 7> kNames = {"checkpoint1", "checkpoint2", "checkpoint3",
+                                                              "fuseBox",     "checkpoint4", "checkpoint5",
+                                                              "checkpoint6"};
+        std::array<std::optional<CheckpointData>, kNames.size()> entries;
     };
 
-    /// The title screen, the settings and the pause panel, looked up as "settings.<name>".
-    struct Settings {
-        static constexpr std::array<const char*, 14> kNames = {
-            "title", "privacy", "quit", "lookSensitivity", "invertLook", "volume",   "language",
-            "on",    "off",     "back", "paused",          "resume",     "mainMenu", "continue"};
-        std::array<std::string, 14> texts;  // by kNames' order
-    };
+    /// The title screen, the settings and the pause panel.
+    using Settings = TextGroup<SettingsNames>;
+    /// What a use of the thing in front of the player will do.
+    using Prompts = TextGroup<PromptNames>;
+    /// The ads-and-data consent dialog and the privacy policy it shows.
+    using Consent = TextGroup<ConsentNames>;
 
     // An absent member is an absent record: it contributes no keys.
     std::optional<UI> ui;
     std::optional<Intro> intro;
     std::optional<Checkpoints> checkpoints;
     std::optional<Settings> settings;
+    std::optional<Prompts> prompts;
+    std::optional<Consent> consent;
     /// The closing lines, member name ("line1") to text; looked up as "final.line1".
     std::optional<std::map<std::string, std::string>> final;
 
     /// Flat key ("ui.loading") to text; a present record gives all its keys, empty or not.
     std::map<std::string, std::string> ToDictionary() const;
 };
+
+/// Every flat key of the key set, in the files' order ("ui.newGame" to "consent.policy"): what
+/// every language file must hold.
+std::vector<std::string> KeySet();
 
 struct ParseResult {
     std::optional<LocalizationData> data;

@@ -115,6 +115,13 @@ std::string LocalizationManager::GetText(const std::string& key) const {
     return it == lang->second.table.end() ? key : it->second;
 }
 
+std::string TextOr(const std::string& key, const std::string& fallback) {
+    const LocalizationManager* manager = LocalizationManager::Instance();
+    if (!manager || key.empty()) return fallback;
+    std::string text = manager->GetText(key);
+    return text.empty() || text == key ? fallback : text;
+}
+
 void LocalizationManager::SetLanguage(std::string language) {
     if (language == currentLanguage) return;
     currentLanguage = language;

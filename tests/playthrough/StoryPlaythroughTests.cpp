@@ -1,7 +1,7 @@
 // The whole story, played by the brevmoor executable as a player would start it: headless, from
 // the boot scene, in each shipped language. tests/playthrough/story.input walks with the joystick,
 // looks with swipes and taps the action button through every beat; its dumps show the state at
-// each one. The log must tell the story in order: the scenes, the six checkpoints, each scripted
+// each one. The log must tell the story in order: the scenes, the checkpoints, each scripted
 // scene taking the controls and giving them back, every line in the player's language (none of
 // them a raw text key), the weather's indoor zone and the creaking stairs, the final screen and a
 // restart, the pause panel back to the menu, and never an error. Then the story interrupted after
@@ -149,7 +149,7 @@ std::string At(const Json& d, float x, float z) {
 /// A text key ("final.line1") where a text should be: one of the groups, a dot, then only
 /// letters, digits and dots.
 bool LooksLikeKey(const std::string& text) {
-    for (const char* group : {"ui.", "intro.", "checkpoints.", "final."}) {
+    for (const char* group : {"ui.", "intro.", "checkpoints.", "final.", "prompts.", "consent."}) {
         const std::string prefix = group;
         if (text.size() <= prefix.size() || text.compare(0, prefix.size(), prefix) != 0) continue;
         return std::all_of(text.begin(), text.end(),
@@ -277,6 +277,8 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
     story.Line(activating + "2");
     story.Dump("taskLabel", "checkpoint 1",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint1.task")); });
+    story.Dump("promptLabel", "at the front door: what a tap does",
+               [&](const Json& d) { return Text(d, T("prompts.openFront")); });
     story.Dump("frontDoor", "opened by the action button", [](const Json& d) {
         const Json* door = Component(d, "DoorOpening");
         return door && door->value("_isOpened", false) ? "" : "still closed";
@@ -289,14 +291,23 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
 
     // The flashlight: its prompt, then the light on the camera and the third checkpoint.
     story.Dump("promptLabel", "aimed at the flashlight",
-               [](const Json& d) { return Text(d, "Take the flashlight"); });
+               [&](const Json& d) { return Text(d, T("prompts.takeFlashlight")); });
     story.Line(activating + "3");
     story.Dump("flashlight", "switched on by the pickup", [](const Json& d) { return Active(d, true); });
     story.Dump("monologueText", "checkpoint 3",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint3.monologue")); });
     story.Dump("taskLabel", "checkpoint 3",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint3.task")); });
+    // The fuse: the stretch to the fuse box has its own task, and lamps by the cellar door.
+    story.Line("[Checkpoint] Активируется: fuseBox");
     story.Dump("fuseBoxSpot", "shown once the fuse is taken", [](const Json& d) { return Active(d, true); });
+    story.Dump("monologueText", "the fuse taken",
+               [&](const Json& d) { return Text(d, T("checkpoints.fuseBox.monologue")); });
+    story.Dump("taskLabel", "the fuse box",
+               [&](const Json& d) { return Text(d, T("checkpoints.fuseBox.task")); });
+    story.Dump("promptLabel", "at the cellar door",
+               [&](const Json& d) { return Text(d, T("prompts.openCellar")); });
+    story.Dump("cellarLamps", "lit by the cellar door", [](const Json& d) { return Active(d, true); });
     for (const char* stair : {"stairCreakTop", "stairCreakLow"})
         story.Dump(stair, "creaked on the way down", [](const Json& d) {
             const Json* trigger = Component(d, "SoundTrigger");
@@ -312,6 +323,7 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
     story.Dump("blackScreen", "meeting over: clear", [](const Json& d) { return Alpha(d, 0.f); });
     story.Dump("houseLights", "the power is back", [](const Json& d) { return Active(d, true); });
     story.Dump("cellarFigure", "gone with the light", [](const Json& d) { return Active(d, false); });
+    story.Dump("cellarLamps", "gone with it", [](const Json& d) { return Active(d, false); });
     story.Dump("monologueText", "checkpoint 4",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint4.monologue")); });
     story.Dump("taskLabel", "checkpoint 4",
@@ -319,10 +331,10 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
 
     // The bed: the dream; the player wakes in the same language.
     story.Dump("player", "dream: controls taken", [](const Json& d) { return Controls(d, false); });
-    story.Dump("blackScreen", "dream: dark", [](const Json& d) { return Alpha(d, 1.f); });
+    story.Dump("dreamScreen", "dream: the dream on screen", [](const Json& d) { return Alpha(d, 1.f); });
     story.Line(activating + "5");
     story.Dump("player", "dream over: controls back", [](const Json& d) { return Controls(d, true); });
-    story.Dump("blackScreen", "dream over: clear", [](const Json& d) { return Alpha(d, 0.f); });
+    story.Dump("dreamScreen", "dream over: clear", [](const Json& d) { return Alpha(d, 0.f); });
     story.Dump("monologueText", "checkpoint 5, after the dream",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint5.monologue")); });
     story.Dump("taskLabel", "checkpoint 5",

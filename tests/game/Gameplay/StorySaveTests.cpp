@@ -207,8 +207,9 @@ TEST_F(StorySaveFlow, ContinuePutsTheWorldOfTheLastCheckpointBack) {
     EXPECT_LT(glm::distance(saved.position, where), 1e-3f);
     EXPECT_NEAR(saved.yaw, -80.f, 1e-3f);
 
-    // Interrupted: the fuse taken since does not count, the checkpoint is what is kept.
-    Get<PickupItem>("fuseItem").Interact(nullptr);
+    // Interrupted: the flashlight switched on since does not count, the checkpoint is what is kept
+    // (taking the fuse would reach the next checkpoint).
+    Get<Engine::Light>("flashlight").SetEnabled(true);
     world.Step(kFrame);
     BackToTheMenu();
     EXPECT_TRUE(Obj("continueButton").activeSelf());

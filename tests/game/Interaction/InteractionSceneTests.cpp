@@ -79,8 +79,8 @@ protected:
 
 // The play screen end to end, stepped frame by frame: the detector volume under the camera finds
 // the flashlight, the prompt and the button follow, a tap picks it up (sound, beam, checkpoint and
-// its task), the choice clears at the next pass; at the front door the button alone shows and a
-// tap opens it, its clip's event playing the door sound.
+// its task), the choice clears at the next pass; at the front door the button shows with the
+// prompt saying what a tap does, and a tap opens it, its clip's event playing the door sound.
 TEST_F(SceneRun, PickUpTheFlashlightThenOpenTheFrontDoor) {
     Load(ReadFile(Tests::SourceDir() + "/tests/scenes/interaction/House.json"), "House.json");
     auto& promptGroup = Get<Engine::FadeGroup>("prompt");
@@ -102,15 +102,17 @@ TEST_F(SceneRun, PickUpTheFlashlightThenOpenTheFrontDoor) {
     EXPECT_EQ(promptLabel.GetText(), "");
     EXPECT_FALSE(ActionShown());
 
-    // To the front door: the button shows, the prompt does not.
+    // To the front door: the button shows, and the prompt says it opens the door.
     Object("player").transform().SetPosition({0, 1, 5});
     Frames(2);
     ASSERT_EQ(Brevmoor::Environment::DoorOpening::CurrentNearby(),
               &Get<Brevmoor::Environment::DoorOpening>("frontDoor"));
     EXPECT_TRUE(ActionShown());
-    EXPECT_EQ(promptGroup.alpha, 0.f);
+    EXPECT_EQ(promptGroup.alpha, 1.f);
+    EXPECT_EQ(promptLabel.GetText(), "Open");
 
     TapActionButton();
+    EXPECT_EQ(promptLabel.GetText(), "Close");
     EXPECT_FALSE(Get<Engine::Collider>("leaf").enabled());
     EXPECT_TRUE(Get<Engine::Animation>("frontDoor").IsPlaying("Open"));
     Frames(10);
@@ -121,10 +123,11 @@ TEST_F(SceneRun, PickUpTheFlashlightThenOpenTheFrontDoor) {
     EXPECT_EQ(dump["_isOpened"], true);
     EXPECT_EQ(dump["state"]["_isPlayerInZone"], true);
 
-    // Walking away hides the button again.
+    // Walking away hides the button and the prompt again.
     Object("player").transform().SetPosition({0, 1, -10});
     Frames(2);
     EXPECT_FALSE(ActionShown());
+    EXPECT_EQ(promptGroup.alpha, 0.f);
     EXPECT_TRUE(log.Messages(Engine::LogLevel::Warning).empty());
     EXPECT_TRUE(log.Messages(Engine::LogLevel::Error).empty());
 }

@@ -173,19 +173,21 @@ TEST_F(ActionButtonTest, TheKeyHintShowsOnADesktopOnly) {
 }
 
 // Standing at environment doors: the button shows without a target and a tap toggles a door,
-// the interior one first, before any interaction target.
+// the interior one first, before any interaction target; the prompt says what the tap does, the
+// door's open or close before the target's own.
 TEST_F(ActionButtonTest, ATapTogglesTheNearbyDoorBeforeTheTarget) {
     struct Case {
         const char* name;
         bool atOuter, atInterior, target;
         bool outerOpened, interiorOpened;
         int interactions;
+        const char *promptBefore, *promptAfter;
     };
     const Case cases[] = {
-        {"an outer door, no target", true, false, false, true, false, 0},
-        {"an interior and an outer door", true, true, false, false, true, 0},
-        {"a door and a target", true, false, true, true, false, 0},
-        {"a target only", false, false, true, false, false, 1},
+        {"an outer door, no target", true, false, false, true, false, 0, "Open", "Close"},
+        {"an interior and an outer door", true, true, false, false, true, 0, "Open", "Close"},
+        {"a door and a target", true, false, true, true, false, 0, "Open", "Close"},
+        {"a target only", false, false, true, false, false, 1, "Probe", "Probe"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,7 +196,10 @@ TEST_F(ActionButtonTest, ATapTogglesTheNearbyDoorBeforeTheTarget) {
         promptObject.SetActive(false);
         auto* promptGroup = promptObject.AddComponent<Engine::FadeGroup>();
         promptGroup->SetAlpha(0.f);
-        promptObject.AddComponent<Brevmoor::UI::InteractPromptUI>()->fadeGroup = promptGroup;
+        auto* promptLabel = promptObject.AddComponent<Engine::TextLabel>();
+        auto* prompt = promptObject.AddComponent<Brevmoor::UI::InteractPromptUI>();
+        prompt->fadeGroup = promptGroup;
+        prompt->promptText = promptLabel;
         promptObject.SetActive(true);
 
         HouseTest::HouseBuilder house(world);
@@ -208,16 +213,22 @@ TEST_F(ActionButtonTest, ATapTogglesTheNearbyDoorBeforeTheTarget) {
         if (c.target) interactor->HandleCollectorTargetChanged(key);
         Frame();
         EXPECT_TRUE(Visible());
-        EXPECT_EQ(promptGroup->alpha, c.target ? 1.f : 0.f);
+        EXPECT_EQ(promptGroup->alpha, 1.f);
+        EXPECT_EQ(promptLabel->GetText(), c.promptBefore);
 
         Tap();
         EXPECT_EQ(outer.IsOpened(), c.outerOpened);
         EXPECT_EQ(interior.IsOpened(), c.interiorOpened);
         EXPECT_EQ(key->interactions, c.interactions);
+        Frame();
+        EXPECT_EQ(promptLabel->GetText(), c.promptAfter);
 
+        // Away from the doors the prompt is the target's again, or none.
         house.WalkOut();
         Frame();
         EXPECT_EQ(Visible(), c.target);
+        EXPECT_EQ(promptGroup->alpha, c.target ? 1.f : 0.f);
+        EXPECT_EQ(promptLabel->GetText(), c.target ? "Probe" : "");
         for (Engine::SceneObject* o : {root, &interactor->object(), &key->object(), &promptObject,
                                        &outer.object(), &interior.object()})
             world.Destroy(*o);
