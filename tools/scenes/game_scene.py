@@ -1156,7 +1156,8 @@ def screens():
         {"type": "KeyMenu", "buttons": [ref("restartButton"), ref("menuButton")],
          "highlights": [ref("restartButtonMark"), ref("menuButtonMark")]}], children=[
         obj("Final Dim", comps=[rect(*FULL), image([0, 0, 0, 0.55])]),
-        activator("Lines Done", off=["endingBand"]),
+        # The play screen (stick, action button, task line) goes with the ending: the dim is not opaque.
+        activator("Lines Done", off=["endingBand", "canvas"]),
         obj("Title", comps=[rect([0.5, 0.66], size=[1700, 200]), label("Brevmoor", 130)]),
         text_button("Restart Button", "restartButton", [0.5, 0.42], [560, 120], "final.restart", "Restart",
                     [{"ref": "ending", "type": "FinalSequence", "call": "RestartGame"}]),
