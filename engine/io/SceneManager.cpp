@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/io/BackgroundWorker.h"
+#include "engine/io/FileLimits.h"
 #include "engine/io/JsonText.h"
 #include "engine/io/SceneFile.h"
 
@@ -99,9 +100,9 @@ SceneManager* SceneManager::Current() {
 
 bool SceneManager::LoadSceneList(const std::string& listPath) {
     std::string why;
-    auto text = AssetFolder::ReadText(listPath, &why);
+    auto text = AssetFolder::ReadText(listPath, FileLimits::kSceneList, &why);
     if (!text) {
-        Log::Error("[SceneManager] Cannot read the scene list " + listPath + ": " + why);
+        Log::Error("[SceneManager] Cannot read the scene list: " + why);
         return false;
     }
     nlohmann::json doc;
@@ -244,7 +245,7 @@ AsyncLoad SceneManager::RequestLoadAsync(int buildIndex) {
     state->name = SceneNameFromPath(state->path);
     BackgroundWorker::Post([state] {
         std::string why;
-        auto text = AssetFolder::ReadText(state->path, &why);
+        auto text = AssetFolder::ReadText(state->path, FileLimits::kScene, &why);
         std::shared_ptr<SceneDocument> doc;
         if (text) doc = ParseSceneText(*text, state->path);
         if (doc && doc->parsed() && doc->errors().empty()) PreloadSceneAssets(*doc);
@@ -285,7 +286,7 @@ bool SceneManager::CarryOut(int buildIndex) {
     const std::string& path = list_[buildIndex];
     std::string name = SceneNameFromPath(path);
     std::string why;
-    auto text = AssetFolder::ReadText(path, &why);
+    auto text = AssetFolder::ReadText(path, FileLimits::kScene, &why);
     if (!text) {
         Log::Error("[SceneManager] Cannot load scene '" + name + "': " + why);
         return false;

@@ -19,6 +19,9 @@ public:
     struct Entry {
         std::string name;  // as errors name it: as given, or the path inside the asset folder
         std::string path;  // where to read it
+        /// Its path inside the asset folder when it is one of the folder's files, read by the
+        /// folder's rules as the game reads it (AssetFolder::Read); "" for a file outside.
+        std::string assetPath = {};
     };
     struct Kind {
         std::string name;  // "language file"
@@ -31,9 +34,6 @@ public:
         /// Checks the kind's files together, prints one line per problem and returns the errors.
         std::function<int(const std::vector<Entry>& files, std::ostream& out)> check;
     };
-
-    /// Files larger than this are refused before parsing (scene files are far smaller).
-    static constexpr std::size_t kMaxFileBytes = 64u << 20;
 
     /// Adds a kind, asked before the scene list and scene kinds.
     void AddKind(Kind kind);

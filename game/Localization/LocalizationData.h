@@ -8,10 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/io/FileLimits.h"
+
 namespace Brevmoor::Localization {
 
-/// Larger files are refused before parsing: a language file is a few kilobytes of text.
-constexpr std::size_t kMaxLanguageFileBytes = 1 << 20;
+/// Larger files are refused before they are read: a language file is a few kilobytes of text.
+constexpr std::size_t kMaxLanguageFileBytes = Engine::FileLimits::kLanguageFile;
 
 struct CheckpointData {
     std::string monologue;

@@ -87,11 +87,16 @@ Engine::Routine LocalizationManager::LoadLanguageData(std::string language) {
         Engine::Log::Error("Failed to load localization file: " + relativePath);
         co_return;
     }
-    Engine::FileRequest request = Engine::FileRequest::Read(relativePath);
+    Engine::FileRequest request = Engine::FileRequest::Read(relativePath, kMaxLanguageFileBytes);
     while (!request.isDone())
         co_await Engine::NextFrame{};
     if (!request.succeeded()) {
-        Engine::Log::Error("Failed to load localization file: " + relativePath);
+        // A missing file says enough by its path; anything else says why (a folder, too large).
+        const std::string& why = request.errorMessage();
+        Engine::Log::Error("Failed to load localization file: " + relativePath +
+                           (request.error() == Engine::FileError::NotFound || !why.starts_with(relativePath)
+                                ? ""
+                                : why.substr(relativePath.size())));
         co_return;
     }
     ParseResult parsed = ParseLocalizationData(request.text());
