@@ -83,6 +83,10 @@ std::optional<std::vector<std::string>> AssetSceneList() {
     return paths;
 }
 
+std::string Reason(const LocalFile::ReadResult& failed) {
+    return failed.error.empty() ? std::string("not found") : failed.error;
+}
+
 std::optional<std::string> ReadGiven(const std::string& file, std::size_t maxBytes, Printer& report) {
     auto read = LocalFile::Read(file, maxBytes, true);
     if (!read.text) report.Error(file + ": cannot read the file: " + read.error);
@@ -116,16 +120,16 @@ int Validator::Run(const std::vector<std::string>& files, std::ostream& out) con
     const std::vector<std::string>* listPtr = list ? &*list : nullptr;
 
     if (files.empty()) {
-        std::string why;
-        if (auto text = AssetFolder::ReadText(kListPath, FileLimits::kSceneList, &why)) {
-            for (auto& scene : ListEntries(kListPath, *text, &report)) {
-                if (auto sceneText = AssetFolder::ReadText(scene, FileLimits::kScene, &why))
-                    CheckScene(scene, *sceneText, listPtr, report);
+        // Read as the game reads them: the same limits, the same refusals.
+        if (auto listFile = AssetFolder::Read(kListPath, FileLimits::kSceneList); listFile.text) {
+            for (auto& scene : ListEntries(kListPath, *listFile.text, &report)) {
+                if (auto read = AssetFolder::Read(scene, FileLimits::kScene); read.text)
+                    CheckScene(scene, *read.text, listPtr, report);
                 else
-                    report.Error(scene + ": cannot read the file: " + why);
+                    report.Error(scene + ": cannot read the file: " + Reason(read));
             }
         } else {
-            report.Error(AssetFolder::Root() + "/" + kListPath + ": cannot read the file: " + why);
+            report.Error(AssetFolder::Root() + "/" + kListPath + ": cannot read the file: " + Reason(listFile));
         }
         for (auto& kind : kinds_)
             if (auto entries = kind.folderFiles(); !entries.empty())

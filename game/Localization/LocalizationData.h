@@ -56,11 +56,16 @@ struct LocalizationData {
     std::map<std::string, std::string> ToDictionary() const;
 };
 
+/// What a duplicate key is told with, by the game and by `brevmoor validate`.
+inline constexpr const char* kDuplicateKey = "written more than once; only the last text counts";
+
 struct ParseResult {
     std::optional<LocalizationData> data;
     std::string error;  // set when data is empty
     /// Parts skipped while the rest loaded: a malformed `final`, or a malformed line of it.
     std::vector<std::string> warnings;
+    /// Keys written twice in one object ("ui.newGame"): the last text counts, the others are lost.
+    std::vector<std::string> duplicateKeys;
 };
 
 /// Maps a language file's text onto the record. Text that is not one JSON object, a member of

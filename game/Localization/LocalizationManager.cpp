@@ -107,6 +107,9 @@ Engine::Routine LocalizationManager::LoadLanguageData(std::string language) {
     }
     for (const auto& warning : parsed.warnings)
         Engine::Log::Warning("Localization data for " + language + ": " + relativePath + ": " + warning);
+    for (const auto& key : parsed.duplicateKeys)
+        Engine::Log::Warning("Localization data for " + language + ": " + relativePath + ": " + key + ": " +
+                             kDuplicateKey);
     Stored stored{std::move(*parsed.data), {}};
     stored.table = stored.data.ToDictionary();
     world().Context<LoadedRecords>().byPath[localizationFolder + "/" + language] = stored;
