@@ -129,7 +129,8 @@ int Validator::Run(const std::vector<std::string>& files, std::ostream& out) con
                     report.Error(scene + ": cannot read the file: " + Reason(read));
             }
         } else {
-            report.Error(AssetFolder::Root() + "/" + kListPath + ": cannot read the file: " + Reason(listFile));
+            report.Error(AssetFolder::Root() + "/" + kListPath +
+                         ": cannot read the file: " + Reason(listFile));
         }
         for (auto& kind : kinds_)
             if (auto entries = kind.folderFiles(); !entries.empty())

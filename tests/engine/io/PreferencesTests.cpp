@@ -299,8 +299,8 @@ TEST_F(PreferencesTest, ASymbolicLinkStaysALinkAndItsFileIsReadAndReplaced) {
              fs::create_symlink("real/prefs.json", file);
          },
          "", "real/prefs.json is damaged (not valid JSON); kept as ", "real/prefs.json"},
-        {"a link to nothing yet",
-         [&] { fs::create_symlink(real / "prefs.json", file); }, "", nullptr, "real/prefs.json"},
+        {"a link to nothing yet", [&] { fs::create_symlink(real / "prefs.json", file); }, "", nullptr,
+         "real/prefs.json"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -308,8 +308,8 @@ TEST_F(PreferencesTest, ASymbolicLinkStaysALinkAndItsFileIsReadAndReplaced) {
         fs::create_directories(real);
         c.make();
         Preferences::Reload();
-        auto warnings = Logged(LogLevel::Warning,
-                               [&] { EXPECT_EQ(Preferences::GetString("SelectedLanguage"), c.read); });
+        auto warnings =
+            Logged(LogLevel::Warning, [&] { EXPECT_EQ(Preferences::GetString("SelectedLanguage"), c.read); });
         if (c.warning) {
             ASSERT_EQ(warnings.size(), 1u);
             EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
@@ -344,8 +344,8 @@ TEST_F(PreferencesTest, ALinkIntoAFolderNotThePlayersOrInALoopIsRefused) {
              if (root) {
                  ASSERT_EQ(::chown((folder / "theirs").c_str(), 65534, 65534), 0);
              }
-             fs::create_symlink(root ? folder / "theirs" / "prefs.json" : fs::path("/etc/brevmoor-prefs.json"),
-                                file);
+             fs::create_symlink(
+                 root ? folder / "theirs" / "prefs.json" : fs::path("/etc/brevmoor-prefs.json"), file);
          },
          ", in a folder that is not yours"},
         {"a loop",

@@ -83,11 +83,13 @@ TEST_F(LanguageFileCheckTest, AKeyWrittenTwiceIsAnErrorAndTheGameKeepsTheLastTex
     std::string text = FullFile("New Game", R"(, "final": {"line1": "One", "line1": "Two"})");
     text.replace(text.find("\"loading\""), 0, "\"newGame\": \"Second\", ");
     WriteAsset("Localization/en.json", text);
-    EXPECT_EQ(Check({"en.json"}),
-              (std::vector<std::string>{
-                  "error: assets/Localization/en.json: ui.newGame: written more than once; only the last text counts",
-                  "error: assets/Localization/en.json: final.line1: written more than once; only the last text "
-                  "counts"}));
+    EXPECT_EQ(
+        Check({"en.json"}),
+        (std::vector<std::string>{
+            "error: assets/Localization/en.json: ui.newGame: written more than once; only the last text "
+            "counts",
+            "error: assets/Localization/en.json: final.line1: written more than once; only the last text "
+            "counts"}));
     ParseResult parsed = ParseLocalizationData(text);
     ASSERT_TRUE(parsed.data);
     EXPECT_EQ(parsed.data->ui->newGame, "Second");
