@@ -1,11 +1,14 @@
 #include "engine/io/SceneManager.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -265,6 +268,18 @@ AsyncLoad SceneManager::RequestLoadAsync(int buildIndex) {
 
 // ------------------------------------------------------------------ carrying out
 
+namespace {
+// A scene change frees megabytes (the old scene, the driver's buffers for it) in chunks that
+// the allocator keeps for later: resident memory grew by some 20 MB over a quarter of an hour
+// of play in a window while the memory in use stayed flat. Handing the free pages back keeps
+// the game's footprint what it uses. A few milliseconds, behind the loading screen.
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
+}  // namespace
+
 bool SceneManager::LoadNow(std::string_view name) {
     int index = BuildIndexOf(name);
     if (index < 0) {
@@ -315,6 +330,7 @@ void SceneManager::Activate(Scene& scene) {
     world_.SetActiveScene(scene);
     world_.ActivateScene(scene);
     Log::Info("[SceneManager] Scene activated: " + scene.name());
+    returnMemoryDue_ = true;
 }
 
 void SceneManager::AdvanceAsync() {
@@ -386,6 +402,7 @@ void SceneManager::AdvanceAsync() {
 }
 
 void SceneManager::OnSceneLoadStage() {
+    if (std::exchange(returnMemoryDue_, false)) ReturnFreedMemory();
     // A request made while this stage runs (from an activation's hooks) waits for the next frame.
     int index = requested_;
     requested_ = -1;
