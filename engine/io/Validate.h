@@ -2,8 +2,9 @@
 // `brevmoor validate [FILES]`: checks the asset folder's data files without running anything and
 // prints every error, each file kind by its own rules, so what the game would refuse is reported
 // first. The engine knows the scene list (scenes.json) and scene files; other modules add their
-// kinds (the game's language files, the ad sandbox's config). With no files it checks the scene
-// list, every scene in it and each kind's files of the asset folder. A file given by path is
+// kinds (the game's language files, the ad sandbox's settings, sounds, fonts). With no files it
+// checks the scene list, every scene in it and each kind's files of the asset folder, read as the
+// game reads them (AssetFolder: the same size limits and refusals). A file given by path is
 // classified by where it sits in the asset folder ("Localization/ru.json"), or, outside it, by
 // its folder's and its own name; a file no kind claims is a scene.
 #include <filesystem>
