@@ -54,7 +54,8 @@ std::optional<MemorySampler::Spread> MemorySampler::HeapAfter(double from) const
 
 double MemorySampler::Trend::growth() const {
     auto above = [](size_t later, size_t earlier) {
-        return earlier ? (static_cast<double>(later) - static_cast<double>(earlier)) / static_cast<double>(earlier)
+        return earlier ? (static_cast<double>(later) - static_cast<double>(earlier)) /
+                             static_cast<double>(earlier)
                        : 0.0;
     };
     return std::max(above(later.min, earlier.min), above(later.max, earlier.max));
