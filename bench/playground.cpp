@@ -12,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/io/AssetFolder.h"
+#include "engine/io/FileLimits.h"
 #include "engine/io/SceneFile.h"
 
 namespace {
@@ -26,7 +27,7 @@ constexpr int kFramesEachWay = 40;
 
 bool LoadScene(World& world, const std::string& name, std::string& error) {
     const std::string path = "scenes/" + name + ".json";
-    auto text = AssetFolder::ReadText(path);
+    auto text = AssetFolder::ReadText(path, FileLimits::kScene);
     if (!text) return (error = path + " is not in " + AssetFolder::Root(), false);
     SceneLoadResult r = BuildSceneFromText(world, *text, path, name, 0);
     if (!r.ok())

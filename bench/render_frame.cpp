@@ -25,6 +25,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Screen.h"
 #include "engine/io/AssetFolder.h"
+#include "engine/io/FileLimits.h"
 #include "engine/io/SceneFile.h"
 #include "engine/render/GlContext.h"
 #include "engine/render/RenderScale.h"
@@ -55,7 +56,7 @@ constexpr Viewpoint kViewpoints[] = {
 // components of theirs are left out of the scene, everything drawn is kept.
 bool LoadScene(World& world, const Viewpoint& view) {
     const std::string path = std::string("scenes/") + kScene + ".json";
-    auto text = AssetFolder::ReadText(path);
+    auto text = AssetFolder::ReadText(path, FileLimits::kScene);
     if (!text) return false;
     Json doc = Json::parse(*text);
     std::function<void(Json&)> keepKnown = [&](Json& object) {

@@ -193,6 +193,8 @@ std::vector<LanguageFileProblem> CheckLanguageFiles(const std::vector<std::strin
         }
         for (const auto& w : parsed.warnings)
             problems.push_back({false, file, "", w});
+        for (const auto& key : parsed.duplicateKeys)
+            error(file, key, kDuplicateKey);
         // The record fills a present group's absent members with empty texts, so look at the
         // file's own members: a key absent from it shows raw (or empty) in that language.
         auto texts = FileTexts(nlohmann::json::parse(*read.text, nullptr, false));

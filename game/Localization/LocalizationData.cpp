@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/io/JsonText.h"
 
 namespace Brevmoor::Localization {
 
@@ -184,6 +185,7 @@ ParseResult ParseLocalizationData(std::string_view text) {
         }
     }
     result.data = std::move(data);
+    result.duplicateKeys = Engine::DuplicateKeys(text);
     return result;
 }
 

@@ -8,10 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/io/FileLimits.h"
+
 namespace Brevmoor::Localization {
 
-/// Larger files are refused before parsing: a language file is a few kilobytes of text.
-constexpr std::size_t kMaxLanguageFileBytes = 1 << 20;
+/// Larger files are refused before they are read: a language file is a few kilobytes of text.
+constexpr std::size_t kMaxLanguageFileBytes = Engine::FileLimits::kLanguageFile;
 
 struct CheckpointData {
     std::string monologue;
@@ -88,11 +90,16 @@ struct LocalizationData {
 /// every language file must hold.
 std::vector<std::string> KeySet();
 
+/// What a duplicate key is told with, by the game and by `brevmoor validate`.
+inline constexpr const char* kDuplicateKey = "written more than once; only the last text counts";
+
 struct ParseResult {
     std::optional<LocalizationData> data;
     std::string error;  // set when data is empty
     /// Parts skipped while the rest loaded: a malformed `final`, or a malformed line of it.
     std::vector<std::string> warnings;
+    /// Keys written twice in one object ("ui.newGame"): the last text counts, the others are lost.
+    std::vector<std::string> duplicateKeys;
 };
 
 /// Maps a language file's text onto the record. Text that is not one JSON object, a member of

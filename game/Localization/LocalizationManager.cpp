@@ -87,11 +87,16 @@ Engine::Routine LocalizationManager::LoadLanguageData(std::string language) {
         Engine::Log::Error("Failed to load localization file: " + relativePath);
         co_return;
     }
-    Engine::FileRequest request = Engine::FileRequest::Read(relativePath);
+    Engine::FileRequest request = Engine::FileRequest::Read(relativePath, kMaxLanguageFileBytes);
     while (!request.isDone())
         co_await Engine::NextFrame{};
     if (!request.succeeded()) {
-        Engine::Log::Error("Failed to load localization file: " + relativePath);
+        // A missing file says enough by its path; anything else says why (a folder, too large).
+        const std::string& why = request.errorMessage();
+        Engine::Log::Error("Failed to load localization file: " + relativePath +
+                           (request.error() == Engine::FileError::NotFound || !why.starts_with(relativePath)
+                                ? ""
+                                : why.substr(relativePath.size())));
         co_return;
     }
     ParseResult parsed = ParseLocalizationData(request.text());
@@ -102,6 +107,9 @@ Engine::Routine LocalizationManager::LoadLanguageData(std::string language) {
     }
     for (const auto& warning : parsed.warnings)
         Engine::Log::Warning("Localization data for " + language + ": " + relativePath + ": " + warning);
+    for (const auto& key : parsed.duplicateKeys)
+        Engine::Log::Warning("Localization data for " + language + ": " + relativePath + ": " + key + ": " +
+                             kDuplicateKey);
     Stored stored{std::move(*parsed.data), {}};
     stored.table = stored.data.ToDictionary();
     world().Context<LoadedRecords>().byPath[localizationFolder + "/" + language] = stored;

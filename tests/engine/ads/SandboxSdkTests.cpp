@@ -372,7 +372,8 @@ TEST(SandboxSdk, CreateSdkModes) {
 }
 
 TEST(SandboxSdk, ShippedSettingsParse) {
-    auto r = LoadSandboxConfig(Tests::SourceDir() + "/assets/ads/sandbox.json");
+    auto r = LoadSandboxConfig(Tests::SourceDir() + "/assets");
     EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors.front());
     EXPECT_GT(r.config.fillRate, 0);
+    EXPECT_NE(r.config.seed, SandboxConfig{}.seed) << "the shipped file was read";
 }

@@ -88,6 +88,25 @@ TEST_F(LanguageFileCheckTest, MissingKeysUndrawableCharactersAndEmptyTexts) {
         EXPECT_EQ(l.find("en.json: "), std::string::npos) << "en.json is complete: " << l;
 }
 
+// The game keeps the last of two texts under one key; the author would not know the first is lost.
+TEST_F(LanguageFileCheckTest, AKeyWrittenTwiceIsAnErrorAndTheGameKeepsTheLastText) {
+    std::string text = FullFile("New Game", R"(, "final": {"line1": "One", "line1": "Two"})");
+    text.replace(text.find("\"loading\""), 0, "\"newGame\": \"Second\", ");
+    WriteAsset("Localization/en.json", text);
+    EXPECT_EQ(
+        Check({"en.json"}),
+        (std::vector<std::string>{
+            "error: assets/Localization/en.json: ui.newGame: written more than once; only the last text "
+            "counts",
+            "error: assets/Localization/en.json: final.line1: written more than once; only the last text "
+            "counts"}));
+    ParseResult parsed = ParseLocalizationData(text);
+    ASSERT_TRUE(parsed.data);
+    EXPECT_EQ(parsed.data->ui->newGame, "Second");
+    EXPECT_EQ(parsed.duplicateKeys, (std::vector<std::string>{"ui.newGame", "final.line1"}));
+    EXPECT_EQ(ParseLocalizationData(FullFile("New Game")).duplicateKeys, std::vector<std::string>{});
+}
+
 TEST_F(LanguageFileCheckTest, UnreadableAndUnparsableFilesAreErrors) {
     WriteAsset("Localization/en.json", "{\"ui\": ");
     WriteAsset("Localization/big.json", std::string(2 << 20, ' '));
