@@ -1,6 +1,12 @@
 // One fixed physics step with trigger dispatch: 200 static colliders, 50 trigger volumes and one
 // moving body that keeps crossing the volumes, so every step has enter, stay or exit work.
+// Boxes falling onto a floor and settling, as bench/physics_peer.py gives a general-purpose
+// engine the same work; and a crowd of bodies made and destroyed.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
@@ -56,6 +62,119 @@ void BM_PhysicsStepWithTriggers(benchmark::State& state) {
     state.counters["events/step"] = benchmark::Counter(double(events) / double(state.iterations()));
 }
 BENCHMARK(BM_PhysicsStepWithTriggers)->Unit(benchmark::kMicrosecond);
+
+// The falling boxes' layout, the same in bench/physics_peer.py: unit boxes in four layers of a
+// square grid 1.5 m apart, the lowest 1 m above the floor, each turned a little its own way so
+// the stacks tumble; the floor's top at y = 0.
+constexpr float kSpacing = 1.5f;
+int GridSide(int boxes) {
+    return static_cast<int>(std::ceil(std::sqrt(boxes / 4.0)));
+}
+Vec3 BoxPosition(int i, int side) {
+    const int layer = i / (side * side), cell = i % (side * side);
+    const float half = float(side - 1) * kSpacing * 0.5f;
+    return {float(cell % side) * kSpacing - half, 1.f + float(layer) * kSpacing,
+            float(cell / side) * kSpacing - half};
+}
+Vec3 BoxEuler(int i) {
+    return {float((i * 7) % 5 - 2) * 10.f, float(i % 7) * 15.f, float((i * 3) % 5 - 2) * 5.f};
+}
+
+SceneObject& Floor(World& world, int side) {
+    auto& floor = world.CreateObject("Floor");
+    floor.transform().SetPosition({0.f, -0.5f, 0.f});
+    const float extent = float(side) * kSpacing + 20.f;
+    floor.AddComponent<BoxCollider>()->SetSize({extent, 1.f, extent});
+    return floor;
+}
+
+SceneObject& FallingBox(World& world, int i, int side) {
+    auto& o = world.CreateObject("Box");
+    o.transform().SetPosition(BoxPosition(i, side));
+    o.transform().SetRotation(Math::Euler(BoxEuler(i)));
+    o.AddComponent<BoxCollider>();  // 1 m, at the object's origin
+    o.AddComponent<Rigidbody>();
+    return o;
+}
+
+// 600 steps of 0.02 s, each one World::Step of one fixed step (the whole frame, as the peer's
+// frame), sleeping on as by default. The figure is the time per step, set up excluded.
+void BM_FallingBoxesSettle(benchmark::State& state) {
+    const int boxes = static_cast<int>(state.range(0));
+    constexpr int kSteps = 600;
+    int asleep = 0;
+    double restingHeight = 0.0;
+    for (auto _ : state) {
+        World world;
+        const int side = GridSide(boxes);
+        Floor(world, side);
+        std::vector<Rigidbody*> bodies;
+        for (int i = 0; i < boxes; ++i)
+            bodies.push_back(FallingBox(world, i, side).GetComponent<Rigidbody>());
+        const auto start = std::chrono::steady_clock::now();
+        for (int step = 0; step < kSteps; ++step)
+            world.Step(PhysicsWorld::kFixedStep);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count() / kSteps);
+        asleep = 0;
+        restingHeight = 0.0;
+        for (Rigidbody* rb : bodies) {
+            asleep += rb->IsSleeping() ? 1 : 0;
+            restingHeight += rb->transform().position().y;
+        }
+        restingHeight /= boxes;
+    }
+    state.counters["asleep"] = asleep;
+    state.counters["mean_height_m"] = restingHeight;
+}
+BENCHMARK(BM_FallingBoxesSettle)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 20,000 boxes, each an object with a body and a box collider, resting on one floor (each touches
+// it, so each has a pair to end when it goes). Timed: making them all, or destroying them all and
+// the frame that frees them.
+void BodiesOnAFloor(World& world, int count, std::vector<SceneObject*>& out) {
+    const int side = static_cast<int>(std::ceil(std::sqrt(double(count))));
+    Floor(world, side);
+    for (int i = 0; i < count; ++i) {
+        auto& o = world.CreateObject("Box");
+        o.transform().SetPosition({float(i % side) * kSpacing - float(side) * 0.75f, 0.5f,
+                                   float(i / side) * kSpacing - float(side) * 0.75f});
+        o.AddComponent<Rigidbody>();
+        o.AddComponent<BoxCollider>();
+        out.push_back(&o);
+    }
+}
+
+void BM_CreateBodies(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        World world;
+        std::vector<SceneObject*> objects;
+        objects.reserve(size_t(count));
+        const auto start = std::chrono::steady_clock::now();
+        BodiesOnAFloor(world, count, objects);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());  // the World's teardown is not counted
+    }
+}
+BENCHMARK(BM_CreateBodies)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_DestroyBodies(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        World world;
+        std::vector<SceneObject*> objects;
+        BodiesOnAFloor(world, count, objects);
+        world.Step(PhysicsWorld::kFixedStep);  // the pairs are found
+        const auto start = std::chrono::steady_clock::now();
+        for (SceneObject* o : objects)
+            Destroy(*o);
+        world.Step(1e-4f);  // frees them at its end; too short for a fixed step
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+    }
+}
+BENCHMARK(BM_DestroyBodies)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

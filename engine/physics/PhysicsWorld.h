@@ -86,6 +86,13 @@ public:
     /// Its shapes stay, as static objects at their last world pose, until moved to another body.
     void RemoveBody(BodyId body);
     const BodyInfo* FindBody(BodyId body) const;
+    /// A dynamic body at rest falls asleep: it is not simulated until something wakes it (a force,
+    /// a new velocity, a move, a moving body or a trigger meeting it, or a change to what it rests
+    /// on). Kinematic bodies never sleep.
+    bool IsAwake(BodyId body) const;
+    void WakeBody(BodyId body);
+    /// The body's solids and volumes, into `out`.
+    void BodyShapes(BodyId body, std::vector<ShapeId>& out) const;
     void SetBodySettings(BodyId body, const BodySettings& settings);
     Pose BodyPose(BodyId body) const;
     /// Puts the body there at once; velocities are kept.
