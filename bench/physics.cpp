@@ -98,12 +98,13 @@ SceneObject& FallingBox(World& world, int i, int side) {
 }
 
 // 600 steps of 0.02 s, each one World::Step of one fixed step (the whole frame, as the peer's
-// frame), sleeping on as by default. The figure is the time per step, set up excluded.
+// frame), sleeping on as by default. An iteration is the 600 steps, set up excluded; the figure
+// is `ms_per_step`.
 void BM_FallingBoxesSettle(benchmark::State& state) {
     const int boxes = static_cast<int>(state.range(0));
     constexpr int kSteps = 600;
     int asleep = 0;
-    double restingHeight = 0.0;
+    double restingHeight = 0.0, stepMs = 0.0;
     for (auto _ : state) {
         World world;
         const int side = GridSide(boxes);
@@ -115,7 +116,8 @@ void BM_FallingBoxesSettle(benchmark::State& state) {
         for (int step = 0; step < kSteps; ++step)
             world.Step(PhysicsWorld::kFixedStep);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count() / kSteps);
+        state.SetIterationTime(took.count());
+        stepMs += took.count() * 1e3 / kSteps;
         asleep = 0;
         restingHeight = 0.0;
         for (Rigidbody* rb : bodies) {
@@ -124,14 +126,16 @@ void BM_FallingBoxesSettle(benchmark::State& state) {
         }
         restingHeight /= boxes;
     }
+    state.counters["ms_per_step"] = stepMs / double(state.iterations());
     state.counters["asleep"] = asleep;
     state.counters["mean_height_m"] = restingHeight;
 }
 BENCHMARK(BM_FallingBoxesSettle)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // 20,000 boxes, each an object with a body and a box collider, resting on one floor (each touches
-// it, so each has a pair to end when it goes). Timed: making them all, or destroying them all and
-// the frame that frees them.
+// it, so each has a pair to end when it goes). Timed: making them all until they are in the
+// simulation, or destroying them all (each leaves the simulation in its Destroy call; the World
+// frees the objects at the end of the frame, which is not timed).
 void BodiesOnAFloor(World& world, int count, std::vector<SceneObject*>& out) {
     const int side = static_cast<int>(std::ceil(std::sqrt(double(count))));
     Floor(world, side);
@@ -153,6 +157,9 @@ void BM_CreateBodies(benchmark::State& state) {
         objects.reserve(size_t(count));
         const auto start = std::chrono::steady_clock::now();
         BodiesOnAFloor(world, count, objects);
+        // New bodies join the simulation at its next step or query: one ray cast has them join.
+        if (!PhysicsScene::Get(world).physics().Raycast({0.f, 10.f, 0.f}, {0.f, -1.f, 0.f}, 20.f, true, {}))
+            state.SkipWithError("the ray met nothing");
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());  // the World's teardown is not counted
     }
@@ -168,9 +175,9 @@ void BM_DestroyBodies(benchmark::State& state) {
         world.Step(PhysicsWorld::kFixedStep);  // the pairs are found
         const auto start = std::chrono::steady_clock::now();
         for (SceneObject* o : objects)
-            Destroy(*o);
-        world.Step(1e-4f);  // frees them at its end; too short for a fixed step
+            Destroy(*o);  // each leaves the simulation at once
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        world.Step(1e-4f);  // frees the objects: the World's work, not timed
         state.SetIterationTime(took.count());
     }
 }

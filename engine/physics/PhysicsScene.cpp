@@ -97,9 +97,11 @@ void PhysicsScene::RemoveBody(Rigidbody& rb) {
     if (rb.scene_ != this) return;
     BodyId body = rb.body_;
     physics_.BodyShapes(body, bodyShapes_);
+    // Parts with another body above them go to it; the rest stay as static colliders, which
+    // RemoveBody makes of them.
     for (ShapeId shape : bodyShapes_) {
         auto& c = *static_cast<Collider*>(physics_.FindShape(shape)->user);
-        physics_.SetShapeBody(shape, OwnerOf(c, &rb));
+        if (BodyId owner = OwnerOf(c, &rb)) physics_.SetShapeBody(shape, owner);
     }
     physics_.RemoveBody(body);
     rb.body_ = {};
@@ -162,10 +164,7 @@ void PhysicsScene::WriteBack() {
         rb->written_ = TransformPose(rb->transform());
         // Its parts follow it (triggers with any turn of their own object, such as a camera's
         // pitch) before the pairs are judged.
-        physics_.BodyShapes(rb->body_, bodyShapes_);
-        for (ShapeId shape : bodyShapes_)
-            physics_.SetShapePose(shape,
-                                  static_cast<Collider*>(physics_.FindShape(shape)->user)->WorldPose());
+        physics_.FollowBody(rb->body_, [](void* user) { return static_cast<Collider*>(user)->WorldPose(); });
     });
 }
 

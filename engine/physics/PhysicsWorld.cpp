@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -285,6 +286,8 @@ struct PhysicsWorld::Impl {
         std::unique_ptr<btCollisionObject> object;  // static solid or ghost; null for a body's solid
         int childIndex = -1;                        // place among the body's solids
         int ghostPlace = -1;                        // place in `ghosts`
+        bool inWorld = false;                       // `object` is in Bullet's world (see Join)
+        int group = 0;
     };
 
     struct Body {
@@ -317,12 +320,18 @@ struct PhysicsWorld::Impl {
     }
 
     void RebuildBody(Body& b);
+    /// Objects join Bullet's world at the next step or query, not when they are made: a scene's
+    /// objects made or changed one by one then join once each, and one that goes before then
+    /// never joins at all.
+    void Join();
+    std::vector<BodyId> joiningBodies;
+    std::vector<ShapeId> joiningShapes;
     /// Wakes the bodies touching the object's bounds (it is about to move, change or go).
     void WakeAround(const btCollisionObject& o);
     void Detach(Shape& s);
     void Attach(Shape& s);
     void Teleport(Body& b, const btTransform& t);
-    SweepHit Sweep(const Body& b, const btTransform& from, const btVector3& motion) const;
+    SweepHit Sweep(const Body& b, const btTransform& from, const btVector3& motion);
     void Slide(Body& b, const Pose& target);
     void CollectOverlaps();
     /// The shape a ray hit names: a static object or ghost is one shape, a body one per part.
@@ -345,6 +354,15 @@ struct PhysicsWorld::Impl {
     MemberList<Shape, &Shape::ghostPlace> ghosts;  // trigger shapes in the order they were added
     TriggerPairs pairs;
     std::vector<TriggerPairs::Overlap> overlaps;
+    // The step leaves the moved bodies' bounds where they were before it; queries bring them up
+    // to date when they need them.
+    bool boundsStale = false;
+    void RefreshBounds() {
+        Join();
+        if (!boundsStale) return;
+        world->updateAabbs();
+        boundsStale = false;
+    }
 };
 
 PhysicsWorld::Impl::Impl() {
@@ -371,7 +389,7 @@ PhysicsWorld::Impl::Impl() {
 
 PhysicsWorld::Impl::~Impl() {
     for (uint32_t i = 0; i < shapes.Capacity(); ++i)
-        if (shapes.Live(i) && shapes.At(i)->object) world->removeCollisionObject(shapes.At(i)->object.get());
+        if (shapes.Live(i) && shapes.At(i)->inWorld) world->removeCollisionObject(shapes.At(i)->object.get());
     bodyList.ForEach([&](Body* b) {
         if (b->inWorld) world->removeRigidBody(b->rb.get());
     });
@@ -382,6 +400,7 @@ PhysicsWorld::Impl::~Impl() {
 
 void PhysicsWorld::Impl::WakeAround(const btCollisionObject& o) {
     if (!o.getBroadphaseHandle()) return;
+    RefreshBounds();
     btVector3 min, max;
     o.getCollisionShape()->getAabb(o.getWorldTransform(), min, max);
     const btVector3 gap(kRestingGap, kRestingGap, kRestingGap);
@@ -443,17 +462,45 @@ void PhysicsWorld::Impl::RebuildBody(Body& b) {
     rb->forceActivationState(st.isKinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     rb->setDeactivationTime(0.f);
 
-    int group = st.isKinematic ? kKinematic : kDynamic;
-    world->addRigidBody(rb, group, MaskOf(group));
-    b.inWorld = true;
+    joiningBodies.push_back(b.id);
+}
+
+void PhysicsWorld::Impl::Join() {
+    if (joiningBodies.empty() && joiningShapes.empty()) return;
+    // The broadphase's tree puts each new object beside the nearest it holds and rebalances only
+    // a little each step: a crowd put in at once in the order it was made (row by row, each
+    // beside the last) grows it deep, and every insertion walks the depth. In a shuffled order
+    // the tree comes out about balanced. The order is fixed, so runs repeat exactly.
+    constexpr size_t kCrowd = 256;
+    if (joiningBodies.size() + joiningShapes.size() >= kCrowd) {
+        std::minstd_rand order(1);
+        std::shuffle(joiningBodies.begin(), joiningBodies.end(), order);
+        std::shuffle(joiningShapes.begin(), joiningShapes.end(), order);
+    }
+    for (BodyId id : joiningBodies) {
+        Body* b = FindBody(id);
+        if (!b || b->inWorld) continue;
+        const int group = b->info.settings.isKinematic ? kKinematic : kDynamic;
+        world->addRigidBody(b->rb.get(), group, MaskOf(group));
+        b->inWorld = true;
+    }
+    joiningBodies.clear();
+    for (ShapeId id : joiningShapes) {
+        Shape* s = FindShape(id);
+        if (!s || !s->object || s->inWorld) continue;
+        world->addCollisionObject(s->object.get(), s->group, MaskOf(s->group));
+        s->inWorld = true;
+    }
+    joiningShapes.clear();
 }
 
 void PhysicsWorld::Impl::Detach(Shape& s) {
-    if (s.object) {
+    if (s.object && s.inWorld) {
         if (!s.info.trigger) WakeAround(*s.object);
         world->removeCollisionObject(s.object.get());
-        s.object.reset();
     }
+    s.object.reset();
+    s.inWorld = false;
     Body* body = FindBody(s.info.body);
     if (body && s.childIndex >= 0) {
         std::erase(body->solids, &s);
@@ -485,9 +532,9 @@ void PhysicsWorld::Impl::Attach(Shape& s) {
         o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     // Not updated by the step; SetShapePose refreshes its bounds when it moves.
     o->forceActivationState(ISLAND_SLEEPING);
-    int group = s.info.trigger ? (body ? kBodyTrigger : kStaticTrigger) : kStatic;
-    world->addCollisionObject(o.get(), group, MaskOf(group));
+    s.group = s.info.trigger ? (body ? kBodyTrigger : kStaticTrigger) : kStatic;
     s.object = std::move(o);
+    joiningShapes.push_back(s.id);
 }
 
 void PhysicsWorld::Impl::Teleport(Body& b, const btTransform& t) {
@@ -501,9 +548,10 @@ void PhysicsWorld::Impl::Teleport(Body& b, const btTransform& t) {
 }
 
 PhysicsWorld::Impl::SweepHit PhysicsWorld::Impl::Sweep(const Body& b, const btTransform& from,
-                                                       const btVector3& motion) const {
+                                                       const btVector3& motion) {
     SweepHit best;
     if (b.solids.empty()) return best;
+    RefreshBounds();
     btTransform to(from.getBasis(), from.getOrigin() + motion);
     btVector3 direction = motion.normalized();
     const int parts = b.compound ? b.compound->getNumChildShapes() : 1;
@@ -640,10 +688,9 @@ void PhysicsWorld::RemoveBody(BodyId id) {
     b->solids.clear();
     b->triggers.clear();
     for (Impl::Shape* s : owned) {
-        if (s->object) {
-            impl_->world->removeCollisionObject(s->object.get());
-            s->object.reset();
-        }
+        if (s->inWorld) impl_->world->removeCollisionObject(s->object.get());
+        s->object.reset();
+        s->inWorld = false;
         s->childIndex = -1;
         s->info.body = {};
         impl_->Attach(*s);
@@ -671,6 +718,16 @@ void PhysicsWorld::BodyShapes(BodyId id, std::vector<ShapeId>& out) const {
         out.push_back(s->id);
     for (const Impl::Shape* s : b->triggers)
         out.push_back(s->id);
+}
+
+void PhysicsWorld::FollowBody(BodyId id, Pose (*poseOf)(void* user)) {
+    Impl::Body* b = impl_->FindBody(id);
+    if (!b) return;
+    // SetShapePose may rebuild the body, which leaves its lists as they are.
+    for (size_t i = 0; i < b->solids.size() + b->triggers.size(); ++i) {
+        Impl::Shape* s = i < b->solids.size() ? b->solids[i] : b->triggers[i - b->solids.size()];
+        SetShapePose(s->id, poseOf(s->info.user));
+    }
 }
 
 const BodyInfo* PhysicsWorld::FindBody(BodyId id) const {
@@ -813,7 +870,7 @@ void PhysicsWorld::SetShapePose(ShapeId id, const Pose& world) {
         const bool support = !s->info.trigger;
         if (support) impl_->WakeAround(*s->object);
         s->object->setWorldTransform(ToBt(world));
-        impl_->world->updateSingleAabb(s->object.get());
+        if (s->inWorld) impl_->world->updateSingleAabb(s->object.get());
         if (support) impl_->WakeAround(*s->object);
     } else if (Impl::Body* b = impl_->FindBody(s->info.body); b && s->childIndex >= 0) {
         btTransform local = b->rb->getWorldTransform().inverse() * ToBt(world);
@@ -832,14 +889,21 @@ const ShapeInfo* PhysicsWorld::FindShape(ShapeId id) const {
 // ---------------------------------------------------------------- step and pairs
 
 void PhysicsWorld::Simulate(float dt) {
-    if (dt > 0.f) impl_->world->stepSimulation(dt, 0);
+    impl_->Join();
+    if (dt > 0.f) {
+        impl_->world->stepSimulation(dt, 0);
+        impl_->boundsStale = true;
+    }
 }
 
 void PhysicsWorld::UpdateTriggerPairs() {
-    // Bounds where the step left the bodies (ray casts meet them there too); the pass over the
-    // pairs only when a volume may be among them.
-    impl_->world->updateAabbs();
-    if (!impl_->ghosts.empty()) impl_->world->computeOverlappingPairs();
+    // Volumes meet the bodies where the step left them. Without a volume there is no pair to
+    // find; ray casts and sweeps bring the bounds up to date when they come.
+    impl_->Join();
+    if (!impl_->ghosts.empty()) {
+        impl_->RefreshBounds();
+        impl_->world->computeOverlappingPairs();
+    }
     impl_->CollectOverlaps();
     impl_->pairs.Update(impl_->overlaps);
     // A body entering a volume wakes up, so what the volume's hooks do to it takes effect.
@@ -899,6 +963,7 @@ std::optional<RayHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm::
         }
     };
     Nearest cb(hitTriggers, accept);
+    impl_->RefreshBounds();
     impl_->world->rayTest(ToBt(origin), ToBt(origin + dir * dist), cb);
     if (!cb.best) return std::nullopt;
     RayHit hit;
