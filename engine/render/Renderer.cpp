@@ -37,6 +37,43 @@ void main() {
 }
 )";
 
+// Streaks of a StreakField: one instance each, its place scattered by a hash of its number (the
+// same as StreakScatter's), moved by the field's offset and wrapped into the field's box.
+const char* kStreakVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uShape;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMatrix;
+uniform vec3 uSpan;
+uniform vec3 uOffset;
+uniform uint uSeed;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+uint Hash(uint x) {
+    x ^= x >> 16u;
+    x *= 0x7feb352du;
+    x ^= x >> 15u;
+    x *= 0x846ca68bu;
+    x ^= x >> 16u;
+    return x;
+}
+float Unit(uint h) { return float(h >> 8u) * (1.0 / 16777216.0); }
+void main() {
+    uint i = uint(gl_InstanceID) * 3u + uSeed * 1536u;
+    vec3 start = vec3(Unit(Hash(i)), Unit(Hash(i + 1u)), Unit(Hash(i + 2u))) * uSpan;
+    vec3 p = mod(start + uOffset, uSpan) - 0.5 * uSpan;
+    vec4 world = uModel * vec4(p + uShape * aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv;
+    gl_Position = uViewProj * world;
+}
+)";
+
 const char* kLitFragment = R"(
 #define MAX_LIGHTS 8
 in vec3 vWorld;
@@ -175,6 +212,25 @@ struct ViewVolume {
 
 }  // namespace
 
+namespace {
+uint32_t Hash(uint32_t x) {
+    x ^= x >> 16u;
+    x *= 0x7feb352du;
+    x ^= x >> 15u;
+    x *= 0x846ca68bu;
+    x ^= x >> 16u;
+    return x;
+}
+float Unit(uint32_t h) {
+    return static_cast<float>(h >> 8u) * (1.f / 16777216.f);
+}
+}  // namespace
+
+glm::vec3 StreakScatter(uint32_t i, uint32_t seed) {
+    const uint32_t k = i * 3u + seed * 1536u;
+    return {Unit(Hash(k)), Unit(Hash(k + 1u)), Unit(Hash(k + 2u))};
+}
+
 glm::mat4 ViewMatrix(const ViewDesc& view) {
     glm::mat4 world = glm::translate(glm::mat4(1.f), view.position) * glm::mat4_cast(view.rotation);
     return glm::inverse(world);
@@ -191,6 +247,7 @@ std::unique_ptr<Renderer> Renderer::Create(bool gles, std::string& error) {
     std::unique_ptr<Renderer> r(new Renderer());
     r->gles_ = gles;
     if (!r->lit_.Build("lit", kLitVertex, kLitFragment, gles, error)) return nullptr;
+    if (!r->streaks_.Build("streaks", kStreakVertex, kLitFragment, gles, error)) return nullptr;
     if (!r->ui_.Build("ui", kUiVertex, kUiFragment, gles, error)) return nullptr;
     if (!r->stretch_.Build("stretch", kUiVertex, kStretchFragment, gles, error)) return nullptr;
     for (MeshKind k : {MeshKind::Box, MeshKind::Plane, MeshKind::Quad, MeshKind::Sphere, MeshKind::Cylinder,
@@ -331,6 +388,27 @@ void Renderer::ClearScreen(glm::vec4 color, int screenW, int screenH) {
 void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& items,
                           const std::vector<LightItem>& lights, const SceneLook& look, int screenW,
                           int screenH) {
+    RenderView(view, items, {}, lights, look, screenW, screenH);
+}
+
+void Renderer::SetViewUniforms(GlShader& program, const glm::mat4& viewProj, const ViewDesc& view,
+                               const SceneLook& look) {
+    program.Use();
+    glUniformMatrix4fv(program.Location("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(program.Location("uCameraPos"), 1, glm::value_ptr(view.position));
+    glUniform3fv(program.Location("uAmbient"), 1, glm::value_ptr(look.ambient));
+    glUniform3fv(program.Location("uFogColor"), 1, glm::value_ptr(look.fogColor));
+    glUniform2f(program.Location("uFogRange"), look.fogStart, look.fogEnd);
+    glUniform1i(program.Location("uTexture"), 0);
+    glUniform1f(program.Location("uUnlit"), 0.f);
+    glUniform1i(program.Location("uTextured"), 0);
+    litInUse_ = &program;
+    uploadedLights_.assign(1, -1);  // nothing uploaded to this program for this view yet
+}
+
+void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& items,
+                          const std::vector<StreakDraw>& streaks, const std::vector<LightItem>& lights,
+                          const SceneLook& look, int screenW, int screenH) {
     // A view of the screen keeps the screen's shape at any render scale.
     float aspect = static_cast<float>(screenW) / static_cast<float>(std::max(screenH, 1));
     if (view.target) {
@@ -355,13 +433,6 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
     glDisable(GL_BLEND);
 
     const glm::mat4 viewProj = ProjectionMatrix(view, aspect) * ViewMatrix(view);
-    lit_.Use();
-    glUniformMatrix4fv(lit_.Location("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3fv(lit_.Location("uCameraPos"), 1, glm::value_ptr(view.position));
-    glUniform3fv(lit_.Location("uAmbient"), 1, glm::value_ptr(look.ambient));
-    glUniform3fv(lit_.Location("uFogColor"), 1, glm::value_ptr(look.fogColor));
-    glUniform2f(lit_.Location("uFogRange"), look.fogStart, look.fogEnd);
-    glUniform1i(lit_.Location("uTexture"), 0);
 
     // Every light of the view in the shader's terms; lights that add nothing are left out.
     lights_.clear();
@@ -377,13 +448,36 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
         p.sinOuter = std::sin(half);
         if (p.color != glm::vec3(0.f)) lights_.push_back(p);
     }
-    uploadedLights_.assign(1, -1);  // nothing uploaded for this view yet
+    SetViewUniforms(lit_, viewProj, view, look);
 
     glActiveTexture(GL_TEXTURE0);
     glFrontFace(kFrontFace);
     glCullFace(GL_BACK);
     bool culling = false;
+    auto drawStreaks = [&](const Visible& visible) {
+        const StreakDraw& field = *visible.streaks;
+        if (litInUse_ != &streaks_) SetViewUniforms(streaks_, viewProj, view, look);
+        if (!culling) {
+            culling = true;  // boxes
+            glEnable(GL_CULL_FACE);
+        }
+        UseLightsFor(visible);
+        glUniformMatrix4fv(streaks_.Location("uModel"), 1, GL_FALSE, glm::value_ptr(field.model));
+        glUniformMatrix3fv(streaks_.Location("uShape"), 1, GL_FALSE, glm::value_ptr(field.shape));
+        glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(field.model) * field.shape));
+        glUniformMatrix3fv(streaks_.Location("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
+        glUniform3fv(streaks_.Location("uSpan"), 1, glm::value_ptr(field.span));
+        glUniform3fv(streaks_.Location("uOffset"), 1, glm::value_ptr(field.offset));
+        glUniform1ui(streaks_.Location("uSeed"), field.seed);
+        glUniform4fv(streaks_.Location("uColor"), 1, glm::value_ptr(field.color));
+        glUniform3fv(streaks_.Location("uEmission"), 1, glm::value_ptr(field.emission));
+        glBindTexture(GL_TEXTURE_2D, white_.id());
+        meshes_.at(MeshKind::Box)->DrawInstanced(field.count);
+        ++drawCalls_;
+    };
     auto draw = [&](const Visible& visible) {
+        if (visible.streaks) return drawStreaks(visible);
+        if (litInUse_ != &lit_) SetViewUniforms(lit_, viewProj, view, look);
         const DrawItem& item = *visible.item;
         // Closed shapes never show their inside; flat ones are seen from both sides.
         const bool closed = item.mesh != MeshKind::Plane && item.mesh != MeshKind::Quad;
@@ -428,7 +522,22 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
         v.depth = (viewMatrix * item.model[3]).z;
         (item.color.a >= 1.f ? opaque_ : seeThrough_).push_back(v);
     }
-    std::sort(opaque_.begin(), opaque_.end(),
+    // A field as one mesh: its box (and a streak's reach beyond it), after the meshes of its kind.
+    const size_t opaqueMeshes = opaque_.size();
+    for (const StreakDraw& field : streaks) {
+        if (field.count <= 0) continue;
+        Visible v;
+        v.streaks = &field;
+        v.centre = glm::vec3(field.model[3]);
+        const float reach = glm::length(field.shape * glm::vec3(0.5f));
+        v.radius = (glm::length(field.span) * 0.5f + reach) *
+                   std::max({glm::length(glm::vec3(field.model[0])), glm::length(glm::vec3(field.model[1])),
+                             glm::length(glm::vec3(field.model[2]))});
+        if (volume.Outside(v.centre, v.radius)) continue;
+        v.depth = (viewMatrix * field.model[3]).z;
+        (field.color.a >= 1.f ? opaque_ : seeThrough_).push_back(v);
+    }
+    std::sort(opaque_.begin(), opaque_.begin() + static_cast<std::ptrdiff_t>(opaqueMeshes),
               [](const Visible& a, const Visible& b) { return a.depth < b.depth; });
     for (const Visible& v : opaque_)
         draw(v);
@@ -487,14 +596,15 @@ void Renderer::UseLightsFor(const Visible& visible) {
         range[k] = l.range;
         cone[k] = l.cone;
     }
-    glUniform1i(lit_.Location("uLightCount"), count);
+    GlShader& program = *litInUse_;
+    glUniform1i(program.Location("uLightCount"), count);
     if (count == 0) return;
-    glUniform1iv(lit_.Location("uLightType"), count, types);
-    glUniform3fv(lit_.Location("uLightPos"), count, glm::value_ptr(pos[0]));
-    glUniform3fv(lit_.Location("uLightDir"), count, glm::value_ptr(dir[0]));
-    glUniform3fv(lit_.Location("uLightColor"), count, glm::value_ptr(col[0]));
-    glUniform1fv(lit_.Location("uLightRange"), count, range);
-    glUniform2fv(lit_.Location("uLightCone"), count, glm::value_ptr(cone[0]));
+    glUniform1iv(program.Location("uLightType"), count, types);
+    glUniform3fv(program.Location("uLightPos"), count, glm::value_ptr(pos[0]));
+    glUniform3fv(program.Location("uLightDir"), count, glm::value_ptr(dir[0]));
+    glUniform3fv(program.Location("uLightColor"), count, glm::value_ptr(col[0]));
+    glUniform1fv(program.Location("uLightRange"), count, range);
+    glUniform2fv(program.Location("uLightCone"), count, glm::value_ptr(cone[0]));
 }
 
 void Renderer::BeginUi(int screenW, int screenH) {

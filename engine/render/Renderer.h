@@ -35,6 +35,24 @@ struct DrawItem {
     RenderTexture* renderTexture = nullptr;
 };
 
+/// A field of streaks drawn in one instanced draw (see StreakField): box meshes at `shape` (lean
+/// and size) around places that the vertex shader scatters through the box of sides `span` by
+/// StreakScatter, moved by `offset` and wrapped into the box, all in the space of `model`.
+struct StreakDraw {
+    glm::mat4 model{1.f};
+    glm::mat3 shape{1.f};
+    glm::vec3 span{1.f};
+    glm::vec3 offset{0.f};
+    uint32_t seed = 0;
+    int count = 0;
+    glm::vec4 color{1.f};
+    glm::vec3 emission{0.f};
+};
+
+/// Streak `i`'s starting place in its box, as fractions of the sides in [0, 1): the same hash as
+/// the streak vertex shader's.
+glm::vec3 StreakScatter(uint32_t i, uint32_t seed);
+
 struct LightItem {
     LightType type = LightType::Point;
     glm::vec3 position{0.f};
@@ -88,6 +106,10 @@ public:
     /// see-through ones. `screenW/H` is the default framebuffer's size.
     void RenderView(const ViewDesc& view, const std::vector<DrawItem>& items,
                     const std::vector<LightItem>& lights, const SceneLook& look, int screenW, int screenH);
+    /// The same with streak fields, drawn among the opaque or see-through items by their colour.
+    void RenderView(const ViewDesc& view, const std::vector<DrawItem>& items,
+                    const std::vector<StreakDraw>& streaks, const std::vector<LightItem>& lights,
+                    const SceneLook& look, int screenW, int screenH);
     /// Stretches what views drew for the screen since the last call onto the screen, with linear
     /// filtering, before the UI goes over it. Nothing to do when they drew onto the screen itself.
     void PresentScene(int screenW, int screenH);
@@ -124,7 +146,7 @@ private:
     RenderTexture* SceneTarget(int screenW, int screenH);
 
     bool gles_ = false;
-    GlShader lit_, ui_, stretch_;
+    GlShader lit_, streaks_, ui_, stretch_;
     std::map<MeshKind, std::unique_ptr<GpuMesh>> meshes_;
     GlTexture white_, black_;
     std::map<std::string, GlTexture> textures_;
@@ -141,7 +163,8 @@ private:
     // A mesh in view: its distance along the view and its bounding sphere in the world.
     struct Visible {
         float depth = 0.f;
-        const DrawItem* item = nullptr;
+        const DrawItem* item = nullptr;  // or a field of streaks
+        const StreakDraw* streaks = nullptr;
         glm::vec3 centre{0.f};
         float radius = 0.f;
     };
@@ -156,6 +179,10 @@ private:
     static bool Reaches(const PackedLight& light, glm::vec3 centre, float radius);
     /// Uploads the lights that reach the mesh, unless the last draw had the same ones.
     void UseLightsFor(const Visible& visible);
+    /// The view's uniforms (camera, look, lights) on the bound lit or streak program.
+    void SetViewUniforms(GlShader& program, const glm::mat4& viewProj, const ViewDesc& view,
+                         const SceneLook& look);
+    GlShader* litInUse_ = nullptr;  // the program the lights were last uploaded to
     std::vector<Visible> opaque_, seeThrough_;
     std::vector<PackedLight> lights_;
     std::vector<int> chosen_, uploadedLights_;

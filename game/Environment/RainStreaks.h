@@ -1,13 +1,13 @@
 #pragma once
 // Falling rain for a view that looks out into the weather: thin, faint streaks that fall through a
-// box around this object, drift with the wind and start again at the top. Cheap: a few dozen
-// boxes moved once a frame, made when the component is created.
-#include <vector>
-
+// box around this object, drift with the wind and start again at the top. Free at rest: it sets up
+// a StreakField on its object when it is created, which the renderer draws in one instanced draw
+// with the motion in its shader; nothing of it runs in a frame.
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/render/StreakField.h"
 
 namespace Brevmoor::Environment {
 
@@ -24,17 +24,17 @@ public:
     float streakWidth = 0.012f;
     Engine::Color color{0.6f, 0.65f, 0.75f, 0.35f};
 
-    int streakCount() const { return static_cast<int>(streaks.size()); }
+    int streakCount() const;
+    /// The field that draws the streaks (made in onCreated).
+    Engine::StreakField* field() const { return field_.get(); }
 
-    /// Makes the streaks, spread through the box.
+    /// Sets up the field: the streaks spread through the box, falling and drifting with the wind.
     void onCreated() override;
-    /// Moves them down and along the wind, wrapping at the box's sides.
-    void onFrame() override;
 
     static void Describe(Engine::ClassBuilder<RainStreaks>& c);
 
 private:
-    std::vector<Engine::ObjectRef> streaks;
+    Engine::ComponentRef<Engine::StreakField> field_;
 };
 
 }  // namespace Brevmoor::Environment
