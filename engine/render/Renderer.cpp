@@ -417,9 +417,31 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
             return;
         }
         aspect = static_cast<float>(view.target->width()) / static_cast<float>(view.target->height());
-    } else if (SceneTarget(screenW, screenH)) {
+    } else if (RenderTexture* picture = SceneTarget(screenW, screenH)) {
+        // The picture holds the last view drawn into it: the same view again needs no drawing.
+        const bool same = kept_.width == picture->width() && kept_.height == picture->height() &&
+                          SameAsKept(view, items, streaks, lights, look, screenW, screenH);
         sceneDrawn_ = true;  // bound, with the viewport at its size
+        if (same) {
+            ++reusedViews_;
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return;
+        }
+        kept_.valid = true;
+        kept_.view = view;
+        kept_.items = items;
+        kept_.screenRenders.clear();
+        for (const DrawItem& item : items)
+            kept_.screenRenders.push_back(item.renderTexture ? item.renderTexture->renderCount() : 0);
+        kept_.streaks = streaks;
+        kept_.lights = lights;
+        kept_.look = look;
+        kept_.width = picture->width();
+        kept_.height = picture->height();
+        kept_.screenW = screenW;
+        kept_.screenH = screenH;
     } else {
+        kept_.valid = false;
         sceneDrawn_ = false;  // drawn over whatever was waiting to be stretched
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, screenW, screenH);
@@ -554,6 +576,19 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+bool Renderer::SameAsKept(const ViewDesc& view, const std::vector<DrawItem>& items,
+                          const std::vector<StreakDraw>& streaks, const std::vector<LightItem>& lights,
+                          const SceneLook& look, int screenW, int screenH) const {
+    if (!kept_.valid || !(view == kept_.view) || screenW != kept_.screenW || screenH != kept_.screenH ||
+        !(look == kept_.look) || lights != kept_.lights || streaks != kept_.streaks || items != kept_.items)
+        return false;
+    // A screen showing a camera's picture changes with every render of it.
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].renderTexture && items[i].renderTexture->renderCount() != kept_.screenRenders[i])
+            return false;
+    return true;
+}
+
 bool Renderer::Reaches(const PackedLight& light, glm::vec3 centre, float radius) {
     if (light.type == LightType::Directional) return true;
     const glm::vec3 d = centre - light.position;
@@ -680,6 +715,10 @@ Bitmap Renderer::CaptureScreen(int screenW, int screenH) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
     return ReadFramebuffer(0, 0, screenW, screenH);
+}
+
+int Renderer::TakeReusedViews() {
+    return std::exchange(reusedViews_, 0);
 }
 
 int Renderer::TakeDrawCalls() {

@@ -33,6 +33,7 @@ struct DrawItem {
     std::string texture;  // an image file path, or empty
     /// Shows a render texture instead (a monitor); such a surface glows: lamps do not shade it.
     RenderTexture* renderTexture = nullptr;
+    bool operator==(const DrawItem&) const = default;
 };
 
 /// A field of streaks drawn in one instanced draw (see StreakField): box meshes at `shape` (lean
@@ -47,6 +48,7 @@ struct StreakDraw {
     int count = 0;
     glm::vec4 color{1.f};
     glm::vec3 emission{0.f};
+    bool operator==(const StreakDraw&) const = default;
 };
 
 /// Streak `i`'s starting place in its box, as fractions of the sides in [0, 1): the same hash as
@@ -61,12 +63,14 @@ struct LightItem {
     float intensity = 1.f;
     float range = 10.f;
     float spotAngle = 30.f;  // full cone angle, degrees
+    bool operator==(const LightItem&) const = default;
 };
 
 struct SceneLook {
     glm::vec3 ambient{0.2f};
     glm::vec3 fogColor{0.f};
     float fogStart = 0.f, fogEnd = 0.f;  // fog is off unless end > start
+    bool operator==(const SceneLook&) const = default;
 };
 
 struct ViewDesc {
@@ -76,6 +80,7 @@ struct ViewDesc {
     float nearClip = 0.3f, farClip = 1000.f;
     glm::vec4 clearColor{0.f, 0.f, 0.f, 1.f};
     RenderTexture* target = nullptr;  // nullptr: the screen
+    bool operator==(const ViewDesc&) const = default;
 };
 
 /// View and projection matrices (left-handed, looking along +z) for a view of the given aspect.
@@ -103,7 +108,10 @@ public:
     void SetSceneScale(float scale);
 
     /// Renders one view: clears its target with the view's colour, draws the opaque items, then the
-    /// see-through ones. `screenW/H` is the default framebuffer's size.
+    /// see-through ones. `screenW/H` is the default framebuffer's size. A view of the screen drawn
+    /// into the offscreen picture (a render scale below 1) the same as the last one drawn there
+    /// (view, items, streaks, lights, look, the textures its screens show, the picture's size) is
+    /// not drawn again: the picture still holds it.
     void RenderView(const ViewDesc& view, const std::vector<DrawItem>& items,
                     const std::vector<LightItem>& lights, const SceneLook& look, int screenW, int screenH);
     /// The same with streak fields, drawn among the opaque or see-through items by their colour.
@@ -135,6 +143,8 @@ public:
 
     /// Draw calls issued since the last call (for benchmarks and tests).
     int TakeDrawCalls();
+    /// Views of the screen not drawn again since the last call, their picture unchanged.
+    int TakeReusedViews();
     /// The last error met while drawing (an unreadable texture, a missing font), once each.
     std::vector<std::string> TakeErrors();
 
@@ -190,6 +200,22 @@ private:
     std::unique_ptr<RenderTexture> sceneTarget_;  // not in the named registry: no scene can show it
     bool sceneDrawn_ = false;                     // it holds a picture PresentScene has not shown yet
     bool sceneTargetFailed_ = false;
+    // What the offscreen picture shows: the last screen view drawn into it, as it was given.
+    struct Kept {
+        bool valid = false;
+        ViewDesc view;
+        std::vector<DrawItem> items;
+        std::vector<unsigned> screenRenders;  // each item's render texture's count of renders
+        std::vector<StreakDraw> streaks;
+        std::vector<LightItem> lights;
+        SceneLook look;
+        int width = 0, height = 0, screenW = 0, screenH = 0;
+    };
+    bool SameAsKept(const ViewDesc& view, const std::vector<DrawItem>& items,
+                    const std::vector<StreakDraw>& streaks, const std::vector<LightItem>& lights,
+                    const SceneLook& look, int screenW, int screenH) const;
+    Kept kept_;
+    int reusedViews_ = 0;
 };
 
 }  // namespace Engine

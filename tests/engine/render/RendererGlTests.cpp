@@ -272,6 +272,35 @@ TEST_P(RendererGl, StreakFieldIsOneDrawWithEachStreakWhereItsScatterPutsIt) {
     }
 }
 
+TEST_P(RendererGl, UnchangedViewIsNotDrawnAgainAtALowerRenderScale) {
+    renderer->SetSceneScale(0.5f);
+    SceneLook look;
+    LightItem lamp;
+    lamp.position = {0, 0, 1};
+    lamp.intensity = 0.3f;
+    auto frame = [&](const LightItem& light, const LightItem* second = nullptr) {
+        renderer->RenderView(View(), {Box({0, 0, 3}, {1, 1, 1, 1})}, {light}, look, w, h);
+        if (second) renderer->RenderView(View(), {Box({0, 0, 3}, {1, 1, 1, 1})}, {*second}, look, w, h);
+        renderer->PresentScene(w, h);
+        return Centre();
+    };
+    const glm::u8vec4 first = frame(lamp);
+    renderer->TakeReusedViews();
+    renderer->TakeDrawCalls();
+    EXPECT_EQ(frame(lamp), first);
+    EXPECT_EQ(renderer->TakeReusedViews(), 1);
+    EXPECT_EQ(renderer->TakeDrawCalls(), 1) << "the stretch alone";
+    // Anything different is drawn: a brighter lamp here.
+    LightItem brighter = lamp;
+    brighter.intensity = 0.6f;
+    EXPECT_GT(frame(brighter).r, first.r + 10);
+    EXPECT_EQ(renderer->TakeReusedViews(), 0);
+    // Two views of the screen in each frame: the picture holds the second, so both are drawn.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(frame(lamp, &brighter), frame(brighter));
+    EXPECT_EQ(renderer->TakeReusedViews(), 3) << "only each frame's repeat of the second";
+}
+
 INSTANTIATE_TEST_SUITE_P(Contexts, RendererGl, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Gles30" : "Gl33"; });
 
