@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 
 #include "engine/app/CommandLine.h"
 #include "engine/app/Window.h"
@@ -14,9 +15,11 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/io/AssetFolder.h"
+#include "engine/io/Preferences.h"
 #include "engine/render/RenderScale.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShaderCache.h"
 #include "engine/ui/TextMeasure.h"
 
 namespace Engine {
@@ -53,6 +56,9 @@ bool App::Init(World& world, std::string& error) {
     gl.title = options_.title;
     window_ = Window::Open(gl, error);
     if (!window_) return false;
+    // Compiled shader programs are kept beside the player's preferences between runs.
+    ShaderCache::SetFolder(
+        (std::filesystem::path(Preferences::File()).parent_path() / "shader-cache").string());
     renderer_ = Renderer::Create(options_.gles, error);
     if (!renderer_) return false;
     renderer_->SetFontPath(font);
