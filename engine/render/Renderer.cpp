@@ -18,6 +18,9 @@ namespace Engine {
 namespace {
 
 // One set of shaders for GL 3.3 core and GLES 3.0; GlShader puts the version line in front.
+// Lit meshes, and the streaks of a StreakField (uStreaks): one instance each, placed by a hash of
+// its number (the same as StreakScatter's), moved by the field's offset and wrapped into its box.
+// One program for both, so a software rasteriser compiles its lighting once.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -25,28 +28,8 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
-    vUv = aUv;
-    gl_Position = uViewProj * world;
-}
-)";
-
-// Streaks of a StreakField: one instance each, its place scattered by a hash of its number (the
-// same as StreakScatter's), moved by the field's offset and wrapped into the field's box.
-const char* kStreakVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
+uniform bool uStreaks;
 uniform mat3 uShape;
-uniform mat4 uViewProj;
-uniform mat3 uNormalMatrix;
 uniform vec3 uSpan;
 uniform vec3 uOffset;
 uniform uint uSeed;
@@ -63,10 +46,13 @@ uint Hash(uint x) {
 }
 float Unit(uint h) { return float(h >> 8u) * (1.0 / 16777216.0); }
 void main() {
-    uint i = uint(gl_InstanceID) * 3u + uSeed * 1536u;
-    vec3 start = vec3(Unit(Hash(i)), Unit(Hash(i + 1u)), Unit(Hash(i + 2u))) * uSpan;
-    vec3 p = mod(start + uOffset, uSpan) - 0.5 * uSpan;
-    vec4 world = uModel * vec4(p + uShape * aPosition, 1.0);
+    vec3 local = aPosition;
+    if (uStreaks) {
+        uint i = uint(gl_InstanceID) * 3u + uSeed * 1536u;
+        vec3 start = vec3(Unit(Hash(i)), Unit(Hash(i + 1u)), Unit(Hash(i + 2u))) * uSpan;
+        local = mod(start + uOffset, uSpan) - 0.5 * uSpan + uShape * aPosition;
+    }
+    vec4 world = uModel * vec4(local, 1.0);
     vWorld = world.xyz;
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv;
@@ -247,7 +233,6 @@ std::unique_ptr<Renderer> Renderer::Create(bool gles, std::string& error) {
     std::unique_ptr<Renderer> r(new Renderer());
     r->gles_ = gles;
     if (!r->lit_.Build("lit", kLitVertex, kLitFragment, gles, error)) return nullptr;
-    if (!r->streaks_.Build("streaks", kStreakVertex, kLitFragment, gles, error)) return nullptr;
     if (!r->ui_.Build("ui", kUiVertex, kUiFragment, gles, error)) return nullptr;
     if (!r->stretch_.Build("stretch", kUiVertex, kStretchFragment, gles, error)) return nullptr;
     for (MeshKind k : {MeshKind::Box, MeshKind::Plane, MeshKind::Quad, MeshKind::Sphere, MeshKind::Cylinder,
@@ -391,21 +376,6 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
     RenderView(view, items, {}, lights, look, screenW, screenH);
 }
 
-void Renderer::SetViewUniforms(GlShader& program, const glm::mat4& viewProj, const ViewDesc& view,
-                               const SceneLook& look) {
-    program.Use();
-    glUniformMatrix4fv(program.Location("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3fv(program.Location("uCameraPos"), 1, glm::value_ptr(view.position));
-    glUniform3fv(program.Location("uAmbient"), 1, glm::value_ptr(look.ambient));
-    glUniform3fv(program.Location("uFogColor"), 1, glm::value_ptr(look.fogColor));
-    glUniform2f(program.Location("uFogRange"), look.fogStart, look.fogEnd);
-    glUniform1i(program.Location("uTexture"), 0);
-    glUniform1f(program.Location("uUnlit"), 0.f);
-    glUniform1i(program.Location("uTextured"), 0);
-    litInUse_ = &program;
-    uploadedLights_.assign(1, -1);  // nothing uploaded to this program for this view yet
-}
-
 void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& items,
                           const std::vector<StreakDraw>& streaks, const std::vector<LightItem>& lights,
                           const SceneLook& look, int screenW, int screenH) {
@@ -470,36 +440,53 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
         p.sinOuter = std::sin(half);
         if (p.color != glm::vec3(0.f)) lights_.push_back(p);
     }
-    SetViewUniforms(lit_, viewProj, view, look);
+    lit_.Use();
+    glUniformMatrix4fv(lit_.Location("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(lit_.Location("uCameraPos"), 1, glm::value_ptr(view.position));
+    glUniform3fv(lit_.Location("uAmbient"), 1, glm::value_ptr(look.ambient));
+    glUniform3fv(lit_.Location("uFogColor"), 1, glm::value_ptr(look.fogColor));
+    glUniform2f(lit_.Location("uFogRange"), look.fogStart, look.fogEnd);
+    glUniform1i(lit_.Location("uTexture"), 0);
+    glUniform1i(lit_.Location("uStreaks"), 0);
+    uploadedLights_.assign(1, -1);  // nothing uploaded for this view yet
 
     glActiveTexture(GL_TEXTURE0);
     glFrontFace(kFrontFace);
     glCullFace(GL_BACK);
     bool culling = false;
+    bool streaking = false;
     auto drawStreaks = [&](const Visible& visible) {
         const StreakDraw& field = *visible.streaks;
-        if (litInUse_ != &streaks_) SetViewUniforms(streaks_, viewProj, view, look);
+        if (!streaking) {
+            streaking = true;
+            glUniform1i(lit_.Location("uStreaks"), 1);
+            glUniform1f(lit_.Location("uUnlit"), 0.f);
+            glUniform1i(lit_.Location("uTextured"), 0);
+        }
         if (!culling) {
             culling = true;  // boxes
             glEnable(GL_CULL_FACE);
         }
         UseLightsFor(visible);
-        glUniformMatrix4fv(streaks_.Location("uModel"), 1, GL_FALSE, glm::value_ptr(field.model));
-        glUniformMatrix3fv(streaks_.Location("uShape"), 1, GL_FALSE, glm::value_ptr(field.shape));
+        glUniformMatrix4fv(lit_.Location("uModel"), 1, GL_FALSE, glm::value_ptr(field.model));
+        glUniformMatrix3fv(lit_.Location("uShape"), 1, GL_FALSE, glm::value_ptr(field.shape));
         glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(field.model) * field.shape));
-        glUniformMatrix3fv(streaks_.Location("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
-        glUniform3fv(streaks_.Location("uSpan"), 1, glm::value_ptr(field.span));
-        glUniform3fv(streaks_.Location("uOffset"), 1, glm::value_ptr(field.offset));
-        glUniform1ui(streaks_.Location("uSeed"), field.seed);
-        glUniform4fv(streaks_.Location("uColor"), 1, glm::value_ptr(field.color));
-        glUniform3fv(streaks_.Location("uEmission"), 1, glm::value_ptr(field.emission));
+        glUniformMatrix3fv(lit_.Location("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
+        glUniform3fv(lit_.Location("uSpan"), 1, glm::value_ptr(field.span));
+        glUniform3fv(lit_.Location("uOffset"), 1, glm::value_ptr(field.offset));
+        glUniform1ui(lit_.Location("uSeed"), field.seed);
+        glUniform4fv(lit_.Location("uColor"), 1, glm::value_ptr(field.color));
+        glUniform3fv(lit_.Location("uEmission"), 1, glm::value_ptr(field.emission));
         glBindTexture(GL_TEXTURE_2D, white_.id());
         meshes_.at(MeshKind::Box)->DrawInstanced(field.count);
         ++drawCalls_;
     };
     auto draw = [&](const Visible& visible) {
         if (visible.streaks) return drawStreaks(visible);
-        if (litInUse_ != &lit_) SetViewUniforms(lit_, viewProj, view, look);
+        if (streaking) {
+            streaking = false;
+            glUniform1i(lit_.Location("uStreaks"), 0);
+        }
         const DrawItem& item = *visible.item;
         // Closed shapes never show their inside; flat ones are seen from both sides.
         const bool closed = item.mesh != MeshKind::Plane && item.mesh != MeshKind::Quad;
@@ -631,15 +618,14 @@ void Renderer::UseLightsFor(const Visible& visible) {
         range[k] = l.range;
         cone[k] = l.cone;
     }
-    GlShader& program = *litInUse_;
-    glUniform1i(program.Location("uLightCount"), count);
+    glUniform1i(lit_.Location("uLightCount"), count);
     if (count == 0) return;
-    glUniform1iv(program.Location("uLightType"), count, types);
-    glUniform3fv(program.Location("uLightPos"), count, glm::value_ptr(pos[0]));
-    glUniform3fv(program.Location("uLightDir"), count, glm::value_ptr(dir[0]));
-    glUniform3fv(program.Location("uLightColor"), count, glm::value_ptr(col[0]));
-    glUniform1fv(program.Location("uLightRange"), count, range);
-    glUniform2fv(program.Location("uLightCone"), count, glm::value_ptr(cone[0]));
+    glUniform1iv(lit_.Location("uLightType"), count, types);
+    glUniform3fv(lit_.Location("uLightPos"), count, glm::value_ptr(pos[0]));
+    glUniform3fv(lit_.Location("uLightDir"), count, glm::value_ptr(dir[0]));
+    glUniform3fv(lit_.Location("uLightColor"), count, glm::value_ptr(col[0]));
+    glUniform1fv(lit_.Location("uLightRange"), count, range);
+    glUniform2fv(lit_.Location("uLightCone"), count, glm::value_ptr(cone[0]));
 }
 
 void Renderer::BeginUi(int screenW, int screenH) {

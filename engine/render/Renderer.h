@@ -156,7 +156,7 @@ private:
     RenderTexture* SceneTarget(int screenW, int screenH);
 
     bool gles_ = false;
-    GlShader lit_, streaks_, ui_, stretch_;
+    GlShader lit_, ui_, stretch_;
     std::map<MeshKind, std::unique_ptr<GpuMesh>> meshes_;
     GlTexture white_, black_;
     std::map<std::string, GlTexture> textures_;
@@ -189,10 +189,6 @@ private:
     static bool Reaches(const PackedLight& light, glm::vec3 centre, float radius);
     /// Uploads the lights that reach the mesh, unless the last draw had the same ones.
     void UseLightsFor(const Visible& visible);
-    /// The view's uniforms (camera, look, lights) on the bound lit or streak program.
-    void SetViewUniforms(GlShader& program, const glm::mat4& viewProj, const ViewDesc& view,
-                         const SceneLook& look);
-    GlShader* litInUse_ = nullptr;  // the program the lights were last uploaded to
     std::vector<Visible> opaque_, seeThrough_;
     std::vector<PackedLight> lights_;
     std::vector<int> chosen_, uploadedLights_;
