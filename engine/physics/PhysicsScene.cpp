@@ -164,7 +164,8 @@ void PhysicsScene::WriteBack() {
         rb->written_ = TransformPose(rb->transform());
         // Its parts follow it (triggers with any turn of their own object, such as a camera's
         // pitch) before the pairs are judged.
-        physics_.FollowBody(rb->body_, [](void* user) { return static_cast<Collider*>(user)->WorldPose(); });
+        physics_.FollowBody(rb->body_, rb->written_,
+                            [](void* user) { return static_cast<Collider*>(user)->WorldPose(); });
     });
 }
 

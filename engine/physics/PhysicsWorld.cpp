@@ -720,13 +720,18 @@ void PhysicsWorld::BodyShapes(BodyId id, std::vector<ShapeId>& out) const {
         out.push_back(s->id);
 }
 
-void PhysicsWorld::FollowBody(BodyId id, Pose (*poseOf)(void* user)) {
+void PhysicsWorld::FollowBody(BodyId id, const Pose& bodyPose, Pose (*poseOf)(void* user)) {
     Impl::Body* b = impl_->FindBody(id);
     if (!b) return;
     // SetShapePose may rebuild the body, which leaves its lists as they are.
     for (size_t i = 0; i < b->solids.size() + b->triggers.size(); ++i) {
         Impl::Shape* s = i < b->solids.size() ? b->solids[i] : b->triggers[i - b->solids.size()];
-        SetShapePose(s->id, poseOf(s->info.user));
+        const Pose pose = poseOf(s->info.user);
+        // The body's shape itself, where the body is: nothing in the simulation to change.
+        if (!b->compound && s->childIndex == 0 && pose == bodyPose)
+            s->info.world = pose;
+        else
+            SetShapePose(s->id, pose);
     }
 }
 

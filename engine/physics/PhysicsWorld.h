@@ -93,8 +93,9 @@ public:
     void WakeBody(BodyId body);
     /// The body's solids and volumes, into `out`.
     void BodyShapes(BodyId body, std::vector<ShapeId>& out) const;
-    /// SetShapePose for each of the body's shapes, at the pose `poseOf` gives for its user.
-    void FollowBody(BodyId body, Pose (*poseOf)(void* user));
+    /// SetShapePose for each of the body's shapes, at the pose `poseOf` gives for its user, the
+    /// body being at `bodyPose` (as its transform has it).
+    void FollowBody(BodyId body, const Pose& bodyPose, Pose (*poseOf)(void* user));
     void SetBodySettings(BodyId body, const BodySettings& settings);
     Pose BodyPose(BodyId body) const;
     /// Puts the body there at once; velocities are kept.
