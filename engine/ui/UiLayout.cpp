@@ -28,6 +28,7 @@ void UiLayout::Update(const std::vector<Canvas*>& roots) {
         const Vec2 size = canvas->size();
         const bool resized = size != it->size;
         it->size = size;
+        canvasSize_ = size;  // the canvas's own node gives this area, worked out once a pass
         // At rest the list is checked and laid out in one walk; a mismatch part way remakes it and
         // lays it all out afresh.
         if (!build) build = rebuildAll || !CheckAndLayOut(it->nodes, resized);
@@ -118,9 +119,8 @@ void UiLayout::LayOut(const std::vector<Node>& nodes) {
 void UiLayout::LayOutNode(const Node& n, size_t i) {
     UiRect* r = live_[i].rect;
     if (n.canvas) {
-        if (auto* c = UiKind::First<Canvas>(*live_[i].object, UiKind::kCanvas)) {
-            Vec2 s = c->size();
-            areas_[i] = {-0.5f * s, s};
+        if (UiKind::First<Canvas>(*live_[i].object, UiKind::kCanvas)) {
+            areas_[i] = {-0.5f * canvasSize_, canvasSize_};
         } else {
             // Its canvas went without a word (it was never enabled): the query path finds
             // the area for the rects below, and the next pass remakes the list.

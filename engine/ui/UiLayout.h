@@ -79,6 +79,7 @@ private:
     std::vector<CanvasNodes> canvases_;
     std::vector<Live> live_;         // scratch of one canvas's pass
     std::vector<UiRectArea> areas_;  // the area each node gives its children, this pass
+    Vec2 canvasSize_{0.f};           // the size of the canvas being laid out
     bool structureChanged_ = true;
     long long rebuilds_ = 0;
     long long placements_ = 0;
