@@ -64,33 +64,36 @@ void BM_PhysicsStepWithTriggers(benchmark::State& state) {
 BENCHMARK(BM_PhysicsStepWithTriggers)->Unit(benchmark::kMicrosecond);
 
 // The falling boxes' layout, the same in bench/physics_peer.py: unit boxes in four layers of a
-// square grid 1.5 m apart, the lowest 1 m above the floor, each turned a little its own way so
-// the stacks tumble; the floor's top at y = 0.
-constexpr float kSpacing = 1.5f;
+// square grid `spacing` apart (2.5 m, or 1.5 m), the layers 1.5 m apart and the lowest 1 m above
+// the floor, each turned a little its own way; the floor's top at y = 0. 2.5 m apart each column
+// topples into a heap of its own, which settles and sleeps; 1.5 m apart the heaps grow into one
+// pile, which a single jittering box keeps awake in either engine (both sleep by islands).
+constexpr float kSpacing = 2.5f;
+constexpr float kLayerSpacing = 1.5f;
 int GridSide(int boxes) {
     return static_cast<int>(std::ceil(std::sqrt(boxes / 4.0)));
 }
-Vec3 BoxPosition(int i, int side) {
+Vec3 BoxPosition(int i, int side, float spacing) {
     const int layer = i / (side * side), cell = i % (side * side);
-    const float half = float(side - 1) * kSpacing * 0.5f;
-    return {float(cell % side) * kSpacing - half, 1.f + float(layer) * kSpacing,
-            float(cell / side) * kSpacing - half};
+    const float half = float(side - 1) * spacing * 0.5f;
+    return {float(cell % side) * spacing - half, 1.f + float(layer) * kLayerSpacing,
+            float(cell / side) * spacing - half};
 }
 Vec3 BoxEuler(int i) {
     return {float((i * 7) % 5 - 2) * 10.f, float(i % 7) * 15.f, float((i * 3) % 5 - 2) * 5.f};
 }
 
-SceneObject& Floor(World& world, int side) {
+SceneObject& Floor(World& world, int side, float spacing = kSpacing) {
     auto& floor = world.CreateObject("Floor");
     floor.transform().SetPosition({0.f, -0.5f, 0.f});
-    const float extent = float(side) * kSpacing + 20.f;
+    const float extent = float(side) * spacing + 20.f;
     floor.AddComponent<BoxCollider>()->SetSize({extent, 1.f, extent});
     return floor;
 }
 
-SceneObject& FallingBox(World& world, int i, int side) {
+SceneObject& FallingBox(World& world, int i, int side, float spacing) {
     auto& o = world.CreateObject("Box");
-    o.transform().SetPosition(BoxPosition(i, side));
+    o.transform().SetPosition(BoxPosition(i, side, spacing));
     o.transform().SetRotation(Math::Euler(BoxEuler(i)));
     o.AddComponent<BoxCollider>();  // 1 m, at the object's origin
     o.AddComponent<Rigidbody>();
@@ -102,16 +105,17 @@ SceneObject& FallingBox(World& world, int i, int side) {
 // is `ms_per_step`.
 void BM_FallingBoxesSettle(benchmark::State& state) {
     const int boxes = static_cast<int>(state.range(0));
+    const float spacing = static_cast<float>(state.range(1)) / 10.f;
     constexpr int kSteps = 600;
     int asleep = 0;
     double restingHeight = 0.0, stepMs = 0.0;
     for (auto _ : state) {
         World world;
         const int side = GridSide(boxes);
-        Floor(world, side);
+        Floor(world, side, spacing);
         std::vector<Rigidbody*> bodies;
         for (int i = 0; i < boxes; ++i)
-            bodies.push_back(FallingBox(world, i, side).GetComponent<Rigidbody>());
+            bodies.push_back(FallingBox(world, i, side, spacing).GetComponent<Rigidbody>());
         const auto start = std::chrono::steady_clock::now();
         for (int step = 0; step < kSteps; ++step)
             world.Step(PhysicsWorld::kFixedStep);
@@ -130,7 +134,14 @@ void BM_FallingBoxesSettle(benchmark::State& state) {
     state.counters["asleep"] = asleep;
     state.counters["mean_height_m"] = restingHeight;
 }
-BENCHMARK(BM_FallingBoxesSettle)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FallingBoxesSettle)
+    ->ArgNames({"boxes", "spacing_dm"})
+    ->Args({1000, 25})
+    ->Args({10000, 25})
+    ->Args({1000, 15})
+    ->Args({10000, 15})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // 20,000 boxes, each an object with a body and a box collider, resting on one floor (each touches
 // it, so each has a pair to end when it goes). Timed: making them all until they are in the
@@ -141,8 +152,9 @@ void BodiesOnAFloor(World& world, int count, std::vector<SceneObject*>& out) {
     Floor(world, side);
     for (int i = 0; i < count; ++i) {
         auto& o = world.CreateObject("Box");
-        o.transform().SetPosition({float(i % side) * kSpacing - float(side) * 0.75f, 0.5f,
-                                   float(i / side) * kSpacing - float(side) * 0.75f});
+        const float half = float(side - 1) * kSpacing * 0.5f;
+        o.transform().SetPosition(
+            {float(i % side) * kSpacing - half, 0.5f, float(i / side) * kSpacing - half});
         o.AddComponent<Rigidbody>();
         o.AddComponent<BoxCollider>();
         out.push_back(&o);
