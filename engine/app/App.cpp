@@ -6,7 +6,6 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 
 #include "engine/app/CommandLine.h"
 #include "engine/app/Window.h"
@@ -57,8 +56,10 @@ bool App::Init(World& world, std::string& error) {
     window_ = Window::Open(gl, error);
     if (!window_) return false;
     // Compiled shader programs are kept beside the player's preferences between runs.
-    ShaderCache::SetFolder(
-        (std::filesystem::path(Preferences::File()).parent_path() / "shader-cache").string());
+    const std::string prefs = Preferences::File();
+    const size_t slash = prefs.rfind('/');
+    ShaderCache::SetFolder((slash == std::string::npos ? std::string(".") : prefs.substr(0, slash)) +
+                           "/shader-cache");
     renderer_ = Renderer::Create(options_.gles, error);
     if (!renderer_) return false;
     renderer_->SetFontPath(font);

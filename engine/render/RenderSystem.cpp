@@ -45,8 +45,8 @@ void RenderSystem::Gather() {
     for (MeshRenderer* m : world_.FindAll<MeshRenderer>())
         if (m->isActiveAndEnabled()) items_.push_back(m->Item());
     streaks_.clear();
-    for (StreakField* f : world_.FindAll<StreakField>())
-        if (f->isActiveAndEnabled()) streaks_.push_back(f->Draw(world_.time()));
+    for (const StreakField::Shown& s : StreakField::ShownIn(world_))
+        streaks_.push_back(s.field->Draw(s.owner->transform().localToWorld(), world_.time()));
     for (Light* l : world_.FindAll<Light>())
         if (l->isActiveAndEnabled()) lights_.push_back(l->Item());
     look_ = SceneLighting::Current();

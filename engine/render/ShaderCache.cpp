@@ -1,10 +1,11 @@
 #include "engine/render/ShaderCache.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -52,6 +53,15 @@ std::string GlString(GLenum name) {
     return s ? reinterpret_cast<const char*>(s) : "";
 }
 
+// mkdir -p: each folder of the path made unless it is there.
+bool MakeFolders(const std::string& path) {
+    for (size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
+        const std::string part = path.substr(0, at);
+        if (!part.empty() && ::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        if (at == std::string::npos) return true;
+    }
+}
+
 bool WriteAll(int fd, const void* data, size_t size) {
     const auto* p = static_cast<const char*>(data);
     while (size > 0) {
@@ -97,7 +107,7 @@ uint64_t ShaderCache::Key(const std::string& vertex, const std::string& fragment
 }
 
 std::string ShaderCache::FileFor(const std::string& name) {
-    return (std::filesystem::path(Folder()) / (name + ".program")).string();
+    return Folder() + "/" + name + ".program";
 }
 
 GLuint ShaderCache::Load(const std::string& name, uint64_t key) {
@@ -158,9 +168,7 @@ bool ShaderCache::Store(const std::string& name, uint64_t key, GLuint program) {
         Log::Warning("[Render] Shader cache " + path + " not written (" + why + ")");
         return false;
     };
-    std::error_code ec;
-    std::filesystem::create_directories(Folder(), ec);
-    if (ec) return fail(ec.message());
+    if (!MakeFolders(Folder())) return fail(std::strerror(errno));
     // A name of its own per process: two games starting at once never write one file together.
     const std::string temp = path + ".tmp" + std::to_string(::getpid());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);

@@ -5,8 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/core/Reflect.h"
-#include "engine/core/Transform.h"
+#include "engine/core/World.h"
 
 namespace Engine {
 
@@ -26,6 +25,11 @@ Vec3 Offset(const Vec3& velocity, const Vec3& span, double time) {
     }
     return out;
 }
+// The World's slot for the fields shown in it.
+struct ShownFields {
+    explicit ShownFields(World&) {}
+    std::vector<StreakField::Shown> list;
+};
 }  // namespace
 
 int StreakField::streakCount() const {
@@ -40,9 +44,9 @@ Vec3 StreakField::StreakPosition(int i, double time) const {
     return p - span * glm::floor(p / span) - 0.5f * span;
 }
 
-StreakDraw StreakField::Draw(double time) const {
+StreakDraw StreakField::Draw(const Mat4& model, double time) const {
     StreakDraw d;
-    d.model = transform().localToWorld();
+    d.model = model;
     d.shape = glm::mat3(glm::mat4_cast(Math::Euler(Vec3(0.f, 0.f, lean)))) *
               glm::mat3(glm::scale(Mat4(1.f), streakSize));
     d.span = Span(area);
@@ -54,16 +58,21 @@ StreakDraw StreakField::Draw(double time) const {
     return d;
 }
 
-void StreakField::Describe(ClassBuilder<StreakField>& c) {
-    c.Field("count", &StreakField::count);
-    c.Field("area", &StreakField::area);
-    c.Field("velocity", &StreakField::velocity);
-    c.Field("streakSize", &StreakField::streakSize);
-    c.Field("lean", &StreakField::lean);
-    c.Field("color", &StreakField::color);
-    c.Field("emission", &StreakField::emission);
+void StreakField::Show(const StreakField& field, const Component& owner) {
+    auto& shown = owner.world().Context<ShownFields>().list;
+    if (std::none_of(shown.begin(), shown.end(), [&](const Shown& s) { return s.field == &field; }))
+        shown.push_back({&field, &owner});
+}
+
+void StreakField::Hide(const StreakField& field, World& world) {
+    if (auto* shown = world.FindContext<ShownFields>())
+        std::erase_if(shown->list, [&](const Shown& s) { return s.field == &field; });
+}
+
+const std::vector<StreakField::Shown>& StreakField::ShownIn(const World& world) {
+    static const std::vector<Shown> none;
+    const auto* shown = world.FindContext<ShownFields>();
+    return shown ? shown->list : none;
 }
 
 }  // namespace Engine
-
-BREVMOOR_COMPONENT(Engine::StreakField);

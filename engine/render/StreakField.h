@@ -1,19 +1,25 @@
 #pragma once
 // StreakField: thin boxes (rain, snow, dust) drifting at one velocity through a box centred on
-// its object, each coming back in at the far side when it leaves. Nothing moves on the CPU: the
+// an object, each coming back in at the far side when it leaves. Nothing moves on the CPU: the
 // renderer draws the whole field in one instanced draw and works out each streak's place in its
 // vertex shader from the game time, so a frame costs the same for ten streaks or five hundred.
 // Each streak is a box mesh of `streakSize`, leaning `lean` degrees about z, lit as a MeshRenderer
 // of that colour and emission (see-through when the colour's alpha is below 1).
+//
+// A component that shows a field registers it with its World (Show, while it is enabled and its
+// object active; Hide when that ends): the RenderSystem draws every field shown, in the space of
+// the component's object.
 #include <cstdint>
+#include <vector>
 
-#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/render/Renderer.h"
 
 namespace Engine {
 
-class StreakField : public Component {
+class World;
+
+class StreakField {
 public:
     /// A count past this draws this many: a field asking for millions would stall the frame.
     static constexpr int kMaxStreaks = 500;
@@ -31,10 +37,17 @@ public:
     int streakCount() const;
     /// Where streak `i` is at game time `time`, in the object's space (as the vertex shader has it).
     Vec3 StreakPosition(int i, double time) const;
-    /// The draw for this frame at game time `time`.
-    StreakDraw Draw(double time) const;
+    /// The draw at game time `time` in the space of `model`.
+    StreakDraw Draw(const Mat4& model, double time) const;
 
-    static void Describe(ClassBuilder<StreakField>& c);
+    /// The fields shown in `world` and the components that show them, in the order shown.
+    struct Shown {
+        const StreakField* field;
+        const Component* owner;
+    };
+    static void Show(const StreakField& field, const Component& owner);
+    static void Hide(const StreakField& field, World& world);
+    static const std::vector<Shown>& ShownIn(const World& world);
 };
 
 }  // namespace Engine

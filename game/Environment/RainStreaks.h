@@ -1,8 +1,8 @@
 #pragma once
 // Falling rain for a view that looks out into the weather: thin, faint streaks that fall through a
 // box around this object, drift with the wind and start again at the top. Free at rest: it sets up
-// a StreakField on its object when it is created, which the renderer draws in one instanced draw
-// with the motion in its shader; nothing of it runs in a frame.
+// a StreakField when it is created and shows it while it is enabled; the renderer draws it in one
+// instanced draw with the motion in its shader, and nothing of it runs in a frame.
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -24,17 +24,19 @@ public:
     float streakWidth = 0.012f;
     Engine::Color color{0.6f, 0.65f, 0.75f, 0.35f};
 
-    int streakCount() const;
-    /// The field that draws the streaks (made in onCreated).
-    Engine::StreakField* field() const { return field_.get(); }
+    int streakCount() const { return field_.streakCount(); }
+    /// The field that draws the streaks (set up in onCreated).
+    const Engine::StreakField& field() const { return field_; }
 
     /// Sets up the field: the streaks spread through the box, falling and drifting with the wind.
     void onCreated() override;
+    void onEnabled() override;
+    void onDisabled() override;
 
     static void Describe(Engine::ClassBuilder<RainStreaks>& c);
 
 private:
-    Engine::ComponentRef<Engine::StreakField> field_;
+    Engine::StreakField field_;
 };
 
 }  // namespace Brevmoor::Environment

@@ -28,10 +28,16 @@ TEST(RainStreaksTest, StreaksFallDriftAndWrapInsideTheirBox) {
     o.SetActive(true);
     ASSERT_EQ(rain->streakCount(), 40);
     EXPECT_EQ(o.transform().childCount(), 0);
-    const Engine::StreakField* field = rain->field();
-    ASSERT_NE(field, nullptr);
-    EXPECT_EQ(o.GetComponent<Engine::StreakField>(), field);
+    const Engine::StreakField* field = &rain->field();
     EXPECT_GT(field->lean, 0.f);  // leaning with the wind
+    // Shown while it is enabled, for the renderer to draw; hidden with its object.
+    auto shown = [&] { return Engine::StreakField::ShownIn(world); };
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].field, field);
+    o.SetActive(false);
+    EXPECT_TRUE(shown().empty());
+    o.SetActive(true);
+    EXPECT_EQ(shown().size(), 1u);
 
     int moved = 0;
     for (int frame = 0; frame < 200; ++frame) {
