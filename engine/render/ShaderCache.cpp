@@ -173,7 +173,9 @@ bool ShaderCache::Store(const std::string& name, uint64_t key, GLuint program) {
     const std::string temp = path + ".tmp" + std::to_string(::getpid());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return fail(std::strerror(errno));
-    const bool ok = WriteAll(fd, &h, sizeof h) && WriteAll(fd, binary.data(), h.length) && ::fsync(fd) == 0;
+    // No fsync: a file a crash cut short is a damaged cache, compiled afresh at the next start, and
+    // waiting for the disk would cost every first start more than the cache saves it.
+    const bool ok = WriteAll(fd, &h, sizeof h) && WriteAll(fd, binary.data(), h.length);
     const int error = errno;
     ::close(fd);
     if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
