@@ -30,7 +30,7 @@ struct Case {
     /// Lines the log must hold: every fragment of an entry in one line. "{tree}" is the tree.
     std::vector<std::vector<std::string>> lines = {};
     Outcome outcome = Outcome::ReachesMenu;
-    /// Paths below the tree the game may change.
+    /// Paths below the tree the game may change (one ending in '/': everything below it).
     std::vector<std::string> mayChange = {};
     bool windowed = false;
 };
@@ -317,7 +317,9 @@ std::vector<std::string> Differences(const std::map<std::string, TreeEntry>& bef
                                      const std::vector<std::string>& allowed) {
     std::vector<std::string> out;
     auto isAllowed = [&](const std::string& p) {
-        return std::find(allowed.begin(), allowed.end(), p) != allowed.end();
+        return std::any_of(allowed.begin(), allowed.end(), [&](const std::string& a) {
+            return a == p || (!a.empty() && a.back() == '/' && p.starts_with(a));
+        });
     };
     for (auto& [path, entry] : before) {
         if (isAllowed(path)) continue;
@@ -379,7 +381,10 @@ TEST_P(BadInput, IsReportedAndTheGameGoesOnWhereItCan) {
     }
     EXPECT_TRUE(IsValidUtf8(run.log)) << "the log is not valid UTF-8\n" << context;
 
-    for (const auto& d : Differences(before, folder.Snapshot(), c.mayChange))
+    // A window keeps its compiled shader programs beside the preferences: the game's own files.
+    std::vector<std::string> mayChange = c.mayChange;
+    if (c.windowed) mayChange.insert(mayChange.end(), {"shader-cache", "shader-cache/"});
+    for (const auto& d : Differences(before, folder.Snapshot(), mayChange))
         ADD_FAILURE() << "the game changed its tree: " << d;
 }
 
