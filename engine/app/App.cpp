@@ -14,9 +14,11 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/io/AssetFolder.h"
+#include "engine/io/Preferences.h"
 #include "engine/render/RenderScale.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShaderCache.h"
 #include "engine/ui/TextMeasure.h"
 
 namespace Engine {
@@ -53,6 +55,11 @@ bool App::Init(World& world, std::string& error) {
     gl.title = options_.title;
     window_ = Window::Open(gl, error);
     if (!window_) return false;
+    // Compiled shader programs are kept beside the player's preferences between runs.
+    const std::string prefs = Preferences::File();
+    const size_t slash = prefs.rfind('/');
+    ShaderCache::SetFolder((slash == std::string::npos ? std::string(".") : prefs.substr(0, slash)) +
+                           "/shader-cache");
     renderer_ = Renderer::Create(options_.gles, error);
     if (!renderer_) return false;
     renderer_->SetFontPath(font);

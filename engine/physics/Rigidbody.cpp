@@ -102,6 +102,14 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
     if (scene_) scene_->physics().AddForce(body_, force, mode);
 }
 
+bool Rigidbody::IsSleeping() const {
+    return scene_ && !scene_->physics().IsAwake(body_);
+}
+
+void Rigidbody::WakeUp() {
+    if (scene_) scene_->physics().WakeBody(body_);
+}
+
 void Rigidbody::onEnabled() {
     PhysicsScene::Get(world()).AddBody(*this);
 }

@@ -54,6 +54,10 @@ public:
     void MoveRotation(const Quat& q);
     /// Ignored by kinematic bodies and while the body is not in the simulation.
     void AddForce(const Vec3& force, ForceMode mode = ForceMode::Force);
+    /// A dynamic body at rest for a while sleeps: the simulation skips it until a force, a new
+    /// velocity, a move, a body or trigger meeting it, or a change to what holds it up wakes it.
+    bool IsSleeping() const;
+    void WakeUp();
 
     BodySettings settings() const;
 
@@ -80,9 +84,11 @@ private:
 
     std::optional<Vec3> movePosition_;
     std::optional<Quat> moveRotation_;
-    Pose movedFrom_;      // the transform's pose when the pending moves were asked for
-    Pose written_;        // the transform's pose as the physics world last saw or set it
-    bool moved_ = false;  // moved by MovePosition in this step: write back even when kinematic
+    Pose movedFrom_;       // the transform's pose when the pending moves were asked for
+    Pose written_;         // the transform's pose as the physics world last saw or set it
+    bool moved_ = false;   // moved by MovePosition in this step: write back even when kinematic
+    bool awake_ = true;    // awake after the last step: it may have moved in this one
+    int scenePlace_ = -1;  // place in the scene's body list
 };
 
 }  // namespace Engine

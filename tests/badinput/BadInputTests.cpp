@@ -47,7 +47,7 @@ struct Case {
     /// Lines the log (or stderr) must hold: every fragment of an entry in one line. "{tree}" is the tree.
     Lines lines = {};
     Outcome outcome = Outcome::ReachesMenu;
-    /// Paths below the tree the game may change.
+    /// Paths below the tree the game may change (one ending in '/': everything below it).
     std::vector<std::string> mayChange = {};
     bool windowed = false;
     /// What validate says about the same damage: it reports what the game refuses.
@@ -599,7 +599,9 @@ std::vector<std::string> Differences(const std::map<std::string, TreeEntry>& bef
                                      const std::vector<std::string>& allowed) {
     std::vector<std::string> out;
     auto isAllowed = [&](const std::string& p) {
-        return std::find(allowed.begin(), allowed.end(), p) != allowed.end();
+        return std::any_of(allowed.begin(), allowed.end(), [&](const std::string& a) {
+            return a == p || (!a.empty() && a.back() == '/' && p.starts_with(a));
+        });
     };
     for (auto& [path, entry] : before) {
         if (isAllowed(path)) continue;
@@ -672,7 +674,10 @@ TEST_P(BadInput, IsReportedAndTheGameGoesOnWhereItCan) {
         ADD_FAILURE() << "no line with: " << missing << "\n" << context;
     EXPECT_TRUE(IsValidUtf8(game.log)) << "the log is not valid UTF-8\n" << context;
 
-    for (const auto& d : Differences(before, folder.Snapshot(), c.mayChange))
+    // A window keeps its compiled shader programs beside the preferences: the game's own files.
+    std::vector<std::string> mayChange = c.mayChange;
+    if (c.windowed) mayChange.insert(mayChange.end(), {"shader-cache", "shader-cache/"});
+    for (const auto& d : Differences(before, folder.Snapshot(), mayChange))
         ADD_FAILURE() << "the game changed its tree: " << d;
     if (c.after) c.after(folder);
 
