@@ -8,7 +8,7 @@ namespace Engine {
 
 template <>
 struct Codec<AudioClipPtr> {
-    static void Read(const Json& j, AudioClipPtr& v, ReadContext& ctx, const std::string& path);
+    static void Read(const Json& j, AudioClipPtr& v, ReadContext& ctx, const JsonPath& path);
     static Json Write(const AudioClipPtr& v);
 };
 

@@ -30,7 +30,7 @@ Json ObjectName(const SceneObject* o) {
     return o->id().empty() ? o->path() : o->id();
 }
 
-bool ReadRefId(const Json& j, ReadContext& ctx, const std::string& path, std::string& id, std::string& type) {
+bool ReadRefId(const Json& j, ReadContext& ctx, const JsonPath& path, std::string& id, std::string& type) {
     if (j.is_null()) return false;  // an explicit "no reference"
     if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string()) {
         ctx.Fail(path, "expected a reference {\"ref\": \"id\"}, got " + j.dump());
@@ -84,7 +84,7 @@ Json ArgToJson(const CallArg& a) {
 }
 }  // namespace
 
-void Codec<SceneCall>::Read(const Json& j, SceneCall& v, ReadContext& ctx, const std::string& path) {
+void Codec<SceneCall>::Read(const Json& j, SceneCall& v, ReadContext& ctx, const JsonPath& path) {
     if (!j.is_object())
         return ctx.Fail(path, "expected a call {\"ref\", \"type\", \"call\", \"arg\"}, got " + j.dump());
     for (auto& [k, e] : j.items())

@@ -47,7 +47,7 @@ enum class ArgKind { None, String, Int, Float, Bool };
 struct FieldInfo {
     std::string name;
     std::vector<std::string> formerNames;
-    std::function<void(Component&, const Json&, ReadContext&, const std::string&)> read;
+    std::function<void(Component&, const Json&, ReadContext&, const JsonPath&)> read;
     std::function<Json(const Component&)> write;
     Json defaultValue;
 };
@@ -218,7 +218,7 @@ private:
     FieldOptions Add(std::vector<FieldInfo>& list, std::string name, M B::*member) {
         FieldInfo f;
         f.name = std::move(name);
-        f.read = [member](Component& c, const Json& j, ReadContext& ctx, const std::string& path) {
+        f.read = [member](Component& c, const Json& j, ReadContext& ctx, const JsonPath& path) {
             Codec<M>::Read(j, static_cast<T&>(c).*member, ctx, path);
         };
         f.write = [member](const Component& c) -> Json {
@@ -281,6 +281,8 @@ public:
     static std::vector<const ClassInfo*> All();
     /// A new component of the named class, or nullptr.
     static std::unique_ptr<Component> Create(std::string_view name);
+    /// A new component of a registered class, or nullptr for one that cannot be made.
+    static std::unique_ptr<Component> Create(const ClassInfo& info);
     /// Calls a registered method by name; false when the class has no such method. An argument
     /// that does not suit the method is an error line naming the method and the argument.
     static bool Call(Component& c, std::string_view method, const CallArg& arg);

@@ -14,4 +14,7 @@ constexpr int kMaxJsonDepth = 128;
 /// "line L, column C: <what>"; never throws.
 bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& error);
 
+/// Whether ParseJsonText would take `text`, with the same error when not, holding no document.
+bool CheckJsonText(std::string_view text, std::string& error);
+
 }  // namespace Engine

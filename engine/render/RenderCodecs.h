@@ -11,7 +11,7 @@ namespace Engine {
 
 template <>
 struct Codec<RenderTexture*> {
-    static void Read(const Json& j, RenderTexture*& v, ReadContext& ctx, const std::string& path) {
+    static void Read(const Json& j, RenderTexture*& v, ReadContext& ctx, const JsonPath& path) {
         if (j.is_null()) {
             v = nullptr;
             return;
