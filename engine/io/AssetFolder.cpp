@@ -75,13 +75,24 @@ std::optional<std::string> AssetFolder::ReadText(std::string_view relativePath, 
         if (error) *error = "unreadable: " + std::string(relativePath) + ": " + std::strerror(errno);
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Read in one go into a string of the file's size: a stream that grows copies a big scene
+    // several times over and holds three times its size at the peak.
+    std::string text;
+    const auto size = fs::file_size(*path, ec);
+    if (!ec) {
+        text.resize(size);
+        in.read(text.data(), static_cast<std::streamsize>(size));
+        text.resize(static_cast<size_t>(in.gcount()));
+    }
+    // Whatever the size said (a file that grew, or one of no known size), read to the end.
+    std::ostringstream rest;
+    if (in) rest << in.rdbuf();
     if (in.bad()) {
         if (error) *error = "unreadable: " + std::string(relativePath);
         return std::nullopt;
     }
-    return text.str();
+    text += rest.str();
+    return text;
 }
 
 bool AssetFolder::Exists(std::string_view relativePath) {

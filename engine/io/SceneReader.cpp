@@ -233,9 +233,17 @@ std::string_view FieldKey(const FieldInfo& f, std::string_view key) {
     return f.name;
 }
 
+// A component has a handful of keys: sorted in place, without the buffer std::stable_sort takes.
+template <class T, class Less>
+void StableSort(std::vector<T>& v, Less less) {
+    if (v.size() > 16) return std::stable_sort(v.begin(), v.end(), less);
+    for (size_t i = 1; i < v.size(); ++i)
+        for (size_t j = i; j > 0 && less(v[j], v[j - 1]); --j)
+            std::swap(v[j], v[j - 1]);
+}
+
 void SortFields(std::vector<FieldValue>& fields) {
-    std::stable_sort(fields.begin(), fields.end(),
-                     [](const FieldValue& a, const FieldValue& b) { return a.key < b.key; });
+    StableSort(fields, [](const FieldValue& a, const FieldValue& b) { return a.key < b.key; });
 }
 
 class Reader final : public JsonPath::Origin {
@@ -741,14 +749,28 @@ private:
         }
     }
 
-    // The codec's element checks on three numbers, as it would make them on an array of them.
+    // Three numbers as the codec reads an array of them; only a number a float cannot hold goes
+    // through the codec itself, for its error.
     void ReadVector(Vec3& out) {
+        Vec3 v;
+        bool fits = true;
+        for (glm::length_t i = 0; i < 3 && fits; ++i) {
+            const Json& e = vector_[i];
+            std::optional<float> f = e.is_number_unsigned()  ? NumberAs<float>(e.get<std::uint64_t>())
+                                     : e.is_number_integer() ? NumberAs<float>(e.get<std::int64_t>())
+                                                             : NumberAs<float>(e.get<double>());
+            fits = f.has_value();
+            if (fits) v[i] = *f;
+        }
+        if (fits) {
+            out = v;
+            return;
+        }
         const size_t n = frames_.size();
         Frame& f = frames_.back();
         const Known key = f.key;
         f.key = Known::None;
         JsonPath path(*this, n, KeyName(key));
-        Vec3 v;
         ReadContext ctx;
         ctx.loadAssets = false;
         for (glm::length_t i = 0; i < 3; ++i)
@@ -833,8 +855,7 @@ private:
         const size_t at = frames_.size() - 1;  // up to the component's place in its list
         const std::int32_t object = frames_.back().object;
         const std::uint32_t index = frames_[at - 1].count - 1;
-        std::stable_sort(members_.begin(), members_.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        StableSort(members_, [](const auto& a, const auto& b) { return a.first < b.first; });
         // A key given twice keeps its last value, as a JSON document would.
         // (std::unique keeps the first of equals: run backwards, the kept ones end up at the back)
         auto kept = std::unique(members_.rbegin(), members_.rend(),
