@@ -118,6 +118,40 @@ struct Codec<AnimationClip> {
                 [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
         }
     }
+    static Json Schema() {
+        const Json time = {{"type", "number"}, {"minimum", 0}, {"maximum", 1e6}};
+        const Json key = {{"type", "object"},
+                          {"properties", {{"time", time}, {"value", Codec<Vec3>::Schema()}}},
+                          {"required", {"time", "value"}},
+                          {"additionalProperties", false}};
+        const Json curve = {{"type", "object"},
+                            {"properties",
+                             {{"path",
+                               {{"type", "string"},
+                                {"description", "a child by \"Child/Grandchild\" names; \"\" the object"}}},
+                              {"property", {{"enum", {"localPosition", "localRotation"}}}},
+                              {"keys", {{"type", "array"}, {"items", key}, {"minItems", 1}}}}},
+                            {"required", {"property", "keys"}},
+                            {"additionalProperties", false}};
+        const Json event = {{"type", "object"},
+                            {"properties",
+                             {{"time", time},
+                              {"call",
+                               {{"type", "string"},
+                                {"minLength", 1},
+                                {"description", "a method of the object's components"}}},
+                              {"arg", {{"type", {"string", "number", "boolean"}}}}}},
+                            {"required", {"time", "call"}},
+                            {"additionalProperties", false}};
+        return {{"type", "object"},
+                {"properties",
+                 {{"length", time},
+                  {"loop", {{"type", "boolean"}}},
+                  {"curves", {{"type", "array"}, {"items", curve}}},
+                  {"events", {{"type", "array"}, {"items", event}}}}},
+                {"required", {"length"}},
+                {"additionalProperties", false}};
+    }
     static Json Write(const AnimationClip& c) {
         Json curves = Json::array(), events = Json::array();
         for (auto& cv : c.curves) {

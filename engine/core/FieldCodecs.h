@@ -154,9 +154,15 @@ std::string RangeText() {
 
 // ------------------------------------------------------------------ codecs
 
-/// Codec<T>: Read a JSON value into a field, Write a field for `dump`. Specialise for new types.
+/// Codec<T>: Read a JSON value into a field, Write a field for `dump`, and optionally Schema():
+/// the JSON Schema (draft-07) of what Read takes, for editors (`brevmoor schema`). Specialise for
+/// new types.
 template <class T, class Enable = void>
 struct Codec;
+
+/// Codec<T>::Schema(), or {} (anything) for a codec without one.
+template <class T>
+Json SchemaOf();
 
 /// Enum fields: specialise EnumNames<E> with `static constexpr std::pair<const char*, E> values[]`.
 template <class E>
@@ -174,6 +180,7 @@ struct Codec<bool> {
         v = j.get<bool>();
     }
     static Json Write(const bool& v) { return v; }
+    static Json Schema() { return {{"type", "boolean"}}; }
 };
 
 template <class T>
@@ -194,6 +201,11 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
         v = *out;
     }
     static Json Write(const T& v) { return v; }
+    static Json Schema() {
+        return {{"type", "integer"},
+                {"minimum", std::numeric_limits<T>::min()},
+                {"maximum", std::numeric_limits<T>::max()}};
+    }
 };
 
 template <class T>
@@ -207,6 +219,7 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
         v = *out;
     }
     static Json Write(const T& v) { return v; }
+    static Json Schema() { return {{"type", "number"}}; }
 };
 
 template <>
@@ -216,6 +229,7 @@ struct Codec<std::string> {
         v = j.get<std::string>();
     }
     static Json Write(const std::string& v) { return v; }
+    static Json Schema() { return {{"type", "string"}}; }
 };
 
 template <glm::length_t N>
@@ -241,6 +255,12 @@ struct Codec<glm::vec<N, float, glm::defaultp>> {
             a.push_back(v[i]);
         return a;
     }
+    static Json Schema() {
+        return {{"type", "array"},
+                {"items", {{"type", "number"}}},
+                {"minItems", N == 4 ? 3 : N},
+                {"maxItems", N}};
+    }
 };
 
 template <class E>
@@ -264,6 +284,12 @@ struct Codec<E> {
             if (value == v) return name;
         return nullptr;
     }
+    static Json Schema() {
+        Json names = Json::array();
+        for (auto& [name, value] : EnumNames<E>::values)
+            names.push_back(name);
+        return {{"enum", names}};
+    }
 };
 
 template <class T>
@@ -281,6 +307,7 @@ struct Codec<std::vector<T>> {
             a.push_back(Codec<T>::Write(e));
         return a;
     }
+    static Json Schema() { return {{"type", "array"}, {"items", SchemaOf<T>()}}; }
 };
 
 template <class T>
@@ -297,10 +324,14 @@ struct Codec<std::map<std::string, T>> {
             o[k] = Codec<T>::Write(e);
         return o;
     }
+    static Json Schema() { return {{"type", "object"}, {"additionalProperties", SchemaOf<T>()}}; }
 };
 
 /// How `dump` names an object: its id, else its path.
 Json ObjectName(const SceneObject* o);
+/// The schema of a reference ({"ref": "id"} or null) whose optional "type" is one of the
+/// registered component classes `fits` takes; `what` says what it refers to.
+Json ReferenceSchema(const std::function<bool(const Component&)>& fits, const std::string& what);
 /// Reads {"ref": "id"} (or null) and resolves it once the file's objects exist.
 bool ReadRefId(const Json& j, ReadContext& ctx, const JsonPath& path, std::string& id, std::string& type);
 
@@ -316,6 +347,10 @@ struct Codec<ObjectRef> {
         });
     }
     static Json Write(const ObjectRef& v) { return ObjectName(v.get()); }
+    static Json Schema() {
+        return ReferenceSchema([](const Component&) { return true; },
+                               "an object, or with \"type\" one of its components");
+    }
 };
 
 template <class T>
@@ -344,6 +379,16 @@ struct Codec<ComponentRef<T>> {
         Json o = {{"ref", ObjectName(&c->object())}, {"type", std::string(c->ClassName())}};
         return o;
     }
+    static Json Schema() {
+        return ReferenceSchema(
+            [](const Component& c) {
+                if constexpr (std::is_same_v<T, Component>)
+                    return true;
+                else
+                    return dynamic_cast<const T*>(&c) != nullptr;
+            },
+            "a component of the field's type on the object");
+    }
 };
 
 /// A call's argument from JSON (null: none). Integers above the signed 64-bit range become
@@ -354,6 +399,21 @@ template <>
 struct Codec<SceneCall> {
     static void Read(const Json& j, SceneCall& v, ReadContext& ctx, const JsonPath& path);
     static Json Write(const SceneCall& v);
+    /// Refers to the scene schema's "sceneCall" definition (each class's callable methods).
+    static Json Schema() { return {{"$ref", "#/definitions/sceneCall"}}; }
 };
+
+template <class T>
+concept HasSchema = requires {
+    { Codec<T>::Schema() } -> std::convertible_to<Json>;
+};
+
+template <class T>
+Json SchemaOf() {
+    if constexpr (HasSchema<T>)
+        return Codec<T>::Schema();
+    else
+        return Json::object();
+}
 
 }  // namespace Engine

@@ -50,6 +50,8 @@ struct FieldInfo {
     std::function<void(Component&, const Json&, ReadContext&, const JsonPath&)> read;
     std::function<Json(const Component&)> write;
     Json defaultValue;
+    /// The JSON Schema of the values `read` takes (Codec<T>::Schema), for `brevmoor schema`.
+    std::function<Json()> schema;
 };
 
 struct MethodInfo {
@@ -225,6 +227,7 @@ private:
             return Codec<M>::Write(static_cast<const T&>(c).*member);
         };
         if (prototype_) f.defaultValue = Codec<M>::Write(prototype_->*member);
+        f.schema = [] { return SchemaOf<M>(); };
         list.push_back(std::move(f));
         return FieldOptions(list, list.size() - 1);
     }

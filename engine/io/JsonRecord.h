@@ -31,10 +31,18 @@ class RecordBuilder {
 public:
     template <class M>
     void Field(std::string name, M R::*member) {
-        fields_.push_back(
-            {std::move(name), [member](R& r, const Json& j, ReadContext& ctx, const JsonPath& path) {
-                 Codec<M>::Read(j, r.*member, ctx, path);
-             }});
+        fields_.push_back({std::move(name),
+                           [member](R& r, const Json& j, ReadContext& ctx, const JsonPath& path) {
+                               Codec<M>::Read(j, r.*member, ctx, path);
+                           },
+                           [] { return SchemaOf<M>(); }});
+    }
+
+    Json Schema() const {
+        Json properties = Json::object();
+        for (auto& f : fields_)
+            properties[f.name] = f.schema();
+        return {{"type", "object"}, {"properties", properties}};
     }
 
     void Read(const Json& j, R& r, ReadContext& ctx, const JsonPath& path) const {
@@ -51,6 +59,7 @@ private:
     struct Entry {
         std::string name;
         std::function<void(R&, const Json&, ReadContext&, const JsonPath&)> read;
+        std::function<Json()> schema;
     };
     std::vector<Entry> fields_;
 };
@@ -75,6 +84,7 @@ struct Codec<R> {
     static void Read(const Json& j, R& v, ReadContext& ctx, const JsonPath& path) {
         RecordDescription<R>().Read(j, v, ctx, path);
     }
+    static Json Schema() { return RecordDescription<R>().Schema(); }
 };
 
 template <class R>

@@ -331,6 +331,11 @@ void RegisterSceneSection(std::string key, SceneSectionReader reader) {
     h.sections[std::move(key)] = std::move(reader);
 }
 
+std::vector<std::string> SceneSectionKeys() {
+    auto keys = SectionKeys();
+    return {keys.begin(), keys.end()};
+}
+
 void SetRenderTextureDeclarer(RenderTextureDeclarer declarer) {
     auto& h = TheHooks();
     std::lock_guard lock(h.mutex);

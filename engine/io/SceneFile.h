@@ -51,6 +51,8 @@ ScenePartReader AssetPartReader();
 using SceneSectionReader =
     std::function<void(const nlohmann::json& value, ReadContext& ctx, const std::string& path, Scene* scene)>;
 void RegisterSceneSection(std::string key, SceneSectionReader reader);
+/// The top-level keys registered so far.
+std::vector<std::string> SceneSectionKeys();
 
 /// Declares a render texture of a loaded scene file (set by the render module).
 using RenderTextureDeclarer = std::function<void(const std::string& name, int width, int height)>;

@@ -29,6 +29,10 @@ struct Codec<RenderTexture*> {
         }
     }
     static Json Write(RenderTexture* const& v) { return v ? Json(v->name()) : Json(nullptr); }
+    static Json Schema() {
+        return {{"type", {"string", "null"}},
+                {"description", "a render texture declared in \"renderTextures\""}};
+    }
 };
 
 template <>

@@ -40,6 +40,10 @@ struct Codec<CameraRef> {
         });
     }
     static Json Write(const CameraRef& v) { return Codec<ComponentRef<Component>>::Write(v.ref); }
+    static Json Schema() {
+        return ReferenceSchema([](const Component& c) { return c.ClassName() == "Camera"; },
+                               "an object's Camera");
+    }
 };
 
 void Canvas::Describe(ClassBuilder<Canvas>& c) {

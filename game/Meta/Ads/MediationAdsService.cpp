@@ -14,6 +14,7 @@ struct Engine::Codec<Meta::Ads::SecretText> {
         Codec<std::string>::Read(j, v.value, ctx, path);
     }
     static Json Write(const Meta::Ads::SecretText& v) { return v.value.empty() ? "" : "<hidden>"; }
+    static Json Schema() { return Codec<std::string>::Schema(); }
 };
 
 namespace Meta::Ads {
