@@ -50,16 +50,22 @@ double SteadySeconds() {
 // built from a whole document in order made them.
 class SceneAssembly final : public SceneSink, public JsonPath::Origin {
 public:
-    SceneAssembly(World& world, Scene& scene, const Scopes& scopes, bool loadAssets, bool streaming,
+    /// `ids` is the reader's when it reads into this assembly as it goes; else it keeps its own.
+    SceneAssembly(World& world, Scene& scene, const Scopes& scopes, bool loadAssets, const IdTable* ids,
                   bool keepComponents)
-        : world_(world), scene_(scene), scopes_(scopes), streaming_(streaming), keep_(keepComponents) {
+        : world_(world),
+          scene_(scene),
+          scopes_(scopes),
+          streaming_(ids != nullptr),
+          keep_(keepComponents),
+          ids_(ids ? *ids : ownIds_) {
         places_.push_back({-1, 0, 0});  // the scene's own sections
         ctx_.loadAssets = loadAssets;
         ctx_.findObject = [this](const std::string& id) -> SceneObject* {
             // A reference is to an id of the file that wrote it: a part's objects see their own.
             const std::string& prefix = scopes_[places_[ctx_.place].scope].prefix;
-            auto it = byId_.find(prefix.empty() ? id : prefix + id);
-            return it == byId_.end() ? nullptr : world_.Resolve(it->second.handle);
+            auto it = ids_.find(prefix.empty() ? id : prefix + id);
+            return it == ids_.end() ? nullptr : Object(it->second);
         };
         ctx_.knownNames["renderTexture"] = [this](const std::string& name) {
             return textures_.count(name) > 0;
@@ -113,8 +119,10 @@ public:
         t.SetLocalScale(p.scale);
         if (!p.id.empty()) {
             // The first object with an id, in the order objects begin, is the one it names.
-            auto [it, fresh] = byId_.try_emplace(p.id, Named{o->handle(), object});
-            if (!fresh && object < it->second.object) it->second = {o->handle(), object};
+            if (!streaming_) {
+                auto [it, fresh] = ownIds_.try_emplace(p.id, object);
+                if (!fresh && object < it->second) it->second = object;
+            }
             o->SetId(std::move(p.id));
         }
         if (!p.active) o->SetActive(false);
@@ -191,10 +199,6 @@ private:
         std::uint32_t component;
         std::uint32_t scope;
     };
-    struct Named {
-        Handle handle;
-        std::int32_t object;
-    };
     // Through this World, whichever is current; null once destroyed (a slice later, say).
     SceneObject* Object(std::int32_t index) const {
         return world_.Resolve(created_[static_cast<size_t>(index)]);
@@ -218,7 +222,8 @@ private:
     std::vector<Handle> created_;
     std::vector<ObjectSite> sites_;
     std::vector<Place> places_;
-    std::unordered_map<std::string, Named> byId_;
+    IdTable ownIds_;
+    const IdTable& ids_;
     std::set<std::string> textures_;
     std::vector<std::pair<Component*, std::uint64_t>> built_;
     std::vector<std::uint32_t> order_;
@@ -240,6 +245,7 @@ struct Built {
     Scene* scene = nullptr;                     // not live; null when the text is not JSON
     std::shared_ptr<const SceneRecord> record;  // when it was read in two phases
     std::unique_ptr<Scopes> scopes;
+    std::unique_ptr<IdTable> ids;
     std::unique_ptr<SceneAssembly> assembly;
     std::vector<SceneError> errors;  // reading's, then building's
 };
@@ -264,11 +270,12 @@ Built BuildText(World& world, std::string_view text, const std::string& file, co
             }
         }
         b.scopes = std::make_unique<Scopes>(Scopes{Scope{file, {}, {}, -1}});
+        b.ids = std::make_unique<IdTable>();
         b.scene = newScene();
-        b.assembly =
-            std::make_unique<SceneAssembly>(world, *b.scene, *b.scopes, loadAssets, true, keepComponents);
+        b.assembly = std::make_unique<SceneAssembly>(world, *b.scene, *b.scopes, loadAssets, b.ids.get(),
+                                                     keepComponents);
         PartLibrary parts(reader, file);
-        const ReadSetup setup{file, *b.assembly, *b.scopes, parts, false, exact, sections};
+        const ReadSetup setup{file, *b.assembly, *b.scopes, parts, false, exact, sections, b.ids.get()};
         std::vector<SceneError> readErrors;
         const ReadResult r = ReadSceneText(text, setup, readErrors);
         if (r == ReadResult::Done) {
@@ -289,7 +296,7 @@ Built BuildText(World& world, std::string_view text, const std::string& file, co
         if (!two.record->parsed) return two;
         two.scene = newScene();
         two.assembly = std::make_unique<SceneAssembly>(world, *two.scene, two.record->scopes, loadAssets,
-                                                       false, keepComponents);
+                                                       nullptr, keepComponents);
         for (const RenderTextureDecl& t : two.record->renderTextures)
             two.assembly->DeclareRenderTexture(t);
         for (const auto& [key, value] : two.record->sections)
@@ -398,7 +405,7 @@ struct SceneBuilder::Impl {
     size_t next = 0;
     bool started = false;
     Impl(World& world, Scene& scene, std::shared_ptr<const SceneDocument> d, bool loadAssets)
-        : doc(std::move(d)), assembly(world, scene, doc->record_->scopes, loadAssets, false, false) {}
+        : doc(std::move(d)), assembly(world, scene, doc->record_->scopes, loadAssets, nullptr, false) {}
 };
 
 SceneBuilder::SceneBuilder(World& world, Scene& scene, std::shared_ptr<const SceneDocument> document,

@@ -90,49 +90,34 @@ enum class Known : std::uint8_t {
     Overrides,
 };
 
-const char* KeyName(Known k) {
-    switch (k) {
-        case Known::Objects:
-            return "objects";
-        case Known::RenderTextures:
-            return "renderTextures";
-        case Known::Schema:
-            return "$schema";
-        case Known::Name:
-            return "name";
-        case Known::Id:
-            return "id";
-        case Known::Tag:
-            return "tag";
-        case Known::Layer:
-            return "layer";
-        case Known::Active:
-            return "active";
-        case Known::Position:
-            return "position";
-        case Known::Rotation:
-            return "rotation";
-        case Known::Scale:
-            return "scale";
-        case Known::Components:
-            return "components";
-        case Known::Children:
-            return "children";
-        case Known::Part:
-            return "part";
-        case Known::Overrides:
-            return "overrides";
-        default:
-            return "";
-    }
+constexpr std::pair<Known, std::string_view> kKeyNames[] = {
+    {Known::Objects, "objects"},
+    {Known::RenderTextures, "renderTextures"},
+    {Known::Schema, "$schema"},
+    {Known::Name, "name"},
+    {Known::Id, "id"},
+    {Known::Tag, "tag"},
+    {Known::Layer, "layer"},
+    {Known::Active, "active"},
+    {Known::Position, "position"},
+    {Known::Rotation, "rotation"},
+    {Known::Scale, "scale"},
+    {Known::Components, "components"},
+    {Known::Children, "children"},
+    {Known::Part, "part"},
+    {Known::Overrides, "overrides"},
+};
+
+std::string_view KeyName(Known k) {
+    for (auto& [key, name] : kKeyNames)
+        if (key == k) return name;
+    return {};
 }
 
+// A scene object's key; None for any other.
 Known ObjectKey(std::string_view k) {
-    static constexpr Known kKeys[] = {Known::Name,       Known::Id,       Known::Tag,      Known::Layer,
-                                      Known::Active,     Known::Position, Known::Rotation, Known::Scale,
-                                      Known::Components, Known::Children, Known::Part,     Known::Overrides};
-    for (Known key : kKeys)
-        if (k == KeyName(key)) return key;
+    for (auto& [key, name] : kKeyNames)
+        if (key >= Known::Name && name == k) return key;
     return Known::None;
 }
 
@@ -249,7 +234,12 @@ void SortFields(std::vector<FieldValue>& fields) {
 class Reader final : public JsonPath::Origin {
 public:
     explicit Reader(const ReadSetup& setup)
-        : setup_(setup), file_(setup.file), sink_(setup.sink), scopes_(setup.scopes), parts_(setup.parts) {
+        : setup_(setup),
+          file_(setup.file),
+          sink_(setup.sink),
+          scopes_(setup.scopes),
+          parts_(setup.parts),
+          ids_(setup.ids ? *setup.ids : ownIds_) {
         frames_.push_back({Kind::Document});
     }
 
@@ -1183,7 +1173,8 @@ private:
     std::set<std::string> rootSeen_;
 
     std::vector<ObjectSite> sites_;
-    std::unordered_map<std::string, std::int32_t> ids_;  // the first object of each id
+    IdTable ownIds_;
+    IdTable& ids_;  // the first object of each id
     std::vector<std::pair<std::int32_t, std::string>> dups_;
     std::map<std::string, std::pair<int, int>> textures_;
     std::vector<Pending> pending_;

@@ -47,6 +47,9 @@ struct Scope {
     std::int32_t anchor = -1;
 };
 using Scopes = std::vector<Scope>;
+/// Ids of a scene and its parts' objects (prefixed), each to the first object with it in the
+/// order objects begin.
+using IdTable = std::unordered_map<std::string, std::int32_t>;
 
 struct FieldValue {
     const FieldInfo* field = nullptr;
@@ -166,6 +169,7 @@ struct ReadSetup {
     bool isPart = false;
     bool exact = false;              // the JSON library's reader instead of the fast one
     std::set<std::string> sections;  // top-level keys other modules read
+    IdTable* ids = nullptr;  // where the ids go (the builder's, to resolve references); else the reader's own
 };
 
 /// Reads a scene or part file's text into `setup.sink`; on Done, `errors` holds what reading
