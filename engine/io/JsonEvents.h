@@ -181,6 +181,14 @@ private:
             while (p_ != end_ && Digit(*p_))
                 ++p_;
         }
+        if (integer && p_ - start - (negative ? 1 : 0) <= 18) {
+            // Up to 18 digits cannot overflow: the common case, without a conversion call.
+            std::uint64_t v = 0;
+            for (const char* d = start + (negative ? 1 : 0); d != p_; ++d)
+                v = v * 10 + static_cast<std::uint64_t>(*d - '0');
+            const bool go = negative ? h_.Integer(-static_cast<std::int64_t>(v)) : h_.Unsigned(v);
+            return go ? JsonRead::Done : JsonRead::Stopped;
+        }
         if (integer) {
             // An integer beyond 64 bits is a floating number, as the JSON library has it.
             if (negative) {
