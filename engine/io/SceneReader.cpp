@@ -299,19 +299,30 @@ public:
         }
     }
 
-    bool StartObject() {
-        Frame& f = frames_.back();
+    // A container opened inside a value being captured or skipped; false for any other place.
+    bool InsideValue(Frame& f, Shape shape) {
         switch (f.kind) {
+            case Kind::Vector:
+                Spill();
+                [[fallthrough]];
             case Kind::Capture:
-                capture_.StartObject();
+                if (shape == Shape::Object)
+                    capture_.StartObject();
+                else
+                    capture_.StartArray();
                 return true;
             case Kind::Skip:
                 ++f.count;
                 return true;
-            case Kind::Vector:
-                Spill();
-                capture_.StartObject();
-                return true;
+            default:
+                return false;
+        }
+    }
+
+    bool StartObject() {
+        Frame& f = frames_.back();
+        if (InsideValue(f, Shape::Object)) return true;
+        switch (f.kind) {
             case Kind::Document:
                 frames_.push_back({Kind::Root});
                 return true;
@@ -336,17 +347,8 @@ public:
 
     bool StartArray() {
         Frame& f = frames_.back();
+        if (InsideValue(f, Shape::Array)) return true;
         switch (f.kind) {
-            case Kind::Capture:
-                capture_.StartArray();
-                return true;
-            case Kind::Skip:
-                ++f.count;
-                return true;
-            case Kind::Vector:
-                Spill();
-                capture_.StartArray();
-                return true;
             case Kind::Root:
                 if (f.key == Known::Objects) {
                     frames_.push_back({Kind::ObjectList, Known::None, 0, -1});
