@@ -244,10 +244,24 @@ struct Codec<glm::vec<N, float, glm::defaultp>> {
         if (!ok)
             return ctx.Fail(path, "expected an array of " + std::to_string(N) + " numbers, got " + j.dump());
         V out(1.f);
-        size_t failures = ctx.errors.size();
+        bool fits = true;
+        for (glm::length_t i = 0; i < static_cast<glm::length_t>(j.size()) && fits; ++i) {
+            const Json& e = j[static_cast<size_t>(i)];
+            std::optional<float> f = e.is_number_unsigned()  ? NumberAs<float>(e.get<unsigned long long>())
+                                     : e.is_number_integer() ? NumberAs<float>(e.get<long long>())
+                                                             : NumberAs<float>(e.get<double>());
+            if (f)
+                out[i] = *f;
+            else
+                fits = false;
+        }
+        if (fits) {
+            v = out;
+            return;
+        }
+        // An element a float cannot hold: its codec says which, with the element's path.
         for (glm::length_t i = 0; i < static_cast<glm::length_t>(j.size()); ++i)
             Codec<float>::Read(j[i], out[i], ctx, path.Index(i));
-        if (ctx.errors.size() == failures) v = out;
     }
     static Json Write(const V& v) {
         Json a = Json::array();
@@ -269,7 +283,7 @@ struct Codec<E> {
     static void Read(const Json& j, E& v, ReadContext& ctx, const JsonPath& path) {
         if (j.is_string()) {
             for (auto& [name, value] : EnumNames<E>::values)
-                if (j.get<std::string>() == name) {
+                if (j.get_ref<const std::string&>() == name) {
                     v = value;
                     return;
                 }
