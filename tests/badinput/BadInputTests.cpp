@@ -141,6 +141,22 @@ const Case kCases[] = {
      {{"scenes/Demo.json: ", "audio clip 'sounds/rain.ogg': not a readable Ogg Vorbis file"}},
      Outcome::Refuses},
 
+    // A part a scene places.
+    {"ScenePartMissing",
+     [](const GameFolder& f) { f.Remove("assets/scenes/parts/TouchControls.json"); },
+     {"--scene", "Playground"},
+     {{"scenes/Playground.json: objects[",
+       "].part: cannot read part 'scenes/parts/TouchControls.json': not found"}},
+     Outcome::Refuses},
+    {"ScenePartTruncated",
+     [](const GameFolder& f) {
+         f.Write("assets/scenes/parts/TouchControls.json", Half(f, "assets/scenes/parts/TouchControls.json"));
+     },
+     {"--scene", "SequencePlayground"},
+     {{"scenes/parts/TouchControls.json: line ", "malformed JSON",
+       "(in instance 'touch' at scenes/SequencePlayground.json: objects["}},
+     Outcome::Refuses},
+
     // Language files.
     {"LanguageFileTruncated",
      [](const GameFolder& f) {
