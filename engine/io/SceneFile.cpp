@@ -148,18 +148,24 @@ public:
             order_.resize(ctx_.deferred.size());
             for (size_t i = 0; i < order_.size(); ++i)
                 order_[i] = static_cast<std::uint32_t>(i);
+            ctx_.deferredPlaces.resize(ctx_.deferred.size(), 0);  // a call pushed without Defer
             auto at = [&](std::uint32_t i) { return Key(ctx_.deferredPlaces[i]); };
             if (!std::is_sorted(order_.begin(), order_.end(), [&](auto a, auto b) { return at(a) < at(b); }))
                 std::stable_sort(order_.begin(), order_.end(), [&](auto a, auto b) { return at(a) < at(b); });
         }
-        while (next_ < order_.size()) {
-            const std::uint32_t i = order_[next_++];
-            ctx_.place = ctx_.deferredPlaces[i];
-            auto fn = std::move(ctx_.deferred[i]);
-            fn();
-            if (outOfTime()) return false;
+        for (;;) {
+            while (next_ < order_.size()) {
+                const std::uint32_t i = order_[next_++];
+                ctx_.place = i < ctx_.deferredPlaces.size() ? ctx_.deferredPlaces[i] : 0;
+                auto fn = std::move(ctx_.deferred[i]);
+                fn();
+                if (outOfTime()) return false;
+            }
+            // Work a deferred call deferred in turn runs after it, in the order it came.
+            if (order_.size() == ctx_.deferred.size()) return true;
+            for (size_t i = order_.size(); i < ctx_.deferred.size(); ++i)
+                order_.push_back(static_cast<std::uint32_t>(i));
         }
-        return true;
     }
 
     /// What building found: the fields' errors in object order, then the references'.
