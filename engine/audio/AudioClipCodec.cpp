@@ -20,7 +20,7 @@ void PreloadClip(const std::string& value) {
 const bool kPreloadsClips = (AddScenePreloader("audio clips", PreloadClip), true);
 }  // namespace
 
-void Codec<AudioClipPtr>::Read(const Json& j, AudioClipPtr& v, ReadContext& ctx, const std::string& path) {
+void Codec<AudioClipPtr>::Read(const Json& j, AudioClipPtr& v, ReadContext& ctx, const JsonPath& path) {
     if (j.is_null()) {
         v = nullptr;
         return;

@@ -183,9 +183,13 @@ std::vector<const ClassInfo*> Registry::All() {
 
 std::unique_ptr<Component> Registry::Create(std::string_view name) {
     const ClassInfo* info = Find(name);
-    if (!info || !info->create) return nullptr;
-    auto c = info->create();
-    c->class_ = info;
+    return info ? Create(*info) : nullptr;
+}
+
+std::unique_ptr<Component> Registry::Create(const ClassInfo& info) {
+    if (!info.create) return nullptr;
+    auto c = info.create();
+    c->class_ = &info;
     return c;
 }
 

@@ -47,9 +47,11 @@ enum class ArgKind { None, String, Int, Float, Bool };
 struct FieldInfo {
     std::string name;
     std::vector<std::string> formerNames;
-    std::function<void(Component&, const Json&, ReadContext&, const std::string&)> read;
+    std::function<void(Component&, const Json&, ReadContext&, const JsonPath&)> read;
     std::function<Json(const Component&)> write;
     Json defaultValue;
+    /// The JSON Schema of the values `read` takes (Codec<T>::Schema), for `brevmoor schema`.
+    std::function<Json()> schema;
 };
 
 struct MethodInfo {
@@ -218,13 +220,14 @@ private:
     FieldOptions Add(std::vector<FieldInfo>& list, std::string name, M B::*member) {
         FieldInfo f;
         f.name = std::move(name);
-        f.read = [member](Component& c, const Json& j, ReadContext& ctx, const std::string& path) {
+        f.read = [member](Component& c, const Json& j, ReadContext& ctx, const JsonPath& path) {
             Codec<M>::Read(j, static_cast<T&>(c).*member, ctx, path);
         };
         f.write = [member](const Component& c) -> Json {
             return Codec<M>::Write(static_cast<const T&>(c).*member);
         };
         if (prototype_) f.defaultValue = Codec<M>::Write(prototype_->*member);
+        f.schema = [] { return SchemaOf<M>(); };
         list.push_back(std::move(f));
         return FieldOptions(list, list.size() - 1);
     }
@@ -281,6 +284,8 @@ public:
     static std::vector<const ClassInfo*> All();
     /// A new component of the named class, or nullptr.
     static std::unique_ptr<Component> Create(std::string_view name);
+    /// A new component of a registered class, or nullptr for one that cannot be made.
+    static std::unique_ptr<Component> Create(const ClassInfo& info);
     /// Calls a registered method by name; false when the class has no such method. An argument
     /// that does not suit the method is an error line naming the method and the argument.
     static bool Call(Component& c, std::string_view method, const CallArg& arg);

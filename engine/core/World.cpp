@@ -363,7 +363,7 @@ SceneObject& World::CreateObject(std::string name, Transform* parent) {
     Scene& scene = parent ? parent->object().scene() : *active_;
     SceneObject& o = CreateObjectIn(scene, std::move(name));
     if (parent) {
-        std::erase(scene.roots_, &o);
+        scene.roots_.pop_back();  // CreateObjectIn put it last among the roots
         o.transform_.parent_ = &parent->object();
         parent->children_.push_back(&o);
     }

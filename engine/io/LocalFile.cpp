@@ -75,6 +75,8 @@ LocalFile::ReadResult LocalFile::Read(const std::string& path, std::size_t maxBy
     if (regular && static_cast<unsigned long long>(st.st_size) > maxBytes)
         return fail(Problem::TooLarge, TooLarge(static_cast<unsigned long long>(st.st_size), maxBytes));
     std::string text;
+    // The file's size up front: a string that grows copies a big scene over and over.
+    if (regular) text.reserve(static_cast<std::size_t>(st.st_size));
     std::vector<char> buffer(64 * 1024);
     for (;;) {
         ssize_t n = ::read(fd.fd, buffer.data(), buffer.size());

@@ -10,10 +10,11 @@
 
 template <>
 struct Engine::Codec<Meta::Ads::SecretText> {
-    static void Read(const Json& j, Meta::Ads::SecretText& v, ReadContext& ctx, const std::string& path) {
+    static void Read(const Json& j, Meta::Ads::SecretText& v, ReadContext& ctx, const JsonPath& path) {
         Codec<std::string>::Read(j, v.value, ctx, path);
     }
     static Json Write(const Meta::Ads::SecretText& v) { return v.value.empty() ? "" : "<hidden>"; }
+    static Json Schema() { return Codec<std::string>::Schema(); }
 };
 
 namespace Meta::Ads {
