@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/io/AssetFolder.h"
+#include "engine/files/AssetFolder.h"
 
 namespace IoTest {
 

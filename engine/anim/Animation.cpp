@@ -296,5 +296,3 @@ void Animation::Describe(ClassBuilder<Animation>& c) {
 }
 
 }  // namespace Engine
-
-BREVMOOR_COMPONENT(Engine::Animation);

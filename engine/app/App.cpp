@@ -12,13 +12,13 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/files/Preferences.h"
 #include "engine/input/Input.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/Preferences.h"
 #include "engine/render/RenderScale.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/ShaderCache.h"
+#include "engine/render/backend/RenderSystem.h"
+#include "engine/render/backend/Renderer.h"
+#include "engine/render/backend/ShaderCache.h"
 #include "engine/ui/TextMeasure.h"
 
 namespace Engine {

@@ -9,8 +9,8 @@
 #include <mutex>
 
 #include "engine/core/Log.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/FileLimits.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/files/FileLimits.h"
 
 #include <vorbis/vorbisfile.h>
 

@@ -3,22 +3,9 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/SceneFile.h"
+#include "engine/files/AssetFolder.h"
 
 namespace Engine {
-
-namespace {
-// A background load decodes its scene's clips on the worker that parsed it: one Ogg clip takes
-// longer than a frame's whole share of the build.
-void PreloadClip(const std::string& value) {
-    // A clip path has a name before its extension: ".ogg" alone is some other string.
-    if (value.size() <= 4 || !(value.ends_with(".ogg") || value.ends_with(".wav"))) return;
-    std::string ignored;  // the build reports what does not load
-    AudioClip::Load(value, &ignored);
-}
-const bool kPreloadsClips = (AddScenePreloader("audio clips", PreloadClip), true);
-}  // namespace
 
 void Codec<AudioClipPtr>::Read(const Json& j, AudioClipPtr& v, ReadContext& ctx, const JsonPath& path) {
     if (j.is_null()) {

@@ -1,9 +1,9 @@
 #include "engine/core/Component.h"
 
-#include "engine/async/RoutineScheduler.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
+#include "engine/core/async/RoutineScheduler.h"
 
 namespace Engine {
 

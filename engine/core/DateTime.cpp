@@ -1,4 +1,4 @@
-#include "engine/io/DateTime.h"
+#include "engine/core/DateTime.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/io/AssetFolder.h"
+#include "engine/files/AssetFolder.h"
 
 #include <sys/stat.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/io/LocalFile.h"
+#include "engine/files/LocalFile.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/io/BackgroundWorker.h"
+#include "engine/files/BackgroundWorker.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,11 +1,11 @@
-#include "engine/io/FileRequest.h"
+#include "engine/files/FileRequest.h"
 
 #include <condition_variable>
 #include <mutex>
 
-#include "engine/async/MainThreadQueue.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/BackgroundWorker.h"
+#include "engine/core/async/MainThreadQueue.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/files/BackgroundWorker.h"
 
 namespace Engine {
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/io/JsonText.h"
+#include "engine/files/JsonText.h"
 
 namespace Engine {
 

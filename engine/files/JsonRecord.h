@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "engine/core/Reflect.h"
-#include "engine/io/JsonText.h"
+#include "engine/files/JsonText.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/io/JsonText.h"
+#include "engine/files/JsonText.h"
 
 #include <cstdio>
 #include <set>

@@ -1,4 +1,4 @@
-#include "engine/io/LocalFile.h"
+#include "engine/files/LocalFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "engine/io/Preferences.h"
+#include "engine/files/Preferences.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
-#include "engine/io/LocalFile.h"
+#include "engine/files/LocalFile.h"
 
 namespace Engine {
 namespace fs = std::filesystem;

@@ -1,11 +1,11 @@
-#include "engine/io/InputScript.h"
+#include "engine/input/InputScript.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/io/LocalFile.h"
+#include "engine/files/LocalFile.h"
 
 namespace Engine {
 

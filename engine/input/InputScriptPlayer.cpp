@@ -1,4 +1,4 @@
-#include "engine/io/InputScriptPlayer.h"
+#include "engine/input/InputScriptPlayer.h"
 
 #include <mutex>
 

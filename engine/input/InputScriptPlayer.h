@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "engine/io/InputScript.h"
+#include "engine/input/InputScript.h"
 
 namespace Engine {
 

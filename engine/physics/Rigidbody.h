@@ -7,7 +7,7 @@
 
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/backend/PhysicsWorld.h"
 
 namespace Engine {
 

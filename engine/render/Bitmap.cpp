@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/io/LocalFile.h"
+#include "engine/files/LocalFile.h"
 
 namespace Engine {
 

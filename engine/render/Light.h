@@ -5,7 +5,7 @@
 // it, directional first, then the nearest.
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/backend/Renderer.h"
 
 namespace Engine {
 

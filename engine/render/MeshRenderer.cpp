@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/io/AssetFolder.h"
+#include "engine/files/AssetFolder.h"
 #include "engine/render/RenderCodecs.h"
 
 namespace Engine {
@@ -42,5 +42,3 @@ void MeshRenderer::Describe(ClassBuilder<MeshRenderer>& c) {
 }
 
 }  // namespace Engine
-
-BREVMOOR_COMPONENT(Engine::MeshRenderer);

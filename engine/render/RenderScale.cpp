@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/io/Preferences.h"
+#include "engine/files/Preferences.h"
 
 namespace Engine {
 

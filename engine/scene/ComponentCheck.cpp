@@ -1,4 +1,4 @@
-#include "engine/io/ComponentCheck.h"
+#include "engine/scene/ComponentCheck.h"
 
 #include <map>
 #include <mutex>

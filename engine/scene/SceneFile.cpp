@@ -1,4 +1,4 @@
-#include "engine/io/SceneFile.h"
+#include "engine/scene/SceneFile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,11 +12,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/ComponentCheck.h"
-#include "engine/io/FileLimits.h"
-#include "engine/io/JsonText.h"
-#include "engine/io/SceneReader.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/files/FileLimits.h"
+#include "engine/files/JsonText.h"
+#include "engine/scene/ComponentCheck.h"
+#include "engine/scene/SceneReader.h"
 
 namespace Engine {
 

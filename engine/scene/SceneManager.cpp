@@ -1,4 +1,4 @@
-#include "engine/io/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 
 #include <malloc.h>
 
@@ -12,11 +12,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/BackgroundWorker.h"
-#include "engine/io/FileLimits.h"
-#include "engine/io/JsonText.h"
-#include "engine/io/SceneFile.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/files/BackgroundWorker.h"
+#include "engine/files/FileLimits.h"
+#include "engine/files/JsonText.h"
+#include "engine/scene/SceneFile.h"
 
 namespace Engine {
 

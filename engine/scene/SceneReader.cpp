@@ -1,4 +1,4 @@
-#include "engine/io/SceneReader.h"
+#include "engine/scene/SceneReader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,8 +7,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
-#include "engine/io/JsonEvents.h"
-#include "engine/io/JsonText.h"
+#include "engine/files/JsonEvents.h"
+#include "engine/files/JsonText.h"
 
 namespace Engine::SceneLoad {
 

@@ -21,7 +21,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Math.h"
-#include "engine/io/SceneFile.h"
+#include "engine/scene/SceneFile.h"
 
 namespace Engine {
 

@@ -1,10 +1,10 @@
-#include "engine/io/SceneSchema.h"
+#include "engine/scene/SceneSchema.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "engine/core/Reflect.h"
-#include "engine/io/SceneFile.h"
+#include "engine/scene/SceneFile.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/io/Validate.h"
+#include "engine/scene/Validate.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -7,11 +7,11 @@
 #include <set>
 
 #include "engine/core/Log.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/FileLimits.h"
-#include "engine/io/JsonText.h"
-#include "engine/io/LocalFile.h"
-#include "engine/io/SceneFile.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/files/FileLimits.h"
+#include "engine/files/JsonText.h"
+#include "engine/files/LocalFile.h"
+#include "engine/scene/SceneFile.h"
 
 namespace Engine {
 namespace fs = std::filesystem;

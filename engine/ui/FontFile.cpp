@@ -3,8 +3,8 @@
 #include <SDL2/SDL_ttf.h>
 #include <sys/stat.h>
 
-#include "engine/io/AssetFolder.h"
-#include "engine/io/FileLimits.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/files/FileLimits.h"
 
 namespace Engine {
 

@@ -139,5 +139,3 @@ Engine::Routine AmbientSoundController::FadeOutAndStop() {
 }
 
 }  // namespace Brevmoor::Audio
-
-BREVMOOR_COMPONENT(Brevmoor::Audio::AmbientSoundController);

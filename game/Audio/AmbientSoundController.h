@@ -2,11 +2,11 @@
 // Wind and rain loops for the whole run: one pair of volumes outdoors, a quieter pair indoors,
 // faded between when the player crosses an IndoorZone. Lives on a persistent object; a second
 // controller made by a later scene removes its own object.
-#include "engine/async/Routine.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 #include "engine/core/LiveInstance.h"
 #include "engine/core/Ref.h"
+#include "engine/core/async/Routine.h"
 
 namespace Engine {
 template <class T>

@@ -91,5 +91,3 @@ void DoorOpening::ApplyDoorState(bool opened, bool playAnimation) {
 }
 
 }  // namespace Brevmoor::Environment
-
-BREVMOOR_COMPONENT(Brevmoor::Environment::DoorOpening);

@@ -96,5 +96,3 @@ void DoorOpeningInterior::ApplyDoorState(bool opened, bool playAnimation) {
 }
 
 }  // namespace Brevmoor::Environment
-
-BREVMOOR_COMPONENT(Brevmoor::Environment::DoorOpeningInterior);

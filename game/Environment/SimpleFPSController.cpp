@@ -146,5 +146,3 @@ void SimpleFPSController::UpdateCursorLock() {
         return;
     }
 }
-
-BREVMOOR_COMPONENT(SimpleFPSController);

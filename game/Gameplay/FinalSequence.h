@@ -7,9 +7,9 @@
 // switched on (the hide sequence does so).
 #include <vector>
 
-#include "engine/async/Routine.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/async/Routine.h"
 
 namespace Engine {
 template <class T>

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/audio/Audio.h"
-#include "engine/io/Preferences.h"
+#include "engine/files/Preferences.h"
 
 namespace Brevmoor::Gameplay {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/async/Routine.h"
 #include "engine/core/Component.h"
+#include "engine/core/DateTime.h"
 #include "engine/core/Ref.h"
-#include "engine/io/DateTime.h"
+#include "engine/core/async/Routine.h"
 
 namespace Engine {
 template <class T>

@@ -1,23 +1,18 @@
 // What `brevmoor validate` checks of a Bootstrapper beyond its field types: the first scene it
 // opens must be in the scene list, or the boot stops with "No scene at index" at run time.
-#include "engine/io/ComponentCheck.h"
+#include "engine/scene/ComponentCheck.h"
 #include "game/Infrastructure/Bootstrapper.h"
 
 namespace Infrastructure {
 
-namespace {
-
-[[maybe_unused]] const bool kChecked =
-    Engine::ComponentCheck::Register<Bootstrapper>([](const Bootstrapper& b, Engine::ComponentCheck& check) {
-        int index = b._sceneBuildIndexToLoad;
-        const auto* list = check.sceneList();
-        if (index < 0 || (list && index >= static_cast<int>(list->size())))
-            check.Fail("_sceneBuildIndexToLoad",
-                       "no scene at index " + std::to_string(index) + " of the scene list" +
-                           (list ? " (" + std::to_string(list->size()) + " scenes)" : std::string()) +
-                           ", so the boot cannot open its first scene");
-    });
-
-}  // namespace
+void Bootstrapper::Check(const Bootstrapper& b, Engine::ComponentCheck& check) {
+    int index = b._sceneBuildIndexToLoad;
+    const auto* list = check.sceneList();
+    if (index < 0 || (list && index >= static_cast<int>(list->size())))
+        check.Fail("_sceneBuildIndexToLoad",
+                   "no scene at index " + std::to_string(index) + " of the scene list" +
+                       (list ? " (" + std::to_string(list->size()) + " scenes)" : std::string()) +
+                       ", so the boot cannot open its first scene");
+}
 
 }  // namespace Infrastructure

@@ -54,5 +54,3 @@ void AndroidLocalizationTest::ForceRestoreLanguage() {
 }
 
 }  // namespace Brevmoor::Localization
-
-BREVMOOR_COMPONENT(Brevmoor::Localization::AndroidLocalizationTest);

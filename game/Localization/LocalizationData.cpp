@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "engine/io/JsonText.h"
+#include "engine/files/JsonText.h"
 
 namespace Brevmoor::Localization {
 

@@ -93,5 +93,3 @@ void MobileFirstPersonController::onPhysicsStep() {
 }
 
 }  // namespace Brevmoor::Player
-
-BREVMOOR_COMPONENT(Brevmoor::Player::MobileFirstPersonController);

@@ -60,5 +60,3 @@ Engine::Routine IntroSequence::PlayIntroSequence() {
 }
 
 }  // namespace Brevmoor::UI
-
-BREVMOOR_COMPONENT(Brevmoor::UI::IntroSequence);

@@ -5,9 +5,9 @@
 // load, from its first frame; it leaves the player controls alone.
 #include <vector>
 
-#include "engine/async/Routine.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/async/Routine.h"
 
 namespace Engine {
 template <class T>

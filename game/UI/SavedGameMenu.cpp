@@ -51,5 +51,3 @@ void SavedGameMenu::Continue() {
 }
 
 }  // namespace Brevmoor::UI
-
-BREVMOOR_COMPONENT(Brevmoor::UI::SavedGameMenu);

@@ -104,5 +104,3 @@ void SettingsPanel::ShowValues() {
 }
 
 }  // namespace Brevmoor::UI
-
-BREVMOOR_COMPONENT(Brevmoor::UI::SettingsPanel);

@@ -45,5 +45,3 @@ void SwipeMoveController::onPointerRelease(const Engine::PointerEventData&) {
 }
 
 }  // namespace Brevmoor::UI
-
-BREVMOOR_COMPONENT(Brevmoor::UI::SwipeMoveController);

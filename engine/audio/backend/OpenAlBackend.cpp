@@ -1,4 +1,4 @@
-#include "engine/audio/OpenAlBackend.h"
+#include "engine/audio/backend/OpenAlBackend.h"
 
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>

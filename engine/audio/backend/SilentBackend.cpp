@@ -1,4 +1,4 @@
-#include "engine/audio/SilentBackend.h"
+#include "engine/audio/backend/SilentBackend.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "engine/async/AsyncScheduler.h"
+#include "engine/core/async/AsyncScheduler.h"
 
 #include <atomic>
 

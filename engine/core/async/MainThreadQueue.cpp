@@ -1,4 +1,4 @@
-#include "engine/async/MainThreadQueue.h"
+#include "engine/core/async/MainThreadQueue.h"
 
 #include "engine/core/World.h"
 

@@ -1,4 +1,4 @@
-#include "engine/async/RoutineScheduler.h"
+#include "engine/core/async/RoutineScheduler.h"
 
 #include <algorithm>
 #include <string>

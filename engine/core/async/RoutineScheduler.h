@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/async/Routine.h"
 #include "engine/core/SlotMap.h"
+#include "engine/core/async/Routine.h"
 
 namespace Engine {
 
@@ -54,7 +54,6 @@ private:
                                  // order; finished ones removed lazily
     std::vector<Handle> ready_;  // waiters whose Routine ended
     bool holes_ = false;
-    bool updating_ = false;
 };
 
 }  // namespace Engine

@@ -1,9 +1,9 @@
-#include "engine/async/Task.h"
+#include "engine/core/async/Task.h"
 
-#include "engine/async/AsyncScheduler.h"
-#include "engine/async/MainThreadQueue.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/core/async/AsyncScheduler.h"
+#include "engine/core/async/MainThreadQueue.h"
 
 namespace Engine {
 namespace detail {

@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/async/Cancellation.h"
-#include "engine/async/MainThreadQueue.h"
-#include "engine/async/Routine.h"
+#include "engine/core/async/Cancellation.h"
+#include "engine/core/async/MainThreadQueue.h"
+#include "engine/core/async/Routine.h"
 
 namespace Engine {
 
@@ -246,4 +246,4 @@ Task<bool> WaitWithTimeout(Task<T> task, float seconds);
 
 }  // namespace Engine
 
-#include "engine/async/TaskInl.h"
+#include "engine/core/async/TaskInl.h"

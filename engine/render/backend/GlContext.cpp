@@ -1,4 +1,4 @@
-#include "engine/render/GlContext.h"
+#include "engine/render/backend/GlContext.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>

@@ -1,8 +1,8 @@
-#include "engine/render/GlShader.h"
+#include "engine/render/backend/GlShader.h"
 
 #include <vector>
 
-#include "engine/render/ShaderCache.h"
+#include "engine/render/backend/ShaderCache.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/render/RenderSystem.h"
+#include "engine/render/backend/RenderSystem.h"
 
 #include <algorithm>
 #include <filesystem>

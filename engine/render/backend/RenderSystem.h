@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/core/World.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/UiPainter.h"
+#include "engine/render/backend/Renderer.h"
+#include "engine/render/backend/UiPainter.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/render/Renderer.h"
+#include "engine/render/backend/Renderer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,9 +15,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/render/Bitmap.h"
-#include "engine/render/GlShader.h"
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/backend/GlShader.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/render/ShaderCache.h"
+#include "engine/render/backend/ShaderCache.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/io/LocalFile.h"
+#include "engine/files/LocalFile.h"
 
 namespace Engine {
 

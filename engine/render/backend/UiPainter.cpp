@@ -1,14 +1,14 @@
-#include "engine/render/UiPainter.h"
+#include "engine/render/backend/UiPainter.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/io/AssetFolder.h"
+#include "engine/files/AssetFolder.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/backend/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/FadeGroup.h"

@@ -11,7 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Screen.h"
-#include "tests/engine/io/TempAssets.h"
+#include "tests/TempAssets.h"
 
 namespace Engine {
 namespace {

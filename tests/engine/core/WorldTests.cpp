@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "Recorder.h"
-#include "engine/async/MainThreadQueue.h"
-#include "engine/async/RoutineScheduler.h"
 #include "engine/core/LiveInstance.h"
+#include "engine/core/async/MainThreadQueue.h"
+#include "engine/core/async/RoutineScheduler.h"
 
 using namespace Engine;
 using namespace EngineTest;

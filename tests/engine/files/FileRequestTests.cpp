@@ -1,10 +1,10 @@
-#include "engine/io/FileRequest.h"
+#include "engine/files/FileRequest.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/core/World.h"
-#include "engine/io/AssetFolder.h"
-#include "tests/engine/io/TempAssets.h"
+#include "engine/files/AssetFolder.h"
+#include "tests/TempAssets.h"
 
 using namespace Engine;
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/DateTime.h"
 #include "engine/core/Log.h"
-#include "engine/io/DateTime.h"
-#include "engine/io/JsonRecord.h"
-#include "engine/io/JsonText.h"
+#include "engine/files/JsonRecord.h"
+#include "engine/files/JsonText.h"
 
 using namespace Engine;
 
@@ -121,6 +121,6 @@ TEST(DateTime, AddSecondsCarriesAcrossDaysMonthsYearsAndLeapDays) {
 
 TEST(StackTrace, NamesTheCallingFunction) {
     std::string trace = Log::StackTrace();
-    EXPECT_NE(trace.find("test_engine_io"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("test_engine_files"), std::string::npos) << trace;
     EXPECT_GT(std::count(trace.begin(), trace.end(), '\n'), 2);
 }

@@ -1,13 +1,13 @@
 // The fast event reader against the JSON library's own: the same events for what it reads, and a
 // refusal (never another reading) for what it leaves to the exact one or what is not JSON.
-#include "engine/io/JsonEvents.h"
+#include "engine/files/JsonEvents.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/engine/io/JsonEventLog.h"
+#include "tests/engine/files/JsonEventLog.h"
 
 namespace {
 

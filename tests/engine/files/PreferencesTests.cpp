@@ -1,4 +1,4 @@
-#include "engine/io/Preferences.h"
+#include "engine/files/Preferences.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
-#include "tests/engine/io/TempAssets.h"
+#include "tests/TempAssets.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;

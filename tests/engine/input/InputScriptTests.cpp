@@ -1,4 +1,4 @@
-#include "engine/io/InputScript.h"
+#include "engine/input/InputScript.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/io/InputScriptPlayer.h"
-#include "tests/engine/io/TempAssets.h"
-#include "tests/engine/io/TestComponents.h"
+#include "engine/input/InputScriptPlayer.h"
+#include "tests/TempAssets.h"
+#include "tests/engine/scene/TestComponents.h"
 
 using namespace Engine;
 

@@ -1,4 +1,4 @@
-#include "engine/io/SceneFile.h"
+#include "engine/scene/SceneFile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "tests/engine/io/TestComponents.h"
+#include "tests/engine/scene/TestComponents.h"
 
 using namespace Engine;
 using IoTest::Recorder;

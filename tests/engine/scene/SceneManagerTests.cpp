@@ -1,11 +1,11 @@
-#include "engine/io/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "tests/engine/io/TempAssets.h"
-#include "tests/engine/io/TestComponents.h"
+#include "tests/TempAssets.h"
+#include "tests/engine/scene/TestComponents.h"
 
 using namespace Engine;
 using IoTest::Journal;

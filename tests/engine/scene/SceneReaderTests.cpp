@@ -9,9 +9,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/io/SceneFile.h"
-#include "tests/engine/io/TempAssets.h"
-#include "tests/engine/io/TestComponents.h"
+#include "engine/scene/SceneFile.h"
+#include "tests/TempAssets.h"
+#include "tests/engine/scene/TestComponents.h"
 
 using namespace Engine;
 using IoTest::Recorder;

@@ -1,10 +1,10 @@
-#include "engine/io/SceneSchema.h"
+#include "engine/scene/SceneSchema.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "tests/engine/io/TestComponents.h"
+#include "tests/engine/scene/TestComponents.h"
 
 namespace {
 

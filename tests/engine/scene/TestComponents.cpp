@@ -1,6 +1,6 @@
-#include "tests/engine/io/TestComponents.h"
+#include "tests/engine/scene/TestComponents.h"
 
-#include "engine/io/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 
 namespace IoTest {
 
@@ -19,5 +19,10 @@ void Loader::onFrame() {
 
 }  // namespace IoTest
 
-BREVMOOR_COMPONENT(IoTest::Recorder);
-BREVMOOR_COMPONENT(IoTest::Loader);
+namespace Tests {
+/// The test classes above, for scene files (the program's REGISTER list names this).
+void RegisterIoTestClasses() {
+    Engine::Registry::Add<IoTest::Recorder>();
+    Engine::Registry::Add<IoTest::Loader>();
+}
+}  // namespace Tests

@@ -1,4 +1,4 @@
-#include "engine/io/Validate.h"
+#include "engine/scene/Validate.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "engine/core/Reflect.h"
-#include "engine/io/ComponentCheck.h"
-#include "tests/engine/io/TempAssets.h"
+#include "engine/scene/ComponentCheck.h"
+#include "tests/TempAssets.h"
 
 namespace IoTest {
 
@@ -21,19 +21,10 @@ public:
 
 }  // namespace IoTest
 
-BREVMOOR_COMPONENT(IoTest::SceneOpener);
-
 namespace {
 
 using Engine::Validator;
 using IoTest::SceneOpener;
-
-[[maybe_unused]] const bool kChecked =
-    Engine::ComponentCheck::Register<SceneOpener>([](const SceneOpener& o, Engine::ComponentCheck& check) {
-        auto* list = check.sceneList();
-        if (o.scene < 0 || (list && o.scene >= static_cast<int>(list->size())))
-            check.Fail("scene", "no scene at index " + std::to_string(o.scene));
-    });
 
 std::string Opener(int scene) {
     return R"({"objects": [{"name": "Boot", "components": [{"type": "SceneOpener", "scene": )" +
@@ -156,3 +147,16 @@ TEST_F(ValidateTest, GivenFilesAreCheckedByTheirKindOnlyAndNeverBlock) {
 }
 
 }  // namespace
+
+namespace Tests {
+/// The test classes above, for scene files (the program's REGISTER list names this).
+void RegisterValidateTestClasses() {
+    Engine::Registry::Add<IoTest::SceneOpener>();
+    Engine::ComponentCheck::Register<IoTest::SceneOpener>(
+        [](const IoTest::SceneOpener& o, Engine::ComponentCheck& check) {
+            auto* list = check.sceneList();
+            if (o.scene < 0 || (list && o.scene >= static_cast<int>(list->size())))
+                check.Fail("scene", "no scene at index " + std::to_string(o.scene));
+        });
+}
+}  // namespace Tests

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/async/Routine.h"
-#include "engine/async/RoutineScheduler.h"
 #include "engine/core/World.h"
+#include "engine/core/async/Routine.h"
+#include "engine/core/async/RoutineScheduler.h"
 
 using namespace Engine;
 

@@ -2,10 +2,10 @@
 
 #include <thread>
 
-#include "engine/async/AsyncScheduler.h"
-#include "engine/async/Task.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/core/async/AsyncScheduler.h"
+#include "engine/core/async/Task.h"
 
 using namespace Engine;
 

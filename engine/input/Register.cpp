@@ -1,6 +1,7 @@
 // Input scripts' key, touch, mouse and click lines take the same path as the platform's events.
+#include "engine/Register.h"
 #include "engine/input/Input.h"
-#include "engine/io/InputScriptPlayer.h"
+#include "engine/input/InputScriptPlayer.h"
 
 namespace Engine {
 namespace {
@@ -17,7 +18,10 @@ PointerPhase ToPhase(TouchPhase p) {
     return PointerPhase::Up;
 }
 
-[[maybe_unused]] const bool connected = [] {
+}  // namespace
+
+void RegisterInput() {
+    Input::MakeWithEveryWorld();
     InputScriptPlayer::Connect(InputEventKind::Key,
                                [](const InputEvent& e) { Input::InjectKey(e.key, e.down); });
     InputScriptPlayer::Connect(InputEventKind::Touch, [](const InputEvent& e) {
@@ -28,8 +32,6 @@ PointerPhase ToPhase(TouchPhase p) {
     InputScriptPlayer::Connect(InputEventKind::Click, [](const InputEvent& e) {
         Input::InjectClick({e.x, e.y});
     });
-    return true;
-}();
+}
 
-}  // namespace
 }  // namespace Engine
