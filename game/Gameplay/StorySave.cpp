@@ -15,8 +15,7 @@
 #include "engine/render/Light.h"
 #include "game/Audio/AmbientSoundController.h"
 #include "game/Audio/LayeredSoundController.h"
-#include "game/Environment/DoorOpening.h"
-#include "game/Environment/DoorOpeningInterior.h"
+#include "game/Environment/EnvironmentDoor.h"
 #include "game/Environment/WindowOpening.h"
 #include "game/Gameplay/Checkpoint.h"
 #include "game/Gameplay/ControlSet.h"
@@ -51,16 +50,14 @@ bool TakeContinueRequest(Engine::World& world) {
 
 // The doors' states, whichever kind of door it is; nothing for another component.
 std::optional<bool> IsOpen(const Engine::Component& c) {
-    if (auto* d = dynamic_cast<const Environment::DoorOpening*>(&c)) return d->IsOpened();
-    if (auto* d = dynamic_cast<const Environment::DoorOpeningInterior*>(&c)) return d->IsOpened();
+    if (auto* d = dynamic_cast<const Environment::EnvironmentDoor*>(&c)) return d->IsOpened();
     if (auto* d = dynamic_cast<const Interaction::Door*>(&c)) return d->IsOpen();
     if (auto* d = dynamic_cast<const WindowOpening*>(&c)) return d->InOpened;
     return std::nullopt;
 }
 
 void SetOpenAtOnce(Engine::Component& c, bool open) {
-    if (auto* d = dynamic_cast<Environment::DoorOpening*>(&c)) return d->SetOpenAtOnce(open);
-    if (auto* d = dynamic_cast<Environment::DoorOpeningInterior*>(&c)) return d->SetOpenAtOnce(open);
+    if (auto* d = dynamic_cast<Environment::EnvironmentDoor*>(&c)) return d->SetOpenAtOnce(open);
     if (auto* d = dynamic_cast<Interaction::Door*>(&c)) return d->SetOpenAtOnce(open);
     if (auto* d = dynamic_cast<WindowOpening*>(&c)) return d->SetOpenAtOnce(open);
 }
