@@ -4,14 +4,13 @@
 // (BackgroundSound).
 #include "engine/async/Routine.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Ref.h"
 #include "game/Audio/BackgroundSound.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class AudioSource;
-}  // namespace Engine
+}
 
 namespace Brevmoor::Audio {
 

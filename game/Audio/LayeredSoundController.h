@@ -5,14 +5,13 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Ref.h"
 #include "game/Audio/BackgroundSound.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class AudioSource;
-}  // namespace Engine
+}
 
 namespace Brevmoor::Audio {
 

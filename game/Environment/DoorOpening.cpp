@@ -7,33 +7,11 @@
 
 namespace Brevmoor::Environment {
 
-namespace {
-EnvironmentDoor::ZoneList& Occupied() {
-    static EnvironmentDoor::ZoneList list;
-    return list;
-}
-}  // namespace
-
-DoorOpening::DoorOpening() : EnvironmentDoor(Occupied()) {}
-
 void DoorOpening::Describe(Engine::ClassBuilder<DoorOpening>& c) {
     c.Field("_isOpened", &DoorOpening::_isOpened);
     c.Field("_doorCollider", &DoorOpening::_doorCollider);
     c.Field("_interactionTrigger", &DoorOpening::_interactionTrigger);
-    c.Inherit<EnvironmentDoor>();
-    c.StateFn("CurrentNearby", [](const DoorOpening& d) { return CurrentNearby() == &d; });
-}
-
-Engine::Collider* DoorOpening::Blocker() const {
-    return _doorCollider.get();
-}
-
-Engine::Collider* DoorOpening::Zone() const {
-    return _interactionTrigger.get();
-}
-
-DoorOpening* DoorOpening::CurrentNearby() {
-    return static_cast<DoorOpening*>(Occupied().Current());
+    c.Inherit<EnvironmentDoorKind>();
 }
 
 std::string DoorOpening::MissingClipWarning(const std::string& clip) const {

@@ -9,10 +9,8 @@
 
 namespace Brevmoor::Environment {
 
-class DoorOpening : public EnvironmentDoor {
+class DoorOpening : public EnvironmentDoorKind<DoorOpening> {
 public:
-    DoorOpening();
-
     /// Whether the door is open; the scene sets the initial state.
     using EnvironmentDoor::_isOpened;
     /// The door leaf's blocking collider: enabled while closed.
@@ -20,14 +18,11 @@ public:
     /// The interaction zone; made a trigger volume at creation.
     Engine::ComponentRef<Engine::Collider> _interactionTrigger;
 
-    /// The door whose zone holds the player (the last one entered), or nullptr.
-    static DoorOpening* CurrentNearby();
-
     static void Describe(Engine::ClassBuilder<DoorOpening>& c);
 
 private:
-    Engine::Collider* Blocker() const override;
-    Engine::Collider* Zone() const override;
+    const Engine::ComponentRef<Engine::Collider>& Blocker() const override { return _doorCollider; }
+    const Engine::ComponentRef<Engine::Collider>& Zone() const override { return _interactionTrigger; }
     std::string ClipName(bool opened) const override { return opened ? "Open" : "Close"; }
     std::string MissingClipWarning(const std::string& clip) const override;
 };

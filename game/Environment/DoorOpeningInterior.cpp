@@ -7,35 +7,13 @@
 
 namespace Brevmoor::Environment {
 
-namespace {
-EnvironmentDoor::ZoneList& Occupied() {
-    static EnvironmentDoor::ZoneList list;
-    return list;
-}
-}  // namespace
-
-DoorOpeningInterior::DoorOpeningInterior() : EnvironmentDoor(Occupied()) {}
-
 void DoorOpeningInterior::Describe(Engine::ClassBuilder<DoorOpeningInterior>& c) {
     c.Field("_openClip", &DoorOpeningInterior::_openClip).Former("openClip");
     c.Field("_closeClip", &DoorOpeningInterior::_closeClip).Former("closeClip");
     c.Field("doorCollider", &DoorOpeningInterior::doorCollider);
     c.Field("interactionTrigger", &DoorOpeningInterior::interactionTrigger);
-    c.Inherit<EnvironmentDoor>();
+    c.Inherit<EnvironmentDoorKind>();
     c.State("_isOpened", &DoorOpeningInterior::_isOpened);
-    c.StateFn("CurrentNearby", [](const DoorOpeningInterior& d) { return CurrentNearby() == &d; });
-}
-
-Engine::Collider* DoorOpeningInterior::Blocker() const {
-    return doorCollider.get();
-}
-
-Engine::Collider* DoorOpeningInterior::Zone() const {
-    return interactionTrigger.get();
-}
-
-DoorOpeningInterior* DoorOpeningInterior::CurrentNearby() {
-    return static_cast<DoorOpeningInterior*>(Occupied().Current());
 }
 
 std::string DoorOpeningInterior::MissingClipWarning(const std::string& clip) const {

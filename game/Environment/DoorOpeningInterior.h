@@ -10,10 +10,8 @@
 
 namespace Brevmoor::Environment {
 
-class DoorOpeningInterior : public EnvironmentDoor {
+class DoorOpeningInterior : public EnvironmentDoorKind<DoorOpeningInterior> {
 public:
-    DoorOpeningInterior();
-
     std::string _openClip = "OpenInteriorDoor";
     std::string _closeClip = "CloseInteriorDoor";
     /// The door leaf's blocking collider: disabled on opening, enabled on closing.
@@ -21,14 +19,11 @@ public:
     /// The interaction zone; made a trigger volume at creation.
     Engine::ComponentRef<Engine::Collider> interactionTrigger;
 
-    /// The interior door whose zone holds the player (the last one entered), or nullptr.
-    static DoorOpeningInterior* CurrentNearby();
-
     static void Describe(Engine::ClassBuilder<DoorOpeningInterior>& c);
 
 private:
-    Engine::Collider* Blocker() const override;
-    Engine::Collider* Zone() const override;
+    const Engine::ComponentRef<Engine::Collider>& Blocker() const override { return doorCollider; }
+    const Engine::ComponentRef<Engine::Collider>& Zone() const override { return interactionTrigger; }
     std::string ClipName(bool opened) const override { return opened ? _openClip : _closeClip; }
     std::string MissingClipWarning(const std::string& clip) const override;
 };

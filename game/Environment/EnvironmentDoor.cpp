@@ -27,7 +27,7 @@ EnvironmentDoor::~EnvironmentDoor() {
 
 void EnvironmentDoor::onCreated() {
     _animation = object().GetComponent<Engine::Animation>();
-    if (auto* zone = Zone()) zone->SetIsTrigger(true);
+    if (auto* zone = Zone().get()) zone->SetIsTrigger(true);
     ApplyDoorState(_isOpened, false);
 }
 
@@ -63,7 +63,7 @@ void EnvironmentDoor::SetOpenAtOnce(bool opened) {
 }
 
 void EnvironmentDoor::ApplyDoorState(bool opened, bool playAnimation) {
-    if (auto* blocker = Blocker()) blocker->SetEnabled(!opened);
+    if (auto* blocker = Blocker().get()) blocker->SetEnabled(!opened);
     Engine::Animation* animation = _animation.get();
     if (!animation || !playAnimation) return;
     const std::string clip = ClipName(opened);

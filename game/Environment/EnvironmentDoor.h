@@ -2,7 +2,8 @@
 // What the outer and the interior doors of the house share. While the player stands in a door's
 // interaction zone it is a nearby door of its kind (each kind keeps its own list, and the action
 // button asks the interior kind first); toggling plays the open or close clip and switches the
-// collider that blocks the doorway at once. Each kind names its colliders and clips itself.
+// collider that blocks the doorway at once. Each kind (EnvironmentDoorKind) names its colliders
+// and clips itself.
 #include <string>
 
 #include "engine/core/ClassBuilderFwd.h"
@@ -50,9 +51,9 @@ protected:
     explicit EnvironmentDoor(ZoneList& nearby) : nearby_(nearby) {}
 
     /// The door leaf's blocking collider: enabled while closed.
-    virtual Engine::Collider* Blocker() const = 0;
+    virtual const Engine::ComponentRef<Engine::Collider>& Blocker() const = 0;
     /// The interaction zone; made a trigger volume at creation.
-    virtual Engine::Collider* Zone() const = 0;
+    virtual const Engine::ComponentRef<Engine::Collider>& Zone() const = 0;
     virtual std::string ClipName(bool opened) const = 0;
     /// The warning for a clip the animation player does not have.
     virtual std::string MissingClipWarning(const std::string& clip) const = 0;
@@ -67,5 +68,32 @@ private:
     Engine::ComponentRef<Engine::Animation> _animation;
     bool _isPlayerInZone = false;
 };
+
+/// One kind of door, with its own list of the doors that hold the player.
+template <class Kind>
+class EnvironmentDoorKind : public EnvironmentDoor {
+public:
+    /// The door of this kind whose zone holds the player (the last one entered), or nullptr.
+    static Kind* CurrentNearby() { return static_cast<Kind*>(Nearby().Current()); }
+
+    /// EnvironmentDoor's description, and whether this door is the nearby one.
+    static void Describe(Engine::ClassBuilder<EnvironmentDoorKind>& c);
+
+protected:
+    EnvironmentDoorKind() : EnvironmentDoor(Nearby()) {}
+
+private:
+    static ZoneList& Nearby() {
+        static ZoneList list;
+        return list;
+    }
+};
+
+// Instantiated by the kinds' .cpp files, where the registry (engine/core/Reflect.h) is complete.
+template <class Kind>
+void EnvironmentDoorKind<Kind>::Describe(Engine::ClassBuilder<EnvironmentDoorKind>& c) {
+    c.template Inherit<EnvironmentDoor>();
+    c.StateFn("CurrentNearby", [](const EnvironmentDoorKind& d) { return CurrentNearby() == &d; });
+}
 
 }  // namespace Brevmoor::Environment

@@ -10,12 +10,11 @@
 // Control contract: sequences and the control enabler switch it only through its enabled flag.
 // While it is off nothing moves or turns; switched on again it goes on from the current inputs and
 // the stored pitch, and a camera turned meanwhile snaps back in its next frame.
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Ref.h"
 #include "game/Player/FirstPersonController.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class CapsuleCollider;
 class Light;
 class Rigidbody;

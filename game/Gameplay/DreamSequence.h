@@ -5,13 +5,12 @@
 // refreshes. Plays each time its object is switched on.
 #include "engine/async/Routine.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "game/Gameplay/ControlLock.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class AudioSource;
 class FadeGroup;
 class Image;

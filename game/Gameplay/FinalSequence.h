@@ -6,16 +6,15 @@
 // controls are never given back; RestartGame starts the scene over. Plays each time its object is
 // switched on (the hide sequence does so).
 #include "engine/async/Routine.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "game/Gameplay/ControlLock.h"
 #include "game/Gameplay/TextLineReel.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class FadeGroup;
-}  // namespace Engine
+}
 
 namespace Brevmoor::UI {
 class PausePanel;

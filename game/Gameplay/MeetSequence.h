@@ -4,15 +4,14 @@
 // heading is handed to the player's body, so the controller goes on from the new view. Plays each
 // time its object is switched on.
 #include "engine/async/Routine.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "game/Gameplay/ControlLock.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class FadeGroup;
-}  // namespace Engine
+}
 
 namespace Brevmoor::Gameplay {
 

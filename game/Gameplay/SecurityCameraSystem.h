@@ -9,14 +9,13 @@
 #include <vector>
 
 #include "engine/async/Routine.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/io/DateTime.h"
 #include "game/Gameplay/ControlLock.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class Camera;
 class Image;
 class RawImage;

@@ -9,14 +9,13 @@
 // switched on again it goes on from the current inputs and the stored pitch. It writes the
 // camera's local rotation only in frames with look input, so a camera turned by a sequence stays
 // turned until the player next looks around, then snaps back to the body's heading and RotationX().
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Ref.h"
 #include "game/Player/FirstPersonController.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class Rigidbody;
-}  // namespace Engine
+}
 
 namespace Brevmoor::Player {
 

@@ -6,15 +6,14 @@
 #include <vector>
 
 #include "engine/async/Routine.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "game/Gameplay/TextLineReel.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class FadeGroup;
-}  // namespace Engine
+}
 
 namespace Brevmoor::UI {
 
