@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
@@ -55,7 +57,7 @@ void ReadCurve(const Json& j, AnimationCurve& c, ReadContext& ctx, const std::st
         return ctx.Fail(kp, "expected a non-empty array of keys");
     for (size_t i = 0; i < j["keys"].size(); ++i) {
         const Json& k = j["keys"][i];
-        std::string p = kp + "[" + std::to_string(i) + "]";
+        std::string p = fmt::format("{}[{}]", kp, i);
         if (!k.is_object() || !k.contains("time") || !k.contains("value")) {
             ctx.Fail(p, "expected {\"time\": seconds, \"value\": [x, y, z]}");
             continue;
@@ -106,14 +108,13 @@ struct Codec<AnimationClip> {
             if (!j["curves"].is_array()) return ctx.Fail(path + ".curves", "expected an array");
             c.curves.resize(j["curves"].size());
             for (size_t i = 0; i < c.curves.size(); ++i)
-                ReadCurve(j["curves"][i], c.curves[i], ctx, path + ".curves[" + std::to_string(i) + "]");
+                ReadCurve(j["curves"][i], c.curves[i], ctx, fmt::format("{}.curves[{}]", path, i));
         }
         if (j.contains("events")) {
             if (!j["events"].is_array()) return ctx.Fail(path + ".events", "expected an array");
             c.events.resize(j["events"].size());
             for (size_t i = 0; i < c.events.size(); ++i)
-                ReadEvent(j["events"][i], c.events[i], c.length, ctx,
-                          path + ".events[" + std::to_string(i) + "]");
+                ReadEvent(j["events"][i], c.events[i], c.length, ctx, fmt::format("{}.events[{}]", path, i));
             std::stable_sort(
                 c.events.begin(), c.events.end(),
                 [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
@@ -216,8 +217,9 @@ void Animation::Pose(const AnimationClip& c, float t) {
         Transform* target = curve.path.empty() ? &transform() : transform().Find(curve.path);
         if (!target) {
             if (!warnedMissing_)
-                Log::Warning("[Animation] Clip '" + playing_ + "' on '" + object().name() + "' animates '" +
-                             curve.path + "', which is not a child of it");
+                Log::Warning(
+                    fmt::format("[Animation] Clip '{}' on '{}' animates '{}', which is not a child of it",
+                                playing_, object().name(), curve.path));
             warnedMissing_ = true;
             continue;
         }
@@ -242,8 +244,8 @@ bool Animation::FireEvents(const AnimationClip& c, float from, float to) {
             if (destroyed()) return false;
         }
         if (!received)
-            Log::Error("[Animation] Event '" + e.call + "' of clip '" + playing_ + "' on '" +
-                       object().name() + "' has no receiver");
+            Log::Error(fmt::format("[Animation] Event '{}' of clip '{}' on '{}' has no receiver", e.call,
+                                   playing_, object().name()));
         if (serial != serial_ || destroyed()) return false;
     }
     return true;

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/io/SceneFile.h"
@@ -43,7 +45,7 @@ void Codec<AudioClipPtr>::Read(const Json& j, AudioClipPtr& v, ReadContext& ctx,
     auto file = AssetFolder::Resolve(asset);
     if (!file || std::filesystem::symlink_status(*file, ec).type() == std::filesystem::file_type::not_found)
         return ctx.Fail(path, "audio clip '" + asset + "': " + reason);
-    Log::Error("[Audio] Cannot load clip '" + asset + "': " + reason + "; playing on without it");
+    Log::Error(fmt::format("[Audio] Cannot load clip '{}': {}; playing on without it", asset, reason));
 }
 
 Json Codec<AudioClipPtr>::Write(const AudioClipPtr& v) {

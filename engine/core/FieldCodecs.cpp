@@ -1,8 +1,22 @@
 #include "engine/core/FieldCodecs.h"
 
+#include <fmt/format.h>
+
 #include "engine/core/Reflect.h"
 
 namespace Engine {
+
+std::string IntegerRangeText(long long min, unsigned long long max) {
+    return fmt::format("{} to {}", min, max);
+}
+
+std::string ElementPath(const std::string& path, size_t index) {
+    return fmt::format("{}[{}]", path, index);
+}
+
+std::string NotNumbersText(size_t count, const Json& got) {
+    return fmt::format("expected an array of {} numbers, got {}", count, got.dump());
+}
 
 std::string JsonTypeName(const Json& j) {
     switch (j.type()) {

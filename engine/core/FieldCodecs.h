@@ -78,6 +78,8 @@ std::optional<T> NumberAs(double d) {
     }
 }
 
+/// "min to max", the range of an integer type.
+std::string IntegerRangeText(long long min, unsigned long long max);
 /// "-2147483648 to 2147483647": the range of T, for error messages.
 template <class T>
 std::string RangeText() {
@@ -85,9 +87,13 @@ std::string RangeText() {
         return Json(std::numeric_limits<T>::lowest()).dump() + " to " +
                Json(std::numeric_limits<T>::max()).dump();
     else
-        return std::to_string(std::numeric_limits<T>::min()) + " to " +
-               std::to_string(std::numeric_limits<T>::max());
+        return IntegerRangeText(static_cast<long long>(std::numeric_limits<T>::min()),
+                                static_cast<unsigned long long>(std::numeric_limits<T>::max()));
 }
+/// "path[index]": where an element of an array field is, for error messages.
+std::string ElementPath(const std::string& path, size_t index);
+/// The error for a value that is not an array of `count` numbers.
+std::string NotNumbersText(size_t count, const Json& got);
 
 // ------------------------------------------------------------------ codecs
 
@@ -164,12 +170,11 @@ struct Codec<glm::vec<N, float, glm::defaultp>> {
         if (ok)
             for (auto& e : j)
                 ok = ok && e.is_number();
-        if (!ok)
-            return ctx.Fail(path, "expected an array of " + std::to_string(N) + " numbers, got " + j.dump());
+        if (!ok) return ctx.Fail(path, NotNumbersText(N, j));
         V out(1.f);
         size_t failures = ctx.errors.size();
         for (glm::length_t i = 0; i < static_cast<glm::length_t>(j.size()); ++i)
-            Codec<float>::Read(j[i], out[i], ctx, path + "[" + std::to_string(i) + "]");
+            Codec<float>::Read(j[i], out[i], ctx, ElementPath(path, static_cast<size_t>(i)));
         if (ctx.errors.size() == failures) v = out;
     }
     static Json Write(const V& v) {
@@ -210,7 +215,7 @@ struct Codec<std::vector<T>> {
         v.clear();
         v.resize(j.size());  // sized once: deferred reads keep pointing at their element
         for (size_t i = 0; i < j.size(); ++i)
-            Codec<T>::Read(j[i], v[i], ctx, path + "[" + std::to_string(i) + "]");
+            Codec<T>::Read(j[i], v[i], ctx, ElementPath(path, i));
     }
     static Json Write(const std::vector<T>& v) {
         Json a = Json::array();

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include <fmt/format.h>
+
 namespace Engine {
 
 void InvokeSceneCalls(const SceneCallList& calls) {
@@ -25,7 +27,7 @@ void InvokeSceneCalls(const SceneCallList& calls, const CallArg& dynamicArg) {
             if (m && m->arg != ArgKind::None) arg = dynamicArg;
         }
         if (!Registry::Call(*c, call.method, arg))
-            Log::Error("Scene call: " + std::string(c->ClassName()) + " has no method '" + call.method + "'");
+            Log::Error(fmt::format("Scene call: {} has no method '{}'", c->ClassName(), call.method));
     }
 }
 
@@ -111,8 +113,10 @@ RegistryData& Built() {
                 std::string list;
                 for (auto& q : clash.qualifiedNames)
                     list += (list.empty() ? "" : " and ") + q;
-                Log::Error("[Registry] Two component classes are registered under the name '" + clash.name +
-                           "': " + list + "; rename one of them");
+                Log::Error(
+                    fmt::format("[Registry] Two component classes are registered under the name '{}': {}; "
+                                "rename one of them",
+                                clash.name, list));
             }
             std::fflush(nullptr);
             std::_Exit(EXIT_FAILURE);  // safe from any thread, with other threads running
@@ -195,9 +199,9 @@ std::optional<Json> Registry::Call(Component& c, const MethodInfo& m, const Call
         std::string what =
             "Call " + std::string(c.ClassName()) + "." + m.name + ": " + detail::DescribeArg(arg);
         if (detail::ArgKindMatches(m.arg, arg))
-            Log::Error(what + " is out of range for its argument (" + m.argRange + ")");
+            Log::Error(fmt::format("{} is out of range for its argument ({})", what, m.argRange));
         else
-            Log::Error(what + " does not fit its argument");
+            Log::Error(fmt::format("{} does not fit its argument", what));
         return std::nullopt;
     }
     return m.call(c, arg);

@@ -4,6 +4,8 @@
 #include <exception>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
@@ -99,13 +101,13 @@ Engine::Routine SecurityCameraSystem::ExecuteCameraSequence() {
     try {
         HideCameraUI();
     } catch (const std::exception& e) {
-        Engine::Log::Error(std::string("Error hiding camera UI: ") + e.what());
+        Engine::Log::Error(fmt::format("Error hiding camera UI: {}", e.what()));
     }
     co_await Engine::WaitSeconds{0.5f};
     try {
         RestoreControls();
     } catch (const std::exception& e) {
-        Engine::Log::Error(std::string("Error restoring controls: ") + e.what());
+        Engine::Log::Error(fmt::format("Error restoring controls: {}", e.what()));
     }
     co_await Engine::WaitSeconds{0.2f};
     RestoreControls();

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Scene.h"
@@ -185,8 +187,9 @@ std::string StorySave::SavedCheckpoint() {
     std::string error;
     auto s = Snapshot::FromText(Engine::Preferences::GetString(kSaveKey), error);
     if (s) return s->checkpoint;
-    Engine::Log::Warning("[StorySave] The saved checkpoint in " + Engine::Preferences::File() +
-                         " cannot be read (" + error + "): it is dropped");
+    Engine::Log::Warning(
+        fmt::format("[StorySave] The saved checkpoint in {} cannot be read ({}): it is dropped",
+                    Engine::Preferences::File(), error));
     Clear();
     return "";
 }
@@ -230,8 +233,9 @@ void StorySave::onCreated() {
     auto s = Snapshot::FromText(Engine::Preferences::GetString(kSaveKey), problem);
     if (s) problem = Misfit(*s);
     if (!problem.empty()) {
-        Engine::Log::Warning("[StorySave] The saved checkpoint in " + Engine::Preferences::File() +
-                             " cannot be used (" + problem + "): the story starts from the beginning");
+        Engine::Log::Warning(fmt::format(
+            "[StorySave] The saved checkpoint in {} cannot be used ({}): the story starts from the beginning",
+            Engine::Preferences::File(), problem));
         Clear();
         return;
     }
@@ -291,7 +295,7 @@ Engine::Routine StorySave::SaveNextFrame() {
     saveDue = false;
     Snapshot s = Capture();
     Engine::Preferences::SetString(kSaveKey, s.ToText());
-    if (Engine::Preferences::Save()) Engine::Log::Info("[StorySave] Saved at " + s.checkpoint);
+    if (Engine::Preferences::Save()) Engine::Log::Info(fmt::format("[StorySave] Saved at {}", s.checkpoint));
 }
 
 StorySave::Snapshot StorySave::Capture() const {
@@ -316,7 +320,7 @@ StorySave::Snapshot StorySave::Capture() const {
 }
 
 void StorySave::Restore(const Snapshot& s) {
-    Engine::Log::Info("[StorySave] Going on from " + s.checkpoint);
+    Engine::Log::Info(fmt::format("[StorySave] Going on from {}", s.checkpoint));
     continued = true;
     for (const auto& [id, active] : s.objects)
         for (const auto& o : trackedObjects)
@@ -352,7 +356,7 @@ namespace {
     Engine::ComponentCheck::Register<StorySave>([](const StorySave& save, Engine::ComponentCheck& check) {
         for (size_t i = 0; i < save.doors.size(); ++i)
             if (save.doors[i] && !IsOpen(*save.doors[i]))
-                check.Fail("doors[" + std::to_string(i) + "]",
+                check.Fail(fmt::format("doors[{}]", i),
                            "a DoorOpening, DoorOpeningInterior, Door or WindowOpening, not " +
                                std::string(save.doors[i]->ClassName()));
     });

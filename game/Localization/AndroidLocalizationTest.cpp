@@ -1,5 +1,7 @@
 #include "game/Localization/AndroidLocalizationTest.h"
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "game/Localization/LocalizationManager.h"
@@ -27,10 +29,10 @@ void AndroidLocalizationTest::onFirstFrame() {
 void AndroidLocalizationTest::TestLocalization() {
     auto* lm = LocalizationManager::Instance();
     if (!lm) {
-        Engine::Log::Error(std::string(kTag) + "LocalizationManager not found!");
+        Engine::Log::Error(fmt::format("{}LocalizationManager not found!", kTag));
         return;
     }
-    auto info = [](const std::string& s) { Engine::Log::Info(kTag + s); };
+    auto info = [](const std::string& s) { Engine::Log::Info(fmt::format("{}{}", kTag, s)); };
     info("Current language: " + lm->GetCurrentLanguage());
     info(std::string("Localization ready: ") + BoolText(LocalizationManager::Instance() != nullptr));
     for (const char* code : {"en", "ru", "pt"})
@@ -50,7 +52,7 @@ void AndroidLocalizationTest::ForceRestoreLanguage() {
     auto* lm = LocalizationManager::Instance();
     if (!lm) return;
     lm->ForceRestoreLanguage();
-    Engine::Log::Info(std::string(kTag) + "Language restored from Preferences");
+    Engine::Log::Info(fmt::format("{}Language restored from Preferences", kTag));
 }
 
 }  // namespace Brevmoor::Localization
