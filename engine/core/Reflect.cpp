@@ -57,11 +57,11 @@ std::string DescribeArg(const CallArg& a) {
             if constexpr (std::is_same_v<V, std::monostate>)
                 return "no argument";
             else if constexpr (std::is_same_v<V, std::string>)
-                return "the string \"" + Log::Excerpt(v) + "\"";  // from a script: short and escaped
+                return fmt::format("the string \"{}\"", Log::Excerpt(v));  // from a script: short and escaped
             else if constexpr (std::is_same_v<V, bool>)
                 return v ? "true" : "false";
             else
-                return "the number " + Json(v).dump();
+                return fmt::format("the number {}", Json(v).dump());
         },
         a);
 }
@@ -196,8 +196,7 @@ std::unique_ptr<Component> Registry::Create(std::string_view name) {
 std::optional<Json> Registry::Call(Component& c, const MethodInfo& m, const CallArg& arg) {
     // A method without a parameter ignores what it is handed (an event's spare argument).
     if (m.arg != ArgKind::None && !m.accepts(arg)) {
-        std::string what =
-            "Call " + std::string(c.ClassName()) + "." + m.name + ": " + detail::DescribeArg(arg);
+        std::string what = fmt::format("Call {}.{}: {}", c.ClassName(), m.name, detail::DescribeArg(arg));
         if (detail::ArgKindMatches(m.arg, arg))
             Log::Error(fmt::format("{} is out of range for its argument ({})", what, m.argRange));
         else

@@ -231,7 +231,7 @@ AsyncLoad SceneManager::FailedLoad(std::string name, std::string error) {
 AsyncLoad SceneManager::RequestLoadAsync(std::string_view name) {
     int index = BuildIndexOf(name);
     if (index < 0) {
-        std::string why = "Scene '" + std::string(name) + "' is not in the scene list";
+        std::string why = fmt::format("Scene '{}' is not in the scene list", name);
         Log::Error(fmt::format("[SceneManager] {}", why));
         return FailedLoad(std::string(name), why);
     }
@@ -346,7 +346,7 @@ void SceneManager::AdvanceAsync() {
             if (!s.parsed) continue;
             if (!s.doc) {
                 s.failed = true;
-                s.error = "Cannot load scene '" + s.name + "': " + s.readError;
+                s.error = fmt::format("Cannot load scene '{}': {}", s.name, s.readError);
                 Log::Error(fmt::format("[SceneManager] {}", s.error));
                 s.phase = Phase::Done;
                 continue;

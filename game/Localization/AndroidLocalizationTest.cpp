@@ -33,18 +33,18 @@ void AndroidLocalizationTest::TestLocalization() {
         return;
     }
     auto info = [](const std::string& s) { Engine::Log::Info(fmt::format("{}{}", kTag, s)); };
-    info("Current language: " + lm->GetCurrentLanguage());
-    info(std::string("Localization ready: ") + BoolText(LocalizationManager::Instance() != nullptr));
+    info(fmt::format("Current language: {}", lm->GetCurrentLanguage()));
+    info(fmt::format("Localization ready: {}", BoolText(LocalizationManager::Instance() != nullptr)));
     for (const char* code : {"en", "ru", "pt"})
-        info(std::string("Language ") + code +
-             " loaded: " + BoolText(LocalizationManager::Instance() != nullptr));
+        info(fmt::format("Language {} loaded: {}", code,
+                         BoolText(LocalizationManager::Instance() != nullptr)));
     for (const char* key : {"ui.newGame", "ui.loading", "intro.line1", "checkpoints.checkpoint1.monologue"})
-        info(std::string("Key '") + key + "': '" + lm->GetText(key) + "'");
+        info(fmt::format("Key '{}': '{}'", key, lm->GetText(key)));
     info("Testing language switching...");
     lm->SetLanguage("ru");
-    info("Russian 'New Game': '" + lm->GetText("ui.newGame") + "'");
+    info(fmt::format("Russian 'New Game': '{}'", lm->GetText("ui.newGame")));
     lm->SetLanguage("pt");
-    info("Portuguese 'New Game': '" + lm->GetText("ui.newGame") + "'");
+    info(fmt::format("Portuguese 'New Game': '{}'", lm->GetText("ui.newGame")));
     lm->SetLanguage("en");
 }
 

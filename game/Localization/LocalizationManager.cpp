@@ -173,14 +173,15 @@ namespace {
     [](const LocalizationManager& m, Engine::ComponentCheck& check) {
         if (!IsSafeAssetFolder(m.localizationFolder))
             check.Fail("localizationFolder",
-                       "'" + Engine::Log::Excerpt(m.localizationFolder) +
-                           "' is not a folder inside the asset folder (a relative path of "
-                           "letters, digits, '.', '-' and '_'), so no language file loads");
+                       fmt::format("'{}' is not a folder inside the asset folder (a relative path of "
+                                   "letters, digits, '.', '-' and '_'), so no language file loads",
+                                   Engine::Log::Excerpt(m.localizationFolder)));
         auto code = [&](const std::string& field, const std::string& value) {
             if (!IsSafeLanguageCode(value))
-                check.Fail(field, "'" + Engine::Log::Excerpt(value) +
-                                      "' is not a language code (letters, digits, '-' and '_'), so its file "
-                                      "never loads");
+                check.Fail(field,
+                           fmt::format("'{}' is not a language code (letters, digits, '-' and '_'), so "
+                                       "its file never loads",
+                                       Engine::Log::Excerpt(value)));
         };
         code("defaultLanguage", m.defaultLanguage);
         for (size_t i = 0; i < m.supportedLanguages.size(); ++i)
