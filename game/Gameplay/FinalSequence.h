@@ -22,9 +22,9 @@ class PausePanel;
 
 namespace Brevmoor::Gameplay {
 
-/// Its text lines and its controls are those of TextLineReel and ControlLock.
 class FinalSequence : public Engine::Component, public TextLineReel, public ControlLock {
 public:
+    // Text Lines (beside TextLineReel's)
     float initialDelay = 2.f;
     // Screen Fade
     Engine::ComponentRef<Engine::FadeGroup> blackScreen;

@@ -17,7 +17,6 @@ class FadeGroup;
 
 namespace Brevmoor::UI {
 
-/// Its text lines are those of TextLineReel.
 class IntroSequence : public Engine::Component, public Brevmoor::Gameplay::TextLineReel {
 public:
     // Screen Fade
