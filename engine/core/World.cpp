@@ -4,6 +4,8 @@
 #include <atomic>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/async/AsyncScheduler.h"
@@ -493,9 +495,10 @@ void World::MakePersistent(SceneObject& object) {
         root = root->transform_.parent_;
     if (root->scene_ == persistent_ || root->destroyed_) return;
     if (root != &object)
-        Log::Warning("[World] MakePersistent: '" + Log::Excerpt(object.name()) +
-                     "' is not a root object; its root '" + Log::Excerpt(root->name()) +
-                     "' and everything under it become persistent");
+        Log::Warning(
+            fmt::format("[World] MakePersistent: '{}' is not a root object; its root '{}' and everything "
+                        "under it become persistent",
+                        Log::Excerpt(object.name()), Log::Excerpt(root->name())));
     bool was = root->activeInHierarchy();
     std::erase(root->scene_->roots_, root);
     MoveToScene(*root, *persistent_);
