@@ -1,5 +1,7 @@
 #include "engine/render/Bitmap.h"
 
+#include <epoxy/gl.h>
+
 #include <stb_image.h>
 #include <stb_image_write.h>
 

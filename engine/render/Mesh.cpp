@@ -1,5 +1,7 @@
 #include "engine/render/Mesh.h"
 
+#include <epoxy/gl.h>
+
 #include <cmath>
 #include <cstddef>
 

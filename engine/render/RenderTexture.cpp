@@ -1,5 +1,7 @@
 #include "engine/render/RenderTexture.h"
 
+#include <epoxy/gl.h>
+
 #include <algorithm>
 #include <map>
 #include <mutex>

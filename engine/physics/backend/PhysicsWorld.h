@@ -12,38 +12,10 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/physics/PhysicsIds.h"
+#include "engine/physics/Shapes.h"
 #include "engine/physics/TriggerPairs.h"
 
 namespace Engine {
-
-enum class ShapeKind { Box, Sphere, Capsule };
-
-/// Dimensions in world units, scale already applied. A capsule stands along its local y axis.
-struct ShapeDesc {
-    ShapeKind kind = ShapeKind::Box;
-    glm::vec3 size{1.f};  // box: full extents
-    float radius = 0.5f;  // sphere, capsule
-    float height = 2.f;   // capsule: total height, caps included
-    bool operator==(const ShapeDesc&) const = default;
-};
-
-struct Pose {
-    glm::vec3 position{0.f};
-    glm::quat rotation{1.f, 0.f, 0.f, 0.f};
-    bool operator==(const Pose&) const = default;
-};
-
-enum class ForceMode { Force, Impulse, Acceleration, VelocityChange };
-
-struct BodySettings {
-    float mass = 1.f;
-    bool useGravity = true;
-    bool isKinematic = false;
-    bool freezeRotation = false;
-    float drag = 0.f;  // per second, the way designers think of it: v *= 1 / (1 + drag * dt)
-    float angularDrag = 0.05f;
-    bool operator==(const BodySettings&) const = default;
-};
 
 /// One collider as the world last had it set. A shape either belongs to a body (solids become
 /// parts of the body, triggers stay separate volumes that count as the body's) or stands alone
