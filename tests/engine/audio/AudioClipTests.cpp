@@ -40,18 +40,10 @@ TEST(AudioClipDecode, PcmFormatsBecomeSixteenBit) {
         {"16-bit mono", Wav(1, 1, 22050, 16, Bytes({0x34, 0x12, 0x00, 0x80})), 1, 22050, {0x1234, -32768}},
         {"8-bit is unsigned", Wav(1, 1, 8000, 8, Bytes({0x80, 0xFF, 0x00})), 1, 8000, {0, 127 << 8, -32768}},
         {"24-bit keeps the top bytes", Wav(1, 1, 48000, 24, Bytes({0x00, 0x34, 0x12})), 1, 48000, {0x1234}},
-        {"32-bit keeps the top bytes",
-         Wav(1, 1, 48000, 32, Bytes({0x78, 0x56, 0x34, 0x12})),
-         1,
-         48000,
-         {0x1234}},
+        {"32-bit too", Wav(1, 1, 48000, 32, Bytes({0x78, 0x56, 0x34, 0x12})), 1, 48000, {0x1234}},
         {"32-bit float", Wav(3, 1, 44100, 32, floats), 1, 44100, {16384, -32767}},
         {"stereo, odd sample dropped", Wav(1, 2, 44100, 16, Bytes({1, 0, 2, 0, 3, 0})), 2, 44100, {1, 2}},
-        {"mu-law, expanded to 16 bits by the reader",
-         Wav(7, 1, 8000, 8, Bytes({0x00, 0xFF})),
-         1,
-         8000,
-         {-32124, 0}},
+        {"mu-law, expanded by SDL", Wav(7, 1, 8000, 8, Bytes({0x00, 0xFF})), 1, 8000, {-32124, 0}},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -72,8 +64,8 @@ TEST(AudioClipDecode, BadFilesSayWhatIsWrong) {
         {"", "not a RIFF WAVE file"},
         {"RIFF\x04\0\0\0AVI ", "not a RIFF WAVE file"},
         {noData, "not a readable WAV file (Missing data chunk in WAVE file)"},
-        {shortFmt,
-         "not a readable WAV file (Missing data chunk in WAVE file)"},  // the next header read inside fmt
+        // A 10-byte fmt puts the next chunk header inside it: the data chunk is never reached.
+        {shortFmt, "not a readable WAV file (Missing data chunk in WAVE file)"},
         {Wav(1, 3, 22050, 16, Bytes({0, 0, 0, 0, 0, 0})), "unsupported channel count 3 (1 or 2 are read)"},
         {Wav(2, 1, 22050, 4, Bytes({0})), "not a readable WAV file (Invalid block alignment)"},
         {Wav(1, 1, 0, 16, Bytes({0, 0})), "not a readable WAV file (Invalid sample rate)"},
