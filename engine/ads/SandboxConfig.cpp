@@ -6,6 +6,7 @@
 #include <set>
 
 #include <fmt/format.h>
+
 #include "engine/files/AssetFolder.h"
 #include "engine/files/FileLimits.h"
 #include "engine/files/LocalFile.h"

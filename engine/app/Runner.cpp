@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "engine/app/Frontend.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
@@ -73,7 +75,7 @@ bool Runner::Start() {
         InputScript script = InputScript::Load(options_.inputFile);
         if (!script.ok()) {
             for (auto& e : script.errors)
-                Log::Error("[Input] " + e);
+                Log::Error(fmt::format("[Input] {}", e));
             return false;
         }
         script_ = std::make_unique<InputScriptPlayer>(*world_, std::move(script));
@@ -88,7 +90,7 @@ bool Runner::Start() {
     if (frontend_) {
         std::string error;
         if (!frontend_->Open(*world_, error)) {
-            Log::Error("[App] " + (error.empty() ? std::string("the window did not open") : error));
+            Log::Error(fmt::format("[App] {}", error.empty() ? "the window did not open" : error));
             return false;
         }
     }
@@ -97,7 +99,8 @@ bool Runner::Start() {
         return false;
     }
     if (!options_.untilScene.empty() && scenes_->BuildIndexOf(options_.untilScene) < 0) {
-        Log::Error("[Runner] --until-scene: no scene named " + options_.untilScene + " in the scene list");
+        Log::Error(
+            fmt::format("[Runner] --until-scene: no scene named {} in the scene list", options_.untilScene));
         return false;
     }
     return options_.scene.empty() ? scenes_->LoadNow(0) : scenes_->LoadNow(options_.scene);
@@ -131,8 +134,7 @@ bool Runner::StepFrame() {
     // The frame that activated a scene also drew it (rendering follows scene loading in a frame).
     if (!options_.untilScene.empty() && world_->activeScene().name() == options_.untilScene) {
         untilSceneShown_ = true;
-        Log::Info("[Runner] Scene shown: " + options_.untilScene + " (frame " + std::to_string(frames_) +
-                  ")");
+        Log::Info(fmt::format("[Runner] Scene shown: {} (frame {})", options_.untilScene, frames_));
     }
     return !Finished();
 }

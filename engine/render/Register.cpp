@@ -1,5 +1,7 @@
 // Where the render folder meets the scene and input folders: scene files declare render textures,
 // and input scripts ask for screenshots of the next finished frame.
+#include <fmt/format.h>
+
 #include "engine/Register.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
@@ -25,7 +27,7 @@ void RegisterRender() {
         if (RenderSystem* rs = RenderSystem::Current())
             rs->RequestScreenshot(e.path);
         else
-            Log::Warning("[Render] Screenshot skipped (no window): " + e.path);
+            Log::Warning(fmt::format("[Render] Screenshot skipped (no window): {}", e.path));
     });
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <fmt/format.h>
+
 #include "engine/files/AssetFolder.h"
 #include "engine/files/FileLimits.h"
 

@@ -1,6 +1,7 @@
 // What `brevmoor validate` checks of a Bootstrapper beyond its field types: the first scene it
 // opens must be in the scene list, or the boot stops with "No scene at index" at run time.
 #include <fmt/format.h>
+
 #include "engine/scene/ComponentCheck.h"
 #include "game/Infrastructure/Bootstrapper.h"
 
