@@ -62,7 +62,8 @@ if(NOT CMAKE_CROSSCOMPILING)
 endif()
 
 # libbacktrace, from GCC's own package: development builds name a stack trace's functions from the
-# debug sections, so programs need not export their symbols. Static builds keep module and offset.
+# debug sections or the symbol table, so programs need not export their symbols. Static builds
+# (what ships, 60 KB more with it) give module and offset.
 set(BREVMOOR_BACKTRACE "")
 if(BREVMOOR_SHARED AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libbacktrace.a

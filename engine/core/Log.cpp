@@ -195,21 +195,29 @@ void Log::SetEchoToStderr(bool echo) {
 
 #ifdef BREVMOOR_BACKTRACE
 namespace {
-// The name the debug sections give the function at `pc`, or "" (libbacktrace, made once and kept
-// for the process: it caches what it has read of each module).
+// The name the debug sections give the function at `pc`, else the symbol table's, or ""
+// (libbacktrace, made once and kept for the process: it caches what it has read of each module).
 std::string DebugName(void* pc) {
     static backtrace_state* state = backtrace_create_state(
         nullptr, 1, [](void*, const char*, int) {}, nullptr);
     std::string name;
     if (!state) return name;
+    const auto call = reinterpret_cast<uintptr_t>(pc) - 1;  // the call, not the return address
     backtrace_pcinfo(
-        state, reinterpret_cast<uintptr_t>(pc) - 1,  // the call, not the return address
+        state, call,
         [](void* out, uintptr_t, const char*, int, const char* function) {
             if (function && static_cast<std::string*>(out)->empty())
                 *static_cast<std::string*>(out) = function;
             return 0;
         },
         [](void*, const char*, int) {}, &name);
+    if (name.empty())
+        backtrace_syminfo(
+            state, call,
+            [](void* out, uintptr_t, const char* symbol, uintptr_t, uintptr_t) {
+                if (symbol) *static_cast<std::string*>(out) = symbol;
+            },
+            [](void*, const char*, int) {}, &name);
     return name;
 }
 }  // namespace
