@@ -53,6 +53,11 @@ bool App::Init(World& world, std::string& error) {
     gl.title = options_.title;
     window_ = Window::Open(gl, error);
     if (!window_) return false;
+    if (options_.inBrowserPage) {
+        // Seen when the browser reports it, not at the next frame: a hidden page has none.
+        SDL_AddEventWatch(&App::WatchPageVisibility, this);
+        watching_ = true;
+    }
     renderer_ = Renderer::Create(options_.gles, error);
     if (!renderer_) return false;
     renderer_->SetFontPath(font);
@@ -74,10 +79,8 @@ FrameStart App::BeginFrame() {
         if (window_->ProcessEvent(e)) closed_ = true;
         Input::ProcessSdlEvent(e);
         // A phone app in the background neither plays nor advances.
-        if (e.type == SDL_APP_WILLENTERBACKGROUND || e.type == SDL_APP_DIDENTERFOREGROUND) {
-            backgrounded_ = e.type == SDL_APP_WILLENTERBACKGROUND;
-            Audio::SetPaused(backgrounded_);
-        }
+        if (e.type == SDL_APP_WILLENTERBACKGROUND || e.type == SDL_APP_DIDENTERFOREGROUND)
+            SetBackgrounded(e.type == SDL_APP_WILLENTERBACKGROUND);
     }
     const unsigned long long now = SDL_GetPerformanceCounter();
     frame.frameTime = static_cast<float>(static_cast<double>(now - lastCounter_) /
@@ -85,10 +88,28 @@ FrameStart App::BeginFrame() {
     lastCounter_ = now;
     frame.closed = closed_;
     if (backgrounded_ && !closed_) {
-        SDL_Delay(50);
+        if (!options_.inBrowserPage) SDL_Delay(50);  // the browser paces a page's frames itself
         frame.step = false;
     }
     return frame;
+}
+
+int App::WatchPageVisibility(void* self, SDL_Event* e) {
+    if (e->type == SDL_WINDOWEVENT &&
+        (e->window.event == SDL_WINDOWEVENT_HIDDEN || e->window.event == SDL_WINDOWEVENT_SHOWN))
+        static_cast<App*>(self)->SetBackgrounded(e->window.event == SDL_WINDOWEVENT_HIDDEN);
+    return 0;
+}
+
+void App::SetBackgrounded(bool backgrounded) {
+    if (backgrounded == backgrounded_) return;
+    backgrounded_ = backgrounded;
+    Audio::SetPaused(backgrounded);
+    if (options_.inBrowserPage) {
+        // Fingers down when the page went are let go; the time away is no frame's time.
+        if (backgrounded) Input::InjectFocusLost();
+        lastCounter_ = SDL_GetPerformanceCounter();
+    }
 }
 
 void App::EndFrame() {
@@ -106,6 +127,10 @@ bool App::Frame() {
 }
 
 void App::Shutdown() {
+    if (watching_) {
+        SDL_DelEventWatch(&App::WatchPageVisibility, this);
+        watching_ = false;
+    }
     renderSystem_.reset();
     renderer_.reset();  // GL objects go while the context is still current
     window_.reset();

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/NumberText.h"
 #include "engine/render/RenderScale.h"
 
 namespace Engine {
@@ -15,8 +16,7 @@ CommandLine& Stored() {
 
 template <class T>
 bool ParseNumber(const std::string& s, T& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size();
+    return Engine::ParseNumber(s, out);
 }
 }  // namespace
 

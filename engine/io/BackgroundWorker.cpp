@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/core/Threads.h"
+
 namespace Engine {
 
 namespace {
@@ -27,17 +29,38 @@ public:
             std::lock_guard lock(mutex_);
             if (stopping_) return;
             jobs_.push_back(std::move(job));
-            if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+            if (kHasThreads && !thread_.joinable()) thread_ = std::thread([this] { Loop(); });
         }
         wake_.notify_one();
     }
 
     void WaitUntilIdle() {
+        if constexpr (!kHasThreads) {
+            RunHere();
+            return;
+        }
         std::unique_lock lock(mutex_);
         idle_.wait(lock, [this] { return stopping_ || (jobs_.empty() && !busy_); });
     }
 
 private:
+    // Without threads: the jobs in order, on the caller's thread, as the worker would run them.
+    void RunHere() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::lock_guard lock(mutex_);
+                if (stopping_ || jobs_.empty() || busy_) return;  // busy: a job waiting for its own kind
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+                busy_ = true;
+            }
+            job();
+            std::lock_guard lock(mutex_);
+            busy_ = false;
+        }
+    }
+
     void Loop() {
         for (;;) {
             std::function<void()> job;

@@ -28,6 +28,7 @@ struct Store {
     std::map<std::string, std::string, std::less<>> values;
     /// Why Save() must leave the file alone ("" when it may replace it).
     std::string refusal;
+    std::function<void(const std::string&)> savedListener;
 };
 
 Store& TheStore() {
@@ -219,7 +220,14 @@ bool Preferences::Save() {
         ::fsync(dfd);
         ::close(dfd);
     }
+    if (s.savedListener) s.savedListener(s.file);
     return true;
+}
+
+void Preferences::SetSavedListener(std::function<void(const std::string& file)> listener) {
+    auto& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    s.savedListener = std::move(listener);
 }
 
 void Preferences::SetFile(std::string path) {

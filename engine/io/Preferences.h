@@ -9,6 +9,7 @@
 // device, a FIFO, a huge file, a read-only file) is reported with a warning and left alone, the
 // store starts empty and Save() refuses. Opening never blocks. Safe to call from any thread.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,10 @@ public:
     static std::string File();
     /// Forgets what is in memory, so the next call reads the file again (tests).
     static void Reload();
+    /// Called after every Save() that replaced the file, on the saving thread, with the file's
+    /// path (the web build copies it into the browser's storage). Must not call Preferences.
+    /// One listener at a time; an empty function removes it.
+    static void SetSavedListener(std::function<void(const std::string& file)> listener);
 };
 
 }  // namespace Engine

@@ -2,7 +2,7 @@
 // GlShader: a linked GL program from one GLSL source per stage. Sources are written without a
 // version line; the right one ("330 core" or "300 es" with precision) is put in front at load,
 // so desktop and phones share every shader.
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <string>
 #include <unordered_map>

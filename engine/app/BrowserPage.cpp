@@ -1,0 +1,205 @@
+#include "engine/app/BrowserPage.h"
+
+#if defined(__EMSCRIPTEN__)
+
+#include <emscripten.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/app/App.h"
+#include "engine/app/Runner.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Screen.h"
+#include "engine/io/Preferences.h"
+#include "engine/render/RenderSystem.h"
+
+// The page's side (app/web/page.js); each call tolerates a page without it.
+EM_JS(int, brevmoor_page_active, (),
+      { return typeof window != = "undefined" && typeof document != = "undefined"; });
+EM_JS(int, brevmoor_page_manual_frames, (), { return !!(Module.brevmoorManualFrames); });
+// The safe area in device pixels, [left, top, right, bottom], written to `out`.
+EM_JS(void, brevmoor_page_safe_area, (int* out), {
+    var a = Module.brevmoorSafeArea ? Module.brevmoorSafeArea() : [ 0, 0, 0, 0 ];
+    var r = window.devicePixelRatio || 1;
+    for (var i = 0; i < 4; ++i)
+        HEAP32[(out >> 2) + i] = Math.round((a[i] || 0) * r);
+});
+EM_JS(void, brevmoor_page_scene_shown, (const char* name), {
+    if (Module.brevmoorSceneShown) Module.brevmoorSceneShown(UTF8ToString(name));
+});
+EM_JS(void, brevmoor_page_ended, (int code), {
+    if (Module.brevmoorEnded) Module.brevmoorEnded(code);
+});
+EM_JS(void, brevmoor_page_failed, (const char* message), {
+    if (Module.brevmoorFailed) Module.brevmoorFailed(UTF8ToString(message));
+});
+// Copies the in-memory files of the preferences' folder to the browser's storage (IndexedDB);
+// a failure comes back through brevmoor_storage_failed.
+EM_JS(void, brevmoor_page_sync_storage, (), {
+    if (typeof FS == = "undefined" || !FS.syncfs) return;
+    FS.syncfs(
+        false, function(err) {
+            if (!err) return;
+            var text = String(err && (err.message || err.name || err.errno) || err);
+            var size = lengthBytesUTF8(text) + 1;
+            var ptr = _malloc(size);
+            stringToUTF8(text, ptr, size);
+            _brevmoor_storage_failed(ptr);
+            _free(ptr);
+        });
+});
+
+namespace Engine {
+
+namespace {
+
+/// The App's window with the page's duties around its frames.
+class PageFrontend : public Frontend {
+public:
+    PageFrontend(AppOptions options, bool manualFrames) : app_(std::move(options)), manual_(manualFrames) {}
+
+    bool Open(World& world, std::string& error) override {
+        world_ = &world;
+        if (!app_.Open(world, error)) return false;
+        ReadSafeArea();
+        return true;
+    }
+    FrameStart BeginFrame() override {
+        ReadSafeArea();
+        FrameStart frame = app_.BeginFrame();
+        if (manual_) frame.frameTime = Runner::kFrameTime;
+        return frame;
+    }
+    void EndFrame() override {
+        app_.EndFrame();
+        const std::string& scene = world_->activeScene().name();
+        if (scene != shownScene_) {
+            shownScene_ = scene;
+            brevmoor_page_scene_shown(scene.c_str());
+        }
+    }
+    bool reproducible() const override { return manual_; }
+
+    /// Frames stepped on request draw only the last one: the picture the page shows.
+    void SetDrawing(bool drawing) {
+        if (RenderSystem* r = app_.renderSystem()) r->SetDrawing(drawing);
+    }
+
+private:
+    void ReadSafeArea() {
+        int a[4] = {0, 0, 0, 0};
+        brevmoor_page_safe_area(a);
+        Screen::SetSafeAreaInsets({a[0], a[1], a[2], a[3]});
+    }
+
+    App app_;
+    bool manual_;
+    World* world_ = nullptr;
+    std::string shownScene_;
+};
+
+struct Page {
+    std::unique_ptr<Runner> runner;
+    PageFrontend* frontend = nullptr;
+    bool ended = false;
+};
+
+Page& ThePage() {
+    static auto* page = new Page;  // lives as long as the page; no exit runs destructors
+    return *page;
+}
+
+void End() {
+    Page& page = ThePage();
+    if (page.ended) return;
+    page.ended = true;
+    emscripten_cancel_main_loop();
+    brevmoor_page_ended(0);
+}
+
+void BrowserFrame(void*) {
+    Page& page = ThePage();
+    if (!page.runner->StepFrame()) End();
+}
+
+}  // namespace
+
+bool BrowserPage::active() {
+    return brevmoor_page_active() != 0;
+}
+
+int BrowserPage::Run(const CommandLine& options) {
+    AppOptions app = AppOptions::From(options);
+    app.inBrowserPage = true;
+    app.gles = true;  // WebGL 2 is GLES 3.0
+    const bool manual = brevmoor_page_manual_frames() != 0;
+    Page& page = ThePage();
+    auto frontend = std::make_unique<PageFrontend>(app, manual);
+    page.frontend = frontend.get();
+    page.runner = std::make_unique<Runner>(options, std::move(frontend));
+    Preferences::SetSavedListener([](const std::string&) { brevmoor_page_sync_storage(); });
+    if (!page.runner->Start()) {
+        brevmoor_page_failed("The game could not start: the browser's console has the details.");
+        return 1;
+    }
+    if (!manual) emscripten_set_main_loop_arg(BrowserFrame, nullptr, 0, false);
+    return 0;
+}
+
+}  // namespace Engine
+
+extern "C" {
+
+/// The page's tests: steps frames at the fixed frame time until the run clock reaches `time`
+/// (input arriving from the page after this call lands in the next frame, as an input script's
+/// event at `time` would), drawing only the last. The run time reached, or -1 once the run is over.
+EMSCRIPTEN_KEEPALIVE double brevmoor_step_until(double time) {
+    using namespace Engine;
+    Page& page = ThePage();
+    if (!page.runner || page.ended) return -1;
+    constexpr double kTimeEpsilon = 1e-6;
+    bool more = true;
+    while (more && page.runner->runTime() < time - kTimeEpsilon) {
+        const double before = page.runner->runTime();
+        page.frontend->SetDrawing(before + Runner::kFrameTime >= time - kTimeEpsilon);
+        more = page.runner->StepFrame();
+        if (page.runner->runTime() == before) break;  // hidden: the page gets no frames
+    }
+    page.frontend->SetDrawing(true);
+    if (!more) {
+        End();
+        return -1;
+    }
+    return page.runner->runTime();
+}
+
+EMSCRIPTEN_KEEPALIVE double brevmoor_run_time() {
+    Engine::Page& page = Engine::ThePage();
+    return page.runner ? page.runner->runTime() : 0.0;
+}
+
+/// The browser's storage refused the preferences: the game keeps them in memory and says so.
+EMSCRIPTEN_KEEPALIVE void brevmoor_storage_failed(const char* why) {
+    Engine::Log::Warning(std::string("[Preferences] the browser did not keep the settings (") + why +
+                         "); they last until the page is closed");
+}
+}
+
+#else
+
+namespace Engine {
+
+bool BrowserPage::active() {
+    return false;
+}
+
+int BrowserPage::Run(const CommandLine&) {
+    return 1;
+}
+
+}  // namespace Engine
+
+#endif
