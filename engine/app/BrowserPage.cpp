@@ -16,9 +16,11 @@
 #include "engine/io/Preferences.h"
 #include "engine/render/RenderSystem.h"
 
-// The page's side (app/web/page.js); each call tolerates a page without it.
+// The page's side (app/web/page.js); each call tolerates a page without it. (These bodies are
+// JavaScript, kept from the C++ formatter, which would split its operators.)
+// clang-format off
 EM_JS(int, brevmoor_page_active, (),
-      { return typeof window != = "undefined" && typeof document != = "undefined"; });
+      { return typeof window != "undefined" && typeof document != "undefined"; });
 EM_JS(int, brevmoor_page_manual_frames, (), { return !!(Module.brevmoorManualFrames); });
 // The safe area in device pixels, [left, top, right, bottom], written to `out`.
 EM_JS(void, brevmoor_page_safe_area, (int* out), {
@@ -39,7 +41,7 @@ EM_JS(void, brevmoor_page_failed, (const char* message), {
 // Copies the in-memory files of the preferences' folder to the browser's storage (IndexedDB);
 // a failure comes back through brevmoor_storage_failed.
 EM_JS(void, brevmoor_page_sync_storage, (), {
-    if (typeof FS == = "undefined" || !FS.syncfs) return;
+    if (typeof FS == "undefined" || !FS.syncfs) return;
     FS.syncfs(
         false, function(err) {
             if (!err) return;
@@ -51,6 +53,7 @@ EM_JS(void, brevmoor_page_sync_storage, (), {
             _free(ptr);
         });
 });
+// clang-format on
 
 namespace Engine {
 

@@ -29,9 +29,11 @@ class QuietDeviceOpen {
 public:
     QuietDeviceOpen() {
         QuietOpenAlLog();
+#if !defined(__EMSCRIPTEN__)  // a page has no ALSA and nothing to load it with
         // Never closed: OpenAL keeps using the library.
         if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL))
             setHandler_ = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+#endif
         if (setHandler_) setHandler_(&IgnoreAlsaError);
     }
     ~QuietDeviceOpen() {
