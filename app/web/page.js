@@ -141,6 +141,7 @@
       window.brevmoorScene = name;
       document.dispatchEvent(new CustomEvent("brevmoor-scene", { detail: name }));
     },
+    brevmoorStarted: function () { window.brevmoorStarted = true; },
     brevmoorEnded: function (code) { window.brevmoorEnded = code; },
     brevmoorFailed: function (text) { problem(text); },
     onAbort: function (what) { problem("The game stopped: " + what); },

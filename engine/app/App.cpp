@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/input/Screen.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/render/RenderScale.h"
 #include "engine/render/RenderSystem.h"
@@ -66,7 +67,8 @@ bool App::Init(World& world, std::string& error) {
     RenderScale::Set(options_.renderScale ? *options_.renderScale : RenderScale::FromPreferences());
     char scale[32];
     std::snprintf(scale, sizeof scale, ", 3D at %.2f of it", static_cast<double>(RenderScale::Current()));
-    Log::Info("[App] Window " + std::to_string(options_.width) + "x" + std::to_string(options_.height) +
+    // The drawable's size: on a page (and a high-DPI screen) it is the device pixels.
+    Log::Info("[App] Window " + std::to_string(Screen::width()) + "x" + std::to_string(Screen::height()) +
               scale + ", " + window_->context().Description());
     lastCounter_ = SDL_GetPerformanceCounter();
     return true;

@@ -8,11 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/ads/SandboxSdk.h"
 #include "engine/app/App.h"
 #include "engine/app/Runner.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Screen.h"
+#include "engine/io/InputScriptPlayer.h"
 #include "engine/io/Preferences.h"
 #include "engine/render/RenderSystem.h"
 
@@ -31,6 +33,9 @@ EM_JS(void, brevmoor_page_safe_area, (int* out), {
 });
 EM_JS(void, brevmoor_page_scene_shown, (const char* name), {
     if (Module.brevmoorSceneShown) Module.brevmoorSceneShown(UTF8ToString(name));
+});
+EM_JS(void, brevmoor_page_started, (), {
+    if (Module.brevmoorStarted) Module.brevmoorStarted();
 });
 EM_JS(void, brevmoor_page_ended, (int code), {
     if (Module.brevmoorEnded) Module.brevmoorEnded(code);
@@ -148,6 +153,7 @@ int BrowserPage::Run(const CommandLine& options) {
         brevmoor_page_failed("The game could not start: the browser's console has the details.");
         return 1;
     }
+    brevmoor_page_started();
     if (!manual) emscripten_set_main_loop_arg(BrowserFrame, nullptr, 0, false);
     return 0;
 }
@@ -158,8 +164,10 @@ extern "C" {
 
 /// The page's tests: steps frames at the fixed frame time until the run clock reaches `time`
 /// (input arriving from the page after this call lands in the next frame, as an input script's
-/// event at `time` would), drawing only the last. The run time reached, or -1 once the run is over.
-EMSCRIPTEN_KEEPALIVE double brevmoor_step_until(double time) {
+/// event at `time` would), drawing only the last; with `stopAtPause`, also stops after a frame
+/// that paused the World (an interstitial came up). The run time reached, or -1 once the run is
+/// over.
+EMSCRIPTEN_KEEPALIVE double brevmoor_step_until(double time, int stopAtPause) {
     using namespace Engine;
     Page& page = ThePage();
     if (!page.runner || page.ended) return -1;
@@ -167,9 +175,11 @@ EMSCRIPTEN_KEEPALIVE double brevmoor_step_until(double time) {
     bool more = true;
     while (more && page.runner->runTime() < time - kTimeEpsilon) {
         const double before = page.runner->runTime();
+        const bool wasPaused = page.runner->world().paused();
         page.frontend->SetDrawing(before + Runner::kFrameTime >= time - kTimeEpsilon);
         more = page.runner->StepFrame();
         if (page.runner->runTime() == before) break;  // hidden: the page gets no frames
+        if (stopAtPause && !wasPaused && page.runner->world().paused()) break;
     }
     page.frontend->SetDrawing(true);
     if (!more) {
@@ -177,6 +187,30 @@ EMSCRIPTEN_KEEPALIVE double brevmoor_step_until(double time) {
         return -1;
     }
     return page.runner->runTime();
+}
+
+/// Whether the World is paused (behind an interstitial, or by the pause panel).
+EMSCRIPTEN_KEEPALIVE int brevmoor_world_paused() {
+    Engine::Page& page = Engine::ThePage();
+    return page.runner && page.runner->world().paused() ? 1 : 0;
+}
+
+/// Whether the sandbox's interstitial is on screen.
+EMSCRIPTEN_KEEPALIVE int brevmoor_ad_showing() {
+    auto* sandbox = dynamic_cast<Engine::Ads::SandboxSdk*>(Engine::Ads::Current().get());
+    return sandbox && sandbox->overlay().showing ? 1 : 0;
+}
+
+/// The page's tests: logs the object as an input script's `dump` does, now.
+EMSCRIPTEN_KEEPALIVE void brevmoor_dump(const char* idOrPath) {
+    Engine::Page& page = Engine::ThePage();
+    if (!page.runner) return;
+    Engine::SceneObject* o = page.runner->world().FindByIdOrPath(idOrPath);
+    if (!o) {
+        Engine::Log::Error(std::string("[Dump] ") + Engine::Log::Excerpt(idOrPath) + " not found");
+        return;
+    }
+    Engine::Log::Info(std::string("[Dump] ") + Engine::Log::Excerpt(idOrPath) + " " + Engine::DumpObject(*o));
 }
 
 EMSCRIPTEN_KEEPALIVE double brevmoor_run_time() {
