@@ -54,7 +54,14 @@ find_program(BREVMOOR_FONT_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRE
 set(BREVMOOR_WEB_NODE_LINK_OPTIONS -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
 # Tests link without wasm-opt's passes (-O0 at link time; compiled at -O2 all the same): a few
 # seconds each instead of tens, and they are run, not shipped.
-set(BREVMOOR_WEB_TEST_LINK_OPTIONS ${BREVMOOR_WEB_NODE_LINK_OPTIONS} -O0)
+# Their function names are kept, for Log::StackTrace.
+set(BREVMOOR_WEB_TEST_LINK_OPTIONS ${BREVMOOR_WEB_NODE_LINK_OPTIONS} -O0 --profiling-funcs)
+# The command line's tests run brevmoor_node through this wrapper, as they run the native binary.
+set(BREVMOOR_WEB_CLI ${CMAKE_BINARY_DIR}/bin/brevmoor-node)
+file(CONFIGURE OUTPUT ${BREVMOOR_WEB_CLI} CONTENT "#!/bin/sh
+exec ${BREVMOOR_NODE} --no-experimental-fetch --stack-size=8192 ${CMAKE_BINARY_DIR}/bin/brevmoor_node.js \"$@\"
+")
+file(CHMOD ${BREVMOOR_WEB_CLI} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # The sound synthesizer runs at build time, so it is built for this machine, on its own.
 include(ExternalProject)

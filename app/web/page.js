@@ -177,9 +177,11 @@
     problem("The game could not be downloaded (" + e.message + "). Check the connection and reload the page.");
   });
 
-  // Installable, and playable offline after the first visit.
-  if ("serviceWorker" in navigator && (location.protocol === "https:" || location.hostname === "localhost" ||
-                                       location.hostname === "127.0.0.1")) {
+  // Installable, and playable offline after the first visit (the Android package serves the
+  // page from inside itself: it needs no offline copy).
+  var inPackage = location.hostname === "appassets.androidplatform.net";
+  if ("serviceWorker" in navigator && !inPackage &&
+      (location.protocol === "https:" || location.hostname === "localhost" || location.hostname === "127.0.0.1")) {
     navigator.serviceWorker.register("sw.js").catch(function (e) { console.warn("[Page] no offline copy: " + e); });
   }
 })();

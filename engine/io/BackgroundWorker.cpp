@@ -5,7 +5,9 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/core/FrameStage.h"
 #include "engine/core/Threads.h"
+#include "engine/core/World.h"
 
 namespace Engine {
 
@@ -95,9 +97,27 @@ Worker& TheWorker() {
     return worker;
 }
 
+// Without threads, a World that posts file work runs it once a frame, before its main-thread
+// queue is drained: where a headless run waits for the worker (engine/app/Runner).
+struct RunsFileWork {
+    bool installed = false;
+};
+
+void EnsureRunPerFrame() {
+    World* world = World::Current();
+    if (!world || !world->IsMainThread()) return;
+    RunsFileWork& slot = world->Context<RunsFileWork>();
+    if (slot.installed) return;
+    slot.installed = true;
+    world->AddStageHook(
+        FrameStage::BeforeMainQueue, [] { BackgroundWorker::WaitUntilIdle(); }, StageOrder::kWaitForFileWork,
+        true);
+}
+
 }  // namespace
 
 void BackgroundWorker::Post(std::function<void()> job) {
+    if constexpr (!kHasThreads) EnsureRunPerFrame();
     TheWorker().Post(std::move(job));
 }
 

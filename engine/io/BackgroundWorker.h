@@ -4,8 +4,9 @@
 // job it is running, drops the rest and is joined, so no thread outlives the program's statics.
 //
 // A build without threads (engine/core/Threads.h) has no such thread: posted jobs wait until the
-// main thread runs them in WaitUntilIdle, which the Runner calls once a frame there as a headless
-// run does, so a job finishes in the same frame in both builds.
+// main thread runs them in WaitUntilIdle, which the World that posted them calls once a frame,
+// before its main-thread queue is drained (where a headless run waits for the worker), so a job
+// finishes in the same frame in both builds.
 #include <functional>
 
 namespace Engine {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/ads/SandboxConfig.h"
+#include "tests/Platform.h"
 
 using namespace Engine::Ads;
 
@@ -67,6 +68,7 @@ TEST(SandboxConfig, MissingFileGivesDefaultsAndNullAutoCloseIsOff) {
 }
 
 TEST(SandboxConfig, SettingsThatAreNoRegularFileGiveDefaultsAndAnErrorWithoutBlocking) {
+    BREVMOOR_NEEDS_PROCESSES();
     std::string dir = (std::filesystem::temp_directory_path() / "brevmoor-sandbox-XXXXXX").string();
     ASSERT_TRUE(::mkdtemp(dir.data()));
     const std::string fifo = dir + "/fifo.json", folder = dir + "/folder.json";

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "tests/Platform.h"
 #include "tests/engine/io/TempAssets.h"
 
 using namespace Engine;
@@ -88,6 +89,7 @@ TEST_F(PreferencesTest, DamagedFileIsKeptAsideWithAWarningAndDefaultsAreUsed) {
 }
 
 TEST_F(PreferencesTest, SaverKilledAtRandomPointsNeverLeavesABrokenFile) {
+    BREVMOOR_NEEDS_PROCESSES();
     std::mt19937 rng(1234);
     Preferences::SetString("counter", "0");
     ASSERT_TRUE(Preferences::Save());
@@ -133,6 +135,7 @@ struct Deadline {
 }  // namespace
 
 TEST_F(PreferencesTest, WhatIsNotASmallRegularFileIsReportedAndLeftAlone) {
+    BREVMOOR_NEEDS_PROCESSES();
     struct Case {
         const char* what;
         std::function<void(const std::string&)> make;
@@ -224,6 +227,7 @@ TEST_F(PreferencesTest, FileThatTurnsIntoSomethingElseBeforeASaveIsNotReplaced) 
 }
 
 TEST_F(PreferencesTest, TwoProcessesSavingOneFileNeverLeaveItBrokenForAReader) {
+    BREVMOOR_NEEDS_PROCESSES();
     Preferences::SetString("writer", "none");
     ASSERT_TRUE(Preferences::Save());
     std::vector<pid_t> children;
