@@ -103,7 +103,7 @@ struct RunsFileWork {
     bool installed = false;
 };
 
-void EnsureRunPerFrame() {
+[[maybe_unused]] void EnsureRunPerFrame() {
     World* world = World::Current();
     if (!world || !world->IsMainThread()) return;
     RunsFileWork& slot = world->Context<RunsFileWork>();

@@ -119,8 +119,9 @@ TEST(Log, ExcerptEscapesAndBoundsQuotedText) {
 TEST(Log, StackTraceNamesTheFunctionsOnTheStack) {
     std::string trace = TraceFromNamedCaller();
     EXPECT_NE(trace.find("TraceFromNamedCaller"), std::string::npos) << trace;
-    if (!Tests::kUnderNode)  // WebAssembly's frames name no module and offset
+    if (!Tests::kUnderNode) {  // WebAssembly's frames name no module and offset
         EXPECT_NE(trace.find("test_engine_core+0x"), std::string::npos) << trace;
+    }
     EXPECT_EQ(trace.find("Engine::Log::StackTrace"), std::string::npos) << "starts at its caller";
 }
 
