@@ -11,8 +11,12 @@ endif()
 
 # Coroutines come from libc++ 13's experimental header (engine/async/Coroutine.h), which clang
 # calls deprecated; awaiting a child Routine is a tail call, and exceptions cross co_await.
-add_compile_options(-fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions -mtail-call -sALLOW_MEMORY_GROWTH=1)
+add_compile_options(-fwasm-exceptions -mtail-call -Wno-deprecated-experimental-coroutine)
+# The download is the budget on a phone: built for size (the frame time is in bench/README.md).
+foreach(lang C CXX)
+  set(CMAKE_${lang}_FLAGS_RELEASE "-Os -DNDEBUG")
+endforeach()
+add_link_options(-fwasm-exceptions -mtail-call -sALLOW_MEMORY_GROWTH=1)
 
 function(brevmoor_web_library name)
   cmake_parse_arguments(ARG "" "" "LIBS;INCLUDES;LINK" ${ARGN})

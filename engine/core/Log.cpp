@@ -166,8 +166,8 @@ void Log::SetEchoToStderr(bool echo) {
 // WebAssembly has no frames to walk from inside: the JavaScript engine's stack names them.
 std::string Log::StackTrace() {
     std::string out(16384, '\0');
-    int n = emscripten_get_callstack(EM_LOG_C_STACK | EM_LOG_DEMANGLE | EM_LOG_NO_PATHS, out.data(),
-                                     static_cast<int>(out.size()));
+    int n =
+        emscripten_get_callstack(EM_LOG_JS_STACK | EM_LOG_NO_PATHS, out.data(), static_cast<int>(out.size()));
     out.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
     // The trace starts at the caller: drop the frames up to this function's own.
     if (auto self = out.find("StackTrace"); self != std::string::npos) {
