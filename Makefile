@@ -31,6 +31,7 @@ XVFB = $(shell [ -z "$$DISPLAY" ] && command -v xvfb-run >/dev/null && echo "xvf
 test: build
 	$(XVFB) ctest --preset $(PRESET) -j $(JOBS) --timeout 300 --no-tests=error
 	@$(MAKE) --no-print-directory web-test
+	@$(call PRUNE_TREE,web) && $(call PRUNE_TREE,web-deps)
 	@$(call PRUNE_TREE,$(PRESET))
 	@$(MAKE) --no-print-directory test-sanitizers
 	@$(MAKE) --no-print-directory cross-arm64
@@ -63,6 +64,9 @@ bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 	@$(XVFB) scripts/run-bench build/release/bin
+	@$(MAKE) --no-print-directory web
+	@tests/web/npm-install build/web/npm >/dev/null
+	@NODE_PATH=build/web/npm/node_modules $(XVFB) node bench/web.js build/web/site . build/release/bin
 
 # The web build (README: "In a browser and on Android"): WebAssembly and WebGL 2, without threads,
 # in build/web/site; the libraries come from Debian's source packages, built once into

@@ -82,14 +82,27 @@
     $("bar").firstElementChild.style.width = (share * 100).toFixed(1) + "%";
     $("status").textContent = "Loading… " + (got / 1048576).toFixed(1) + " of " + (total / 1048576).toFixed(1) + " MB";
   }
-  function download(i) {
+  // The bytes of one download, counted as they come; `compile` also compiles the WebAssembly as
+  // it streams in (resolving to the module), where the browser can.
+  function download(i, compile) {
     var file = DOWNLOADS[i];
     return fetch(file.name + "?v=" + VERSION).then(function (response) {
       if (!response.ok) throw new Error(file.name + ": the server answered " + response.status);
       if (!response.body || !response.body.getReader) {
-        return response.arrayBuffer().then(function (b) { received[i] = b.byteLength; showProgress(); return b; });
+        return response.arrayBuffer().then(function (b) {
+          received[i] = b.byteLength;
+          showProgress();
+          return compile ? WebAssembly.compile(b) : b;
+        });
       }
-      var reader = response.body.getReader();
+      var body = response.body;
+      var compiled = null;
+      if (compile && WebAssembly.compileStreaming && body.tee) {
+        var branches = body.tee();
+        body = branches[0];
+        compiled = WebAssembly.compileStreaming(new Response(branches[1], { headers: { "Content-Type": "application/wasm" } }));
+      }
+      var reader = body.getReader();
       var chunks = [];
       function pump() {
         return reader.read().then(function (r) {
@@ -101,10 +114,11 @@
         });
       }
       return pump().then(function () {
+        if (compiled) return compiled;
         var out = new Uint8Array(received[i]);
         var at = 0;
         chunks.forEach(function (c) { out.set(c, at); at += c.byteLength; });
-        return out.buffer;
+        return compile ? WebAssembly.compile(out.buffer) : out.buffer;
       });
     });
   }
@@ -122,6 +136,12 @@
   if (!test || !test.mouse) args.push("--touch"); // on a computer the mouse plays as a finger
   if (test && test.args) args = args.concat(test.args);
 
+  // When each step of the start was reached (ms after navigation start): bench/web.js reports them.
+  var marks = {};
+  window.brevmoorMarks = marks;
+  function mark(name) { if (!(name in marks)) marks[name] = performance.now(); }
+  mark("page script");
+
   var logLines = [];
   window.brevmoorLog = logLines; // the game's log, as the page saw it
   var started = performance.now();
@@ -134,6 +154,7 @@
     print: function (text) { console.log(text); },
     printErr: function (text) { logLines.push(text); console.log(text); },
     brevmoorSceneShown: function (name) {
+      mark(name + " shown");
       if (!$("loading").hidden) {
         $("loading").hidden = true;
         window.brevmoorFirstFrameMs = performance.now() - started;
@@ -141,7 +162,8 @@
       window.brevmoorScene = name;
       document.dispatchEvent(new CustomEvent("brevmoor-scene", { detail: name }));
     },
-    brevmoorStarted: function () { window.brevmoorStarted = true; },
+    brevmoorStarted: function () { mark("game started"); window.brevmoorStarted = true; },
+    onRuntimeInitialized: function () { mark("WebAssembly ready"); },
     brevmoorEnded: function (code) { window.brevmoorEnded = code; },
     brevmoorFailed: function (text) { problem(text); },
     onAbort: function (what) { problem("The game stopped: " + what); },
@@ -168,9 +190,15 @@
   window.Module = Module;
 
   showProgress();
-  Promise.all(DOWNLOADS.map(function (d, i) { return download(i); })).then(function (buffers) {
-    Module.wasmBinary = buffers[0];
-    Module.getPreloadedPackage = function () { return buffers[1]; };
+  Promise.all([download(0, true), download(1, false)]).then(function (got) {
+    mark("downloaded");
+    var wasm = got[0];
+    Module.instantiateWasm = function (imports, receive) {
+      WebAssembly.instantiate(wasm, imports).then(function (instance) { receive(instance, wasm); })
+        .catch(function (e) { problem("The game could not start: " + e); });
+      return {};
+    };
+    Module.getPreloadedPackage = function () { return got[1]; };
     $("status").textContent = "Starting…";
     return addScript("brevmoor.data.js").then(function () { return addScript("brevmoor.js"); });
   }).catch(function (e) {
