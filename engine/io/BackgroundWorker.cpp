@@ -53,13 +53,10 @@ private:
             {
                 std::lock_guard lock(mutex_);
                 if (stopping_ || jobs_.empty() || busy_) return;  // busy: a job waiting for its own kind
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-                busy_ = true;
+                job = TakeLocked();
             }
             job();
-            std::lock_guard lock(mutex_);
-            busy_ = false;
+            Finished();
         }
     }
 
@@ -70,17 +67,27 @@ private:
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
                 if (stopping_) return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-                busy_ = true;
+                job = TakeLocked();
             }
             job();
-            {
-                std::lock_guard lock(mutex_);
-                busy_ = false;
-            }
-            idle_.notify_all();
+            Finished();
         }
+    }
+
+    // The next job, marked as running (mutex_ held).
+    std::function<void()> TakeLocked() {
+        std::function<void()> job = std::move(jobs_.front());
+        jobs_.pop_front();
+        busy_ = true;
+        return job;
+    }
+
+    void Finished() {
+        {
+            std::lock_guard lock(mutex_);
+            busy_ = false;
+        }
+        idle_.notify_all();
     }
 
     std::mutex mutex_;

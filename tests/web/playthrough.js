@@ -33,10 +33,14 @@ function record(name, failures) {
   for (const f of failures.slice(0, 40)) console.log("    " + f);
 }
 
-/// The project's own server on a free port; resolves to its address.
+/// The project's own server on a free port, serving a copy of the site (the last test puts a new
+/// version in it); resolves to its address.
+const served = path.join(out, "site");
 function serve() {
+  fs.rmSync(served, { recursive: true, force: true });
+  fs.cpSync(site, served, { recursive: true });
   return new Promise((resolve, reject) => {
-    const server = spawn(path.join(source, "scripts", "web-serve"), [site], {
+    const server = spawn(path.join(source, "scripts", "web-serve"), [served], {
       env: { ...process.env, HOST: "127.0.0.1", PORT: "0", QUIET: "1" },
       stdio: ["ignore", "pipe", "inherit"],
     });
@@ -181,6 +185,12 @@ async function reloadOffline(context, url) {
   else {
     await stepUntil(page, 1.2);
     await page.screenshot({ path: path.join(out, "web-menu.png") });
+    // Turned (or resized): the canvas follows at device pixels.
+    await page.setViewportSize({ width: 640, height: 360 });
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await stepUntil(page, 1.3);
+    const size = await page.evaluate(() => { const c = document.getElementById("canvas"); return [c.width, c.height]; });
+    if (size[0] !== 1280 || size[1] !== 720) failures.push("after a resize to 640x360 the canvas is " + size.join("x"));
     const lines = await page.evaluate(() => window.brevmoorLog);
     fs.writeFileSync(path.join(out, "reload.log"), lines.join("\n") + "\n");
     const entries = readLog(lines);
@@ -251,6 +261,46 @@ async function hideWithFingerDown(context, url) {
   record("hidden page: paused, silent, fingers released", failures);
 }
 
+/// A browser without WebGL 2 is told so, in words, instead of a blank page.
+async function withoutWebGl2(context, url) {
+  const page = await context.newPage();
+  await page.addInitScript(() => {
+    const get = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === "webgl2" ? null : get.call(this, kind, ...rest);
+    };
+  });
+  await page.goto(url);
+  await page.waitForFunction(() => window.brevmoorProblem, null, { timeout: 30000 });
+  const shown = await page.evaluate(() => !document.getElementById("problem").hidden && document.getElementById("problem-text").textContent);
+  await page.close();
+  record("no WebGL 2: the page says so", shown && /WebGL 2/.test(shown) ? [] : ["no message: " + shown]);
+}
+
+/// A new version replaces the offline copy whole: its service worker takes over and the old
+/// version's cache is gone.
+async function newVersion(context, url) {
+  const page = context.pages()[0];
+  const cacheNames = () => page.evaluate(() => caches.keys());
+  const before = await cacheNames();
+  const failures = [];
+  if (before.length !== 1) failures.push("before: caches " + JSON.stringify(before));
+  const old = before[0] ? before[0].replace("brevmoor-", "") : "";
+  const next = "next" + Date.now().toString(36);
+  for (const f of ["sw.js", "page.js"]) {
+    const file = path.join(served, f);
+    fs.writeFileSync(file, fs.readFileSync(file, "utf8").split(old).join(next));
+  }
+  await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r && r.update()));
+  let after = await cacheNames();
+  for (let i = 0; i < 150 && !(after.length === 1 && after[0] === "brevmoor-" + next); ++i) {
+    await page.waitForTimeout(200);
+    after = await cacheNames();
+  }
+  if (after.length !== 1 || after[0] !== "brevmoor-" + next) failures.push("after: caches " + JSON.stringify(after));
+  record("a new version replaces the offline copy", failures);
+}
+
 (async () => {
   const { server, url } = await serve();
   const context = await launch({ width: 640, height: 360, scale: 2 });
@@ -258,6 +308,8 @@ async function hideWithFingerDown(context, url) {
     await playStory(context, url);
     await reloadOffline(context, url);
     await hideWithFingerDown(context, url);
+    await newVersion(context, url);
+    await withoutWebGl2(context, url);
   } catch (e) {
     record("the browser run", [String(e && e.stack || e)]);
   } finally {
