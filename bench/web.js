@@ -70,8 +70,9 @@ async function firstMenuFrame(url) {
   }
 }
 
-/// The Game scene's frame at the gate: the story stepped past its intro, then frames drawn one a
-/// browser frame (requestAnimationFrame), as the page's own loop draws them.
+/// The Game scene's frame at the gate: the story stepped past its intro, then 120 frames, each
+/// stepped, drawn and waited for until WebGL has finished it (SwiftShader's work included), as
+/// the native figure waits with glFinish; the browser's 60 Hz frame clock is left out.
 async function gameFrames(url) {
   const context = await launch({ width: 640, height: 360, scale: 2 });
   try {
@@ -80,19 +81,28 @@ async function gameFrames(url) {
     await page.goto(url);
     await page.waitForFunction(() => window.brevmoorStarted || window.brevmoorProblem, null, { timeout: 60000 });
     await page.evaluate(() => Module._brevmoor_step_until(23.0, 0));
-    return await page.evaluate(() => new Promise((resolve) => {
+    return await page.evaluate(() => {
       const times = [];
-      let last = 0;
-      function tick(now) {
-        const t = Module._brevmoor_run_time();
-        Module._brevmoor_step_until(t + 1 / 60, 0);
-        if (last) times.push(now - last);
-        last = now;
-        if (times.length < 120) requestAnimationFrame(tick);
-        else resolve(times);
+      for (let i = 0; i < 130; ++i) {
+        const start = performance.now();
+        Module._brevmoor_step_until(Module._brevmoor_run_time() + 1 / 60, 0);
+        GLctx.finish();
+        if (i >= 10) times.push(performance.now() - start);  // after the first frames' shader builds
       }
-      requestAnimationFrame(tick);
-    }));
+      // Then as the page's own loop runs it: one frame a browser frame (capped at 60 a second).
+      return new Promise((resolve) => {
+        const paced = [];
+        let last = 0;
+        function tick(now) {
+          Module._brevmoor_step_until(Module._brevmoor_run_time() + 1 / 60, 0);
+          if (last) paced.push(now - last);
+          last = now;
+          if (paced.length < 120) requestAnimationFrame(tick);
+          else resolve({ finished: times, paced });
+        }
+        requestAnimationFrame(tick);
+      });
+    });
   } finally {
     await context.close();
     context.removeProfile();
@@ -132,10 +142,11 @@ function nativeFigure(program, filter) {
     if (start > 800) { console.log("web start: over the target"); status = 1; }
 
     console.log("== web frame: the Game scene at the gate, 1280x720 device pixels, render scale 0.75");
-    const frames = await gameFrames(url);
+    const { finished: frames, paced } = await gameFrames(url);
     const frame = median(frames);
     const nativeFrame = nativeFigure("bench_render_frame", "BM_WindowedFrame1280x720/scale_pct:75/view:1$");
-    console.log(`median frame ${frame.toFixed(1)} ms (${(1000 / frame).toFixed(1)} frames a second; best ${Math.min(...frames).toFixed(1)} ms)` +
+    console.log(`median frame ${frame.toFixed(1)} ms drawn and finished (best ${Math.min(...frames).toFixed(1)} ms); ` +
+                `${median(paced).toFixed(1)} ms a frame in the page's own loop (the browser's cap is 16.7)` +
                 (nativeFrame ? `; native ${nativeFrame.toFixed(1)} ms, ratio ${(frame / nativeFrame).toFixed(1)}` : "; no native build to compare"));
   } finally {
     server.kill();
