@@ -191,6 +191,17 @@ async function reloadOffline(context, url) {
     await stepUntil(page, 1.3);
     const size = await page.evaluate(() => { const c = document.getElementById("canvas"); return [c.width, c.height]; });
     if (size[0] !== 1280 || size[1] !== 720) failures.push("after a resize to 640x360 the canvas is " + size.join("x"));
+    // A notch on the left (the page's safe area, 40 CSS pixels): the menu keeps clear of it.
+    const titleX = async () => {
+      await page.evaluate(() => Module.ccall("brevmoor_dump", null, ["string"], ["title"]));
+      const all = readLog(await page.evaluate(() => window.brevmoorLog)).filter((e) => e.dumpId === "title");
+      return all.length ? all[all.length - 1].dump.position[0] : NaN;
+    };
+    const before = await titleX();
+    await page.evaluate(() => document.documentElement.style.setProperty("--brevmoor-safe-left", "40px"));
+    await stepUntil(page, 1.4);
+    const after = await titleX();
+    if (!(after - before > 60)) failures.push(`the title did not move clear of an 80-pixel inset (${before} -> ${after})`);
     const lines = await page.evaluate(() => window.brevmoorLog);
     fs.writeFileSync(path.join(out, "reload.log"), lines.join("\n") + "\n");
     const entries = readLog(lines);
@@ -214,7 +225,7 @@ async function hideWithFingerDown(context, url) {
   await page.setViewportSize({ width: 640, height: 360 });
   await page.addInitScript(() => {
     window.brevmoorTest = { manualFrames: true, args: ["--scene", "Game", "--input", "/test/hide.input"],
-                            files: { "/test/hide.input": "25.6 dump player\n" } };
+                            files: { "/test/hide.input": "25.6 dump player\n25.8 call LocalizationManager SetLanguage en\n" } };
   });
   await page.goto(url);
   await page.waitForFunction(() => window.brevmoorStarted || window.brevmoorProblem, null, { timeout: 120000 });
@@ -255,10 +266,20 @@ async function hideWithFingerDown(context, url) {
   const body = component(player, "Rigidbody");
   const speed = body && body.state ? Math.hypot(body.state.velocity[0], body.state.velocity[2]) : -1;
   if (!(speed >= 0 && speed < 0.05)) failures.push("the player still walks after the page came back (speed " + speed + ")");
+  // A browser whose storage refuses the save (full, or private): a warning, and the game goes on.
+  await page.evaluate(() => {
+    const real = FS.syncfs;
+    FS.syncfs = (populate, done) => (populate ? real.call(FS, populate, done) : done(new Error("QuotaExceededError")));
+  });
+  await stepUntil(page, 26.0);
+  const later = readLog(await page.evaluate(() => window.brevmoorLog));
+  if (!later.some((e) => e.level === "warning" && e.message.startsWith("[Preferences] the browser did not keep the settings")))
+    failures.push("no warning when the browser's storage refused the save");
+  if (later.some((e) => e.level === "error")) failures.push("an error after the refused save");
   if (playingHidden !== 0) failures.push(`${playingHidden} sounds played on while hidden`);
   if (playingBefore <= 0) failures.push("no sound played before the page was hidden (" + playingBefore + ")");
   for (const e of entries) if (e.level === "error") failures.push("error: " + e.message);
-  record("hidden page: paused, silent, fingers released", failures);
+  record("hidden page: paused, silent, fingers released; a refused save is a warning", failures);
 }
 
 /// A browser without WebGL 2 is told so, in words, instead of a blank page.
