@@ -60,7 +60,8 @@ soak-window: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS) --target brevmoor_soak
 	$(XVFB) $(BIN)/brevmoor_soak --window --seconds 600 --every 30 $(ARGS)
 
-bench: deps
+bench:
+	@scripts/install-deps --bench
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 	@$(XVFB) scripts/run-bench build/release/bin

@@ -2,7 +2,6 @@
 // The command line is described in README.md.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -11,49 +10,12 @@
 #include "engine/app/BrowserPage.h"
 #include "engine/app/CommandLine.h"
 #include "engine/app/Runner.h"
+#include "engine/audio/SoundFileCheck.h"
 #include "engine/core/Reflect.h"
 #include "engine/io/AssetFolder.h"
-#include "engine/io/LocalFile.h"
 #include "engine/io/Validate.h"
+#include "engine/render/FontFileCheck.h"
 #include "game/Localization/LanguageFileCheck.h"
-
-namespace {
-
-// The ad sandbox's settings (ads/sandbox.json), checked by the reader the sandbox itself uses.
-Engine::Validator::Kind AdConfigKind() {
-    constexpr const char* kConfig = "ads/sandbox.json";
-    Engine::Validator::Kind kind;
-    kind.name = "ad config";
-    kind.claimsAssetPath = [](const std::string& assetPath) { return assetPath == kConfig; };
-    kind.claimsFile = [](const std::filesystem::path& file) {
-        return file.parent_path().filename() == "ads" && file.extension() == ".json";
-    };
-    kind.folderFiles = [] {
-        // A missing file means the defaults, as in the game.
-        std::vector<Engine::Validator::Entry> entries;
-        if (auto path = Engine::AssetFolder::Resolve(kConfig); path && Engine::AssetFolder::Exists(kConfig))
-            entries.push_back({kConfig, *path});
-        return entries;
-    };
-    kind.check = [](const std::vector<Engine::Validator::Entry>& entries, std::ostream& out) {
-        int errors = 0;
-        for (auto& e : entries) {
-            auto read = Engine::LocalFile::Read(e.path, 1 << 20, true);
-            std::vector<std::string> lines;
-            if (!read.text)
-                lines.push_back(e.name + ": cannot read the file: " + read.error);
-            else
-                lines = Engine::Ads::ParseSandboxConfig(*read.text, e.name).errors;
-            for (auto& line : lines)
-                out << line << "\n";
-            errors += static_cast<int>(lines.size());
-        }
-        return errors;
-    };
-    return kind;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     using Engine::CommandLine;
@@ -81,7 +43,9 @@ int main(int argc, char** argv) {
     if (options.mode == CommandLine::Mode::Validate) {
         Engine::Validator validator;
         validator.AddKind(Brevmoor::Localization::LanguageFileKind());
-        validator.AddKind(AdConfigKind());
+        validator.AddKind(Engine::Ads::SandboxConfigKind());
+        validator.AddKind(Engine::SoundFileKind());
+        validator.AddKind(Engine::FontFileKind());
         int errors = validator.Run(options.validateFiles, std::cout);
         std::cout << "validate: " << errors << (errors == 1 ? " error" : " errors") << "\n";
         return errors == 0 ? 0 : 1;

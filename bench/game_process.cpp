@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -115,10 +116,14 @@ constexpr const char* kMenuShown = "[Runner] Scene shown: MainMenu";
 
 // From exec to the first frame that shows the main menu, which the boot scene loads once the ad
 // SDK has initialised: `--ads off` answers at once, the sandbox after its simulated network's
-// initDelaySeconds (assets/ads/sandbox.json).
+// initDelaySeconds (assets/ads/sandbox.json). warm_cache:0 is a player's very first start (no
+// preferences, no shader programs kept); warm_cache:1 the start after it (the programs the
+// first start compiled are kept beside the preferences). median_ms, min_ms and max_ms: of the
+// starts, one by one.
 void BM_ColdStartToMenuFrame(benchmark::State& state) {
     const bool window = state.range(0) != 0;
     const bool sandbox = state.range(1) != 0;
+    const bool warmCache = state.range(2) != 0;
     TempFolder tmp;
     if (tmp.path.empty()) return state.SkipWithError("no temporary folder");
     const std::string prefs = (tmp.path / "prefs.json").string();
@@ -127,22 +132,32 @@ void BM_ColdStartToMenuFrame(benchmark::State& state) {
     if (!window) args.push_back("--headless");
     RunGame(args, kMenuShown);  // the binary and its libraries in the file cache
     double peak = 0;
+    std::vector<double> starts;
     for (auto _ : state) {
         std::error_code ec;
         fs::remove(prefs, ec);  // every start the first one
+        if (!warmCache) fs::remove_all(tmp.path / "shader-cache", ec);
         Run run = RunGame(args, kMenuShown);
         if (run.exitStatus != 0 || !run.markerSeconds)
             return state.SkipWithError(("the game did not show the menu: " + run.lastLines).c_str());
         state.SetIterationTime(*run.markerSeconds);
+        starts.push_back(*run.markerSeconds * 1e3);
         peak = std::max(peak, run.peakMegabytes);
     }
     state.counters["peak_MB"] = peak;
+    std::sort(starts.begin(), starts.end());
+    if (!starts.empty()) {
+        state.counters["median_ms"] = starts[starts.size() / 2];
+        state.counters["min_ms"] = starts.front();
+        state.counters["max_ms"] = starts.back();
+    }
 }
 BENCHMARK(BM_ColdStartToMenuFrame)
-    ->ArgNames({"window", "sandbox_ads"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({1, 1})
+    ->ArgNames({"window", "sandbox_ads", "warm_cache"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({1, 0, 1})
+    ->Args({1, 1, 0})
     ->UseManualTime()
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);

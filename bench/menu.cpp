@@ -47,8 +47,11 @@ void BM_MenuLayoutPass(benchmark::State& state) {
     Menu menu;
     if (!menu.ok) return state.SkipWithError("MainMenu does not load from " BREVMOOR_ASSETS_DIR);
     EventSystem& events = *EventSystem::For(menu.world);
+    const long long placed = events.layout().placements(), rebuilt = events.layout().rebuilds();
     for (auto _ : state)
         events.UpdateLayout();
+    state.counters["placements"] = double(events.layout().placements() - placed) / double(state.iterations());
+    state.counters["rebuilds"] = double(events.layout().rebuilds() - rebuilt) / double(state.iterations());
 }
 BENCHMARK(BM_MenuLayoutPass)->Unit(benchmark::kMicrosecond);
 

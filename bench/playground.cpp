@@ -12,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/io/AssetFolder.h"
+#include "engine/io/FileLimits.h"
 #include "engine/io/SceneFile.h"
 
 namespace {
@@ -26,7 +27,7 @@ constexpr int kFramesEachWay = 40;
 
 bool LoadScene(World& world, const std::string& name, std::string& error) {
     const std::string path = "scenes/" + name + ".json";
-    auto text = AssetFolder::ReadText(path);
+    auto text = AssetFolder::ReadText(path, FileLimits::kScene);
     if (!text) return (error = path + " is not in " + AssetFolder::Root(), false);
     SceneLoadResult r = BuildSceneFromText(world, *text, path, name, 0);
     if (!r.ok())
@@ -36,8 +37,9 @@ bool LoadScene(World& world, const std::string& name, std::string& error) {
     return true;
 }
 
-/// Walks the player of `scene` by the stick after `settleFrames` frames; one iteration a frame.
-void WalkScene(benchmark::State& state, const std::string& scene, int settleFrames) {
+/// Walks the player of `scene` by the stick after `settleFrames` frames (or, without `walk`, leaves
+/// the player standing); one iteration a frame.
+void WalkScene(benchmark::State& state, const std::string& scene, int settleFrames, bool walk = true) {
     Log::SetEchoToStderr(false);
     Audio::UseSilentBackend();
     AssetFolder::SetRoot(BREVMOOR_ASSETS_DIR);
@@ -57,7 +59,7 @@ void WalkScene(benchmark::State& state, const std::string& scene, int settleFram
     for (int i = 0; i < settleFrames; ++i)
         world.Step(kFrame);
 
-    Input::InjectPointer(kStickFinger, PointerPhase::Down, kStickPress);
+    if (walk) Input::InjectPointer(kStickFinger, PointerPhase::Down, kStickPress);
     world.Step(kFrame);
     const Vec3 start = player->transform().position();
     float walked = 0.f;
@@ -65,7 +67,7 @@ void WalkScene(benchmark::State& state, const std::string& scene, int settleFram
     long long frame = 0;
     for (auto _ : state) {
         // Forward for a while, then back: a drag event at each turn, as a thumb would give.
-        if (frame % kFramesEachWay == 0) {
+        if (walk && frame % kFramesEachWay == 0) {
             float pull = (frame / kFramesEachWay) % 2 == 0 ? 100.f : -100.f;
             Input::InjectPointer(kStickFinger, PointerPhase::Move, kStickPress + Vec2{0.f, pull});
         }
@@ -90,6 +92,13 @@ void BM_GameSceneFrameWalking(benchmark::State& state) {
     WalkScene(state, "Game", 1500);
 }
 BENCHMARK(BM_GameSceneFrameWalking)->Unit(benchmark::kMicrosecond);
+
+// The same scene at rest: after the intro the player stands at the gate, the controls in hand and
+// nothing touched; the rain, the sounds, the ad runner's countdown and the volumes go on.
+void BM_GameSceneFrameAtRest(benchmark::State& state) {
+    WalkScene(state, "Game", 1500, false);
+}
+BENCHMARK(BM_GameSceneFrameAtRest)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Screen.h"
 #include "engine/io/AssetFolder.h"
+#include "engine/io/FileLimits.h"
 #include "engine/io/SceneFile.h"
 #include "engine/render/GlContext.h"
 #include "engine/render/RenderScale.h"
@@ -55,7 +57,7 @@ constexpr Viewpoint kViewpoints[] = {
 // components of theirs are left out of the scene, everything drawn is kept.
 bool LoadScene(World& world, const Viewpoint& view) {
     const std::string path = std::string("scenes/") + kScene + ".json";
-    auto text = AssetFolder::ReadText(path);
+    auto text = AssetFolder::ReadText(path, FileLimits::kScene);
     if (!text) return false;
     Json doc = Json::parse(*text);
     std::function<void(Json&)> keepKnown = [&](Json& object) {
@@ -231,20 +233,35 @@ void BM_WindowedFrame1280x720(benchmark::State& state) {
     }
     for (int i = 0; i < 10; ++i)
         scene.Frame();  // glyph atlas, textures and programs warm
+    // BREVMOOR_BENCH_SHOTS=DIR: a picture of each view and scale, to look at what is measured.
+    if (const char* shots = std::getenv("BREVMOOR_BENCH_SHOTS")) {
+        std::string name = kViewpoints[view].name;
+        std::replace(name.begin(), name.end(), ' ', '-');
+        scene.render->RequestScreenshot(std::string(shots) + "/" + name + "-" +
+                                        std::to_string(state.range(0)) + ".png");
+        scene.Frame();
+    }
     // Fragments that pass the depth test over the screen's pixels (the drawn size at a lower
     // scale): how often a pixel is shaded.
+    SceneObject* player = scene.world->FindByIdOrPath("player");
     GLuint query = 0;
     glGenQueries(1, &query);
     glBeginQuery(GL_SAMPLES_PASSED, query);
+    player->transform().Rotate({0.f, 0.05f, 0.f});  // a picture drawn afresh, not the last one shown again
     scene.Frame();
     glEndQuery(GL_SAMPLES_PASSED);
     GLuint samples = 0;
     glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
     glDeleteQueries(1, &query);
+    // turning:1: the player turns a little every frame, so no frame's picture is the last one's
+    // (at rest, the render scale's picture is shown again without drawing the view).
+    const bool turning = state.range(2) != 0;
+    scene.renderer->TakeReusedViews();
     const double cpuBefore = ProcessCpuSeconds();
     double best = 1e9;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        if (turning) player->transform().Rotate({0.f, 0.05f, 0.f});
         scene.Frame();
         glFinish();
         best = std::min(
@@ -257,6 +274,8 @@ void BM_WindowedFrame1280x720(benchmark::State& state) {
     // over more wall time but does not change.
     state.counters["cpu_ms_all_threads"] =
         (ProcessCpuSeconds() - cpuBefore) * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["views_reused"] =
+        static_cast<double>(scene.renderer->TakeReusedViews()) / static_cast<double>(state.iterations());
     state.counters["draw_calls"] =
         static_cast<double>(scene.renderer->TakeDrawCalls()) / static_cast<double>(state.iterations() + 11);
     // The stretch to the window and the UI included.
@@ -268,14 +287,17 @@ void BM_WindowedFrame1280x720(benchmark::State& state) {
     else
         state.SetLabel("peak memory not measured: " + error);
 }
+constexpr int kDefaultScalePct = static_cast<int>(RenderScale::kDefault * 100.f + 0.5f);
 BENCHMARK(BM_WindowedFrame1280x720)
-    ->ArgNames({"scale_pct", "view"})
-    ->Args({100, 0})
-    ->Args({static_cast<int>(RenderScale::kDefault * 100.f + 0.5f), 0})
-    ->Args({100, 1})
-    ->Args({static_cast<int>(RenderScale::kDefault * 100.f + 0.5f), 1})
-    ->Args({100, 2})
-    ->Args({static_cast<int>(RenderScale::kDefault * 100.f + 0.5f), 2})
+    ->ArgNames({"scale_pct", "view", "turning"})
+    ->Args({100, 0, 0})
+    ->Args({kDefaultScalePct, 0, 0})
+    ->Args({100, 0, 1})
+    ->Args({kDefaultScalePct, 0, 1})
+    ->Args({100, 1, 1})
+    ->Args({kDefaultScalePct, 1, 1})
+    ->Args({100, 2, 1})
+    ->Args({kDefaultScalePct, 2, 1})
     ->Unit(benchmark::kMillisecond);
 
 void BM_StartupToFirstPresentedFrame(benchmark::State& state) {

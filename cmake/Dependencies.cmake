@@ -11,8 +11,11 @@ pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+# Ogg Vorbis is decoded by the reference decoder, which refuses damaged files (stb_vorbis crashes
+# on some).
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 
-# Debian ships stb compiled: headers in /usr/include/stb, the code in libstb.
+# Debian ships stb compiled: headers in /usr/include/stb, the code in libstb (PNG read and write).
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 find_library(STB_LIBRARY stb REQUIRED)
 add_library(stb INTERFACE)

@@ -61,8 +61,7 @@ std::shared_ptr<MediationSdk> CreateSdk(const SdkOptions& options) {
     if (options.mode == SdkMode::Off) return std::make_shared<OffSdk>();
     SandboxConfig config;
     if (!options.assetDir.empty()) {
-        auto loaded =
-            LoadSandboxConfig((std::filesystem::path(options.assetDir) / "ads" / "sandbox.json").string());
+        auto loaded = LoadSandboxConfig(options.assetDir);
         for (const std::string& e : loaded.errors)
             Log::Error("[AdsSdk] " + e);
         config = std::move(loaded.config);

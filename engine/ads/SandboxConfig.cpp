@@ -1,10 +1,13 @@
 #include "engine/ads/SandboxConfig.h"
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <set>
-#include <sstream>
+
+#include "engine/io/AssetFolder.h"
+#include "engine/io/FileLimits.h"
+#include "engine/io/LocalFile.h"
 
 namespace Engine::Ads {
 
@@ -109,17 +112,51 @@ SandboxConfigResult ParseSandboxConfig(const std::string& jsonText, const std::s
     return result;
 }
 
-SandboxConfigResult LoadSandboxConfig(const std::string& path) {
-    std::error_code ec;
-    auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status)) return {};
-    // Opening a FIFO would wait for a writer forever, and a folder reads as nothing.
-    if (!std::filesystem::is_regular_file(status)) return {SandboxConfig{}, {path + ": not a regular file"}};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {SandboxConfig{}, {path + ": cannot be read"}};
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ParseSandboxConfig(ss.str(), path);
+SandboxConfigResult LoadSandboxConfig(const std::string& assetDir) {
+    const std::string file = (std::filesystem::path(assetDir) / kSandboxConfigPath).string();
+    auto read = AssetFolder::ReadIn(assetDir, kSandboxConfigPath, FileLimits::kAdSettings);
+    if (read.text) return ParseSandboxConfig(*read.text, file);
+    if (read.problem == LocalFile::Problem::Missing) return {};
+    return {SandboxConfig{}, {file + ": " + read.error}};
+}
+
+Validator::Kind SandboxConfigKind() {
+    Validator::Kind kind;
+    kind.name = "ad settings";
+    kind.claimsAssetPath = [](const std::string& assetPath) { return assetPath == kSandboxConfigPath; };
+    kind.claimsFile = [](const std::filesystem::path& file) {
+        return file.parent_path().filename() == "ads" && file.extension() == ".json";
+    };
+    kind.folderFiles = [] {
+        // Whatever stands at the path (a link, a FIFO, a folder) is checked as the game would
+        // read it; nothing there means the defaults, as in the game.
+        std::vector<Validator::Entry> entries;
+        std::error_code ec;
+        const auto path = std::filesystem::path(AssetFolder::Root()) / kSandboxConfigPath;
+        if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found)
+            entries.push_back({kSandboxConfigPath, path.string(), kSandboxConfigPath});
+        return entries;
+    };
+    kind.check = [](const std::vector<Validator::Entry>& entries, std::ostream& out) {
+        int errors = 0;
+        for (auto& e : entries) {
+            std::vector<std::string> lines;
+            if (!e.assetPath.empty()) {
+                lines = LoadSandboxConfig(AssetFolder::Root()).errors;
+            } else {
+                auto read = LocalFile::Read(e.path, FileLimits::kAdSettings, true);
+                if (!read.text)
+                    lines.push_back(e.name + ": cannot read the file: " + read.error);
+                else
+                    lines = ParseSandboxConfig(*read.text, e.name).errors;
+            }
+            for (auto& line : lines)
+                out << line << "\n";
+            errors += static_cast<int>(lines.size());
+        }
+        return errors;
+    };
+    return kind;
 }
 
 }  // namespace Engine::Ads

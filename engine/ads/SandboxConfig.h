@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/io/Validate.h"
+
 namespace Engine::Ads {
 
 struct SandboxConfig {
@@ -37,8 +39,17 @@ struct SandboxConfigResult {
     std::vector<std::string> errors;
 };
 
+/// Where the settings sit in the asset folder.
+inline constexpr const char* kSandboxConfigPath = "ads/sandbox.json";
+
 SandboxConfigResult ParseSandboxConfig(const std::string& jsonText, const std::string& fileName);
-/// A missing file gives the defaults and no error.
-SandboxConfigResult LoadSandboxConfig(const std::string& path);
+/// Reads ads/sandbox.json of the asset folder `assetDir` by the folder's rules: a regular file of
+/// at most FileLimits::kAdSettings that no link leads out of the folder; anything else is an
+/// error naming the file, and the defaults hold. A missing file gives the defaults and no error.
+SandboxConfigResult LoadSandboxConfig(const std::string& assetDir);
+
+/// The settings as a kind of `brevmoor validate`: ads/sandbox.json of the asset folder, read as
+/// the game reads it, or a file given by path (an "ads" folder's .json).
+Validator::Kind SandboxConfigKind();
 
 }  // namespace Engine::Ads

@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -97,6 +98,8 @@ void SandboxOverlay::Open(World& world) {
 
     root_ = &root;
     closeButton_ = &close;
+    // The close button is clicked where the cursor really is: a locked cursor is let go.
+    Input::HoldCursorFree(this, true);
 }
 
 void SandboxOverlay::SetCloseButtonVisible(bool visible) {
@@ -105,6 +108,8 @@ void SandboxOverlay::SetCloseButtonVisible(bool visible) {
 }
 
 void SandboxOverlay::Close() {
+    // The input state is the overlay's World's, which is the current one whenever it closes.
+    if (world_ && world_ == World::Current()) Input::HoldCursorFree(this, false);
     if (SceneObject* r = root()) world_->Destroy(*r);
     world_ = nullptr;
     root_.Reset();

@@ -2,7 +2,8 @@
 // SandboxOverlay: what the sandbox interstitial looks like. A full-screen overlay Canvas above
 // every other canvas (kSortOrder), built from the UI components in the persistent scene when an
 // ad shows and destroyed when it closes: a dark backdrop that takes every tap, the ad's picture,
-// an "Advertisement" label, and a close button that appears once the SDK says so.
+// an "Advertisement" label, and a close button that appears once the SDK says so. While it is
+// open the cursor is held free (Input::HoldCursorFree), so a locked mouse can click it.
 // Main thread only. It draws and takes taps; the SDK owns the ad's clock and decides when it ends.
 #include <functional>
 #include <string>

@@ -6,6 +6,7 @@
 #include "engine/async/MainThreadQueue.h"
 #include "engine/core/Threads.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 
 namespace Engine::Ads {
 
@@ -65,7 +66,13 @@ void SandboxSdk::Detached(World& world) {
 }
 
 void SandboxSdk::OnFrame(World& world) {
-    if (overlay().showing) AdvanceOverlay(world.unscaledDeltaTime());
+    if (overlay().showing) {
+        AdvanceOverlay(world.unscaledDeltaTime());
+        // The back key (Escape on a desktop) closes the ad once its close button shows, as the
+        // button does; the key is taken, so it does not pause the game as well.
+        if (overlay().closeButtonVisible && Input::GetKeyDown(kBackKey) && TapClose())
+            Input::ConsumeKeyDown(kBackKey);
+    }
     DeliverDue(world.time());
 }
 

@@ -9,8 +9,8 @@
 //
 // Implements: initialisation delay and errors, fill rate, load latency, precache ads, expiry,
 // show failures, one interstitial on screen at a time with its own clock, a close button after
-// closeButtonDelaySeconds, autoCloseSeconds, the world and audio paused while the ad shows, and
-// its overlay drawn through SandboxOverlay.
+// closeButtonDelaySeconds (then the back key, Escape, closes it too), autoCloseSeconds, the world
+// and audio paused while the ad shows, and its overlay drawn through SandboxOverlay.
 // Does not: talk to a network, or keep more than one ad.
 //
 // It rides on one World at a time, the current one when an operation is called, through a
@@ -40,6 +40,9 @@ class SandboxAttachment;
 
 class SandboxSdk : public MediationSdk {
 public:
+    /// Closes the ad once its close button shows, as a phone's back key does.
+    static constexpr const char* kBackKey = "Escape";
+
     explicit SandboxSdk(SandboxConfig config = {});
     ~SandboxSdk() override;
 

@@ -164,6 +164,14 @@ void Animation::Stop() {
     ++serial_;
 }
 
+bool Animation::ShowEnd(const std::string& name) {
+    auto it = clips.find(name);
+    if (it == clips.end()) return false;
+    Stop();
+    Pose(it->second, it->second.length);
+    return true;
+}
+
 void Animation::onEnabled() {
     if (playAutomatically) Play();
 }

@@ -25,6 +25,9 @@ public:
     bool Play();
     /// Stops where it is; the pose stays.
     void Stop();
+    /// Stops and poses the named clip's end at once, its events unfired (a state put back, not
+    /// played). False (and nothing changes) when there is no such clip.
+    bool ShowEnd(const std::string& name);
     bool HasClip(const std::string& name) const { return clips.count(name) > 0; }
     bool isPlaying() const { return !playing_.empty(); }
     bool IsPlaying(const std::string& name) const { return playing_ == name; }

@@ -15,9 +15,11 @@
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/io/AssetFolder.h"
+#include "engine/io/Preferences.h"
 #include "engine/render/RenderScale.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShaderCache.h"
 #include "engine/ui/TextMeasure.h"
 
 namespace Engine {
@@ -58,6 +60,13 @@ bool App::Init(World& world, std::string& error) {
         // Seen when the browser reports it, not at the next frame: a hidden page has none.
         SDL_AddEventWatch(&App::WatchPageVisibility, this);
         watching_ = true;
+    } else {
+        // Compiled shader programs are kept beside the player's preferences between runs (WebGL
+        // has no program binaries: a page keeps none).
+        const std::string prefs = Preferences::File();
+        const size_t slash = prefs.rfind('/');
+        ShaderCache::SetFolder((slash == std::string::npos ? std::string(".") : prefs.substr(0, slash)) +
+                               "/shader-cache");
     }
     renderer_ = Renderer::Create(options_.gles, error);
     if (!renderer_) return false;

@@ -155,9 +155,9 @@ std::string CommandLine::Usage() {
            "  --safe-area L,T,R,B         screen insets in pixels that the UI keeps clear (a phone's notch)\n"
            "  --assets DIR  --prefs FILE  --log FILE  --lang CODE  --seed N  --mute  --touch  --gles\n"
            "  --ads sandbox|off|fail      which ad SDK to use (default sandbox)\n"
-           "       brevmoor validate [FILES]     check scene and language files, print every error, exit 1 "
-           "on "
-           "any\n"
+           "       brevmoor validate [FILES]     check the data files as the game reads them (scenes, the\n"
+           "                                     scene list, language files, sounds, fonts, ad settings),\n"
+           "                                     print every error, exit 1 on any\n"
            "       brevmoor --help | --version\n";
 }
 

@@ -29,8 +29,9 @@ constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
 bool ApplyCommonOptions(const CommandLine& o) {
-    if (!o.log.empty() && !Log::SetFile(o.log)) {
-        std::fprintf(stderr, "brevmoor: cannot open the log file %s\n", o.log.c_str());
+    std::string why;
+    if (!o.log.empty() && !Log::SetFile(o.log, &why)) {
+        std::fprintf(stderr, "brevmoor: cannot open the log file %s: %s\n", o.log.c_str(), why.c_str());
         return false;
     }
     if (!o.assets.empty()) AssetFolder::SetRoot(o.assets);

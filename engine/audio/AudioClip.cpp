@@ -1,6 +1,7 @@
 #include "engine/audio/AudioClip.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,9 +10,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/AssetFolder.h"
+#include "engine/io/FileLimits.h"
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
 namespace Engine {
 
@@ -35,6 +36,56 @@ uint16_t ReadU16(const unsigned char* p) {
 bool Fail(std::string* error, std::string message) {
     if (error) *error = std::move(message);
     return false;
+}
+
+std::string TooLong() {
+    return "longer than a clip may be (more than " + std::to_string(AudioClip::kMaxSamples) +
+           " samples, 5 minutes of 48 kHz stereo)";
+}
+
+bool RateAndChannelsFit(int channels, long rate, std::string* error) {
+    if (channels < 1 || channels > 2)
+        return Fail(error, "unsupported channel count " + std::to_string(channels) + " (1 or 2 are read)");
+    if (rate < 1000 || rate > 192000) return Fail(error, "unsupported sample rate " + std::to_string(rate));
+    return true;
+}
+
+constexpr int kBigEndian = std::endian::native == std::endian::big ? 1 : 0;
+
+// The Ogg decoder reads from the bytes in memory, front to back: no seeking, so it never looks
+// for the file's length and works through damaged data one page at a time.
+struct OggSource {
+    std::string_view bytes;
+    size_t at = 0;
+    static size_t Read(void* out, size_t size, size_t count, void* self) {
+        auto* s = static_cast<OggSource*>(self);
+        size_t n = size == 0 ? 0 : std::min(count, (s->bytes.size() - s->at) / size);
+        std::memcpy(out, s->bytes.data() + s->at, n * size);
+        s->at += n * size;
+        return n;
+    }
+};
+
+std::string VorbisError(int code) {
+    switch (code) {
+        case OV_EREAD:
+            return "a read failed";
+        case OV_ENOTVORBIS:
+            return "no Vorbis stream in it";
+        case OV_EVERSION:
+            return "a Vorbis version this decoder does not know";
+        case OV_EBADHEADER:
+            return "a damaged Vorbis header";
+        case OV_EFAULT:
+            return "the decoder failed";
+        case OV_EBADLINK:
+            return "a damaged stream link";
+        case OV_EINVAL:
+            return "an invalid stream";
+        case OV_EIMPL:
+            return "a feature this decoder does not support";
+    }
+    return "decoder error " + std::to_string(code);
 }
 
 int16_t FromFloat(float f) {
@@ -91,14 +142,7 @@ AudioClipPtr AudioClip::DecodeWav(std::string_view bytes, const std::string& nam
         Fail(error, "no data chunk");
         return nullptr;
     }
-    if (channels < 1 || channels > 2) {
-        Fail(error, "unsupported channel count " + std::to_string(channels) + " (1 or 2 are read)");
-        return nullptr;
-    }
-    if (rate < 1000 || rate > 192000) {
-        Fail(error, "unsupported sample rate " + std::to_string(rate));
-        return nullptr;
-    }
+    if (!RateAndChannelsFit(channels, rate, error)) return nullptr;
     bool isFloat = format == 3 && bits == 32;
     bool isInt = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
     if (!isFloat && !isInt) {
@@ -108,6 +152,10 @@ AudioClipPtr AudioClip::DecodeWav(std::string_view bytes, const std::string& nam
     }
     size_t width = size_t(bits) / 8;
     size_t count = pcmSize / width;
+    if (count > kMaxSamples) {
+        Fail(error, TooLong());
+        return nullptr;
+    }
     std::vector<int16_t> out(count);
     for (size_t i = 0; i < count; ++i) {
         const unsigned char* s = pcm + i * width;
@@ -129,30 +177,51 @@ AudioClipPtr AudioClip::DecodeWav(std::string_view bytes, const std::string& nam
 }
 
 AudioClipPtr AudioClip::DecodeOgg(std::string_view bytes, const std::string& name, std::string* error) {
-    int vorbisError = 0;
-    stb_vorbis* v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                           static_cast<int>(bytes.size()), &vorbisError, nullptr);
-    if (!v) {
-        Fail(error, "not a readable Ogg Vorbis file (decoder error " + std::to_string(vorbisError) + ")");
+    OggSource source{bytes};
+    const ov_callbacks callbacks{&OggSource::Read, nullptr, nullptr, nullptr};
+    OggVorbis_File file;
+    if (int code = ov_open_callbacks(&source, &file, nullptr, 0, callbacks); code != 0) {
+        Fail(error, "not a readable Ogg Vorbis file (" + VorbisError(code) + ")");
         return nullptr;
     }
-    stb_vorbis_info info = stb_vorbis_get_info(v);
-    if (info.channels < 1 || info.channels > 2) {
-        stb_vorbis_close(v);
-        Fail(error, "unsupported channel count " + std::to_string(info.channels) + " (1 or 2 are read)");
-        return nullptr;
-    }
+    struct Closer {
+        OggVorbis_File* f;
+        ~Closer() { ov_clear(f); }
+    } closer{&file};
+    const vorbis_info* info = ov_info(&file, -1);
+    if (!info || !RateAndChannelsFit(info->channels, info->rate, error)) return nullptr;
+    const int channels = info->channels;
+    const long rate = info->rate;
     std::vector<int16_t> out;
-    std::vector<short> block(4096 * size_t(info.channels));
-    for (;;) {
-        int frames = stb_vorbis_get_samples_short_interleaved(v, info.channels, block.data(),
-                                                              static_cast<int>(block.size()));
-        if (frames <= 0) break;
-        out.insert(out.end(), block.begin(), block.begin() + frames * info.channels);
+    std::vector<char> block(4096 * sizeof(int16_t) * 2);
+    for (int current = -1;;) {
+        int link = 0;
+        long got = ov_read(&file, block.data(), static_cast<int>(block.size()), kBigEndian, 2, 1, &link);
+        if (got == 0) break;
+        if (got == OV_HOLE) continue;  // a gap in the data: the decoder picks up at the next page
+        if (got < 0) {
+            Fail(error, "the sound data is damaged (" + VorbisError(static_cast<int>(got)) + ")");
+            return nullptr;
+        }
+        if (link != current) {
+            // A chained file may change its format from one part to the next: a clip has one.
+            const vorbis_info* part = ov_info(&file, link);
+            if (!part || part->channels != channels || part->rate != rate) {
+                Fail(error, "its parts differ in channel count or sample rate");
+                return nullptr;
+            }
+            current = link;
+        }
+        const size_t samples = static_cast<size_t>(got) / sizeof(int16_t);
+        if (out.size() + samples > kMaxSamples) {
+            Fail(error, TooLong());
+            return nullptr;
+        }
+        const size_t at = out.size();
+        out.resize(at + samples);
+        std::memcpy(out.data() + at, block.data(), samples * sizeof(int16_t));
     }
-    stb_vorbis_close(v);
-    return std::make_shared<AudioClip>(name, info.channels, static_cast<int>(info.sample_rate),
-                                       std::move(out));
+    return std::make_shared<AudioClip>(name, channels, static_cast<int>(rate), std::move(out));
 }
 
 AudioClipPtr AudioClip::Decode(std::string_view bytes, const std::string& name, std::string* error) {
@@ -162,8 +231,12 @@ AudioClipPtr AudioClip::Decode(std::string_view bytes, const std::string& name, 
 
 namespace {
 struct Cache {
+    struct Entry {
+        AudioClipPtr clip;
+        std::string error;  // why a file that was there did not decode (clip empty)
+    };
     std::mutex mutex;
-    std::map<std::string, AudioClipPtr, std::less<>> clips;
+    std::map<std::string, Entry, std::less<>> entries;
 };
 Cache& TheCache() {
     static Cache c;
@@ -173,33 +246,40 @@ Cache& TheCache() {
 
 AudioClipPtr AudioClip::Load(const std::string& assetPath, std::string* error) {
     Cache& cache = TheCache();
-    {
-        std::lock_guard lock(cache.mutex);
-        if (auto it = cache.clips.find(assetPath); it != cache.clips.end()) return it->second;
-    }
-    std::string reason;
-    AudioClipPtr clip;
-    if (auto bytes = AssetFolder::ReadText(assetPath, &reason)) {
-        std::string name = assetPath.substr(assetPath.find_last_of('/') + 1);
-        name = name.substr(0, name.find_last_of('.'));
-        clip = Decode(*bytes, name, &reason);
-    }
-    if (!clip) {
+    auto fail = [&](const std::string& reason) -> AudioClipPtr {
         if (error)
             *error = reason;
         else
             Log::Error("[Audio] Cannot load clip '" + assetPath + "': " + reason);
         return nullptr;
+    };
+    {
+        std::lock_guard lock(cache.mutex);
+        if (auto it = cache.entries.find(assetPath); it != cache.entries.end())
+            return it->second.clip ? it->second.clip : fail(it->second.error);
+    }
+    std::string reason;
+    auto bytes = AssetFolder::ReadText(assetPath, FileLimits::kSound, &reason);
+    if (!bytes) return fail(reason);
+    std::string name = assetPath.substr(assetPath.find_last_of('/') + 1);
+    name = name.substr(0, name.find_last_of('.'));
+    AudioClipPtr clip = Decode(*bytes, name, &reason);
+    std::lock_guard lock(cache.mutex);
+    if (!clip) {
+        // Decoding a damaged file may take long before it fails: once is enough.
+        cache.entries.emplace(assetPath, Cache::Entry{nullptr, reason});
+        return fail(reason);
     }
     clip->path_ = assetPath;
-    std::lock_guard lock(cache.mutex);
-    return cache.clips.emplace(assetPath, clip).first->second;
+    return cache.entries.emplace(assetPath, Cache::Entry{clip, ""}).first->second.clip;
 }
 
 void AudioClip::ClearCache(bool all) {
     Cache& cache = TheCache();
     std::lock_guard lock(cache.mutex);
-    std::erase_if(cache.clips, [all](auto& entry) { return all || entry.second.use_count() == 1; });
+    std::erase_if(cache.entries, [all](auto& entry) {
+        return all || !entry.second.clip || entry.second.clip.use_count() == 1;
+    });
 }
 
 }  // namespace Engine

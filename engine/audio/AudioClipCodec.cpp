@@ -1,5 +1,8 @@
 #include "engine/audio/AudioClipCodec.h"
 
+#include <filesystem>
+
+#include "engine/core/Log.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/io/SceneFile.h"
 
@@ -33,7 +36,14 @@ void Codec<AudioClipPtr>::Read(const Json& j, AudioClipPtr& v, ReadContext& ctx,
         return;
     }
     v = AudioClip::Load(asset, &reason);
-    if (!v) ctx.Fail(path, "audio clip '" + asset + "': " + reason);
+    if (v) return;
+    // A path that names nothing is the scene's fault; a sound that is there but does not load
+    // (damaged, too long, not a regular file) is the file's: the scene plays without it.
+    std::error_code ec;
+    auto file = AssetFolder::Resolve(asset);
+    if (!file || std::filesystem::symlink_status(*file, ec).type() == std::filesystem::file_type::not_found)
+        return ctx.Fail(path, "audio clip '" + asset + "': " + reason);
+    Log::Error("[Audio] Cannot load clip '" + asset + "': " + reason + "; playing on without it");
 }
 
 Json Codec<AudioClipPtr>::Write(const AudioClipPtr& v) {

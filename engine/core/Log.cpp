@@ -7,9 +7,14 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 #endif
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -146,14 +151,42 @@ void Log::Write(LogLevel level, std::string_view message) {
         lines.push_back({level, text});
 }
 
-bool Log::SetFile(const std::string& path) {
+bool Log::SetFile(const std::string& path, std::string* error) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     if (s.file) std::fclose(s.file);
     s.file = nullptr;
     if (path.empty()) return true;
-    s.file = std::fopen(path.c_str(), "a");
-    return s.file != nullptr;
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    auto notRegular = [](const struct stat& st) {
+        return std::string("not a regular file (") +
+               (S_ISDIR(st.st_mode)    ? "a directory"
+                : S_ISFIFO(st.st_mode) ? "a FIFO"
+                : S_ISCHR(st.st_mode)  ? "a character device"
+                : S_ISSOCK(st.st_mode) ? "a socket"
+                                       : "a special file") +
+               ")";
+    };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(notRegular(st));
+    // Non-blocking, should it turn into a FIFO meanwhile.
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(std::strerror(errno));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(notRegular(st));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    s.file = ::fdopen(fd, "a");
+    if (!s.file) {
+        int saved = errno;
+        ::close(fd);
+        return fail(std::strerror(saved));
+    }
+    return true;
 }
 
 void Log::SetEchoToStderr(bool echo) {

@@ -24,8 +24,10 @@ public:
     static void Error(std::string_view message);
     static void Write(LogLevel level, std::string_view message);
 
-    /// Also writes every line to this file (appends); empty closes it. Returns false when it cannot open.
-    static bool SetFile(const std::string& path);
+    /// Also writes every line to this file (appends, creating it); empty closes it. Only a
+    /// regular file is opened, without blocking (a FIFO nobody reads would hold the game
+    /// forever): false with the reason in `error` when it cannot be.
+    static bool SetFile(const std::string& path, std::string* error = nullptr);
     /// Lines reach stderr unless this is false (tests keep their output quiet).
     static void SetEchoToStderr(bool echo);
     /// The current call stack as text, one frame a line: the demangled function (or "??") and

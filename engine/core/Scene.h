@@ -19,6 +19,10 @@ public:
     /// The scene's path in the asset folder ("" for scenes made in code).
     const std::string& path() const { return path_; }
     void SetPath(std::string path) { path_ = std::move(path); }
+    /// The fingerprint of the file the scene was built from ("" for scenes made in code): what a
+    /// saved game compares to know the scene has not changed since.
+    const std::string& sourceDigest() const { return sourceDigest_; }
+    void SetSourceDigest(std::string digest) { sourceDigest_ = std::move(digest); }
     /// Live root objects in hierarchy order.
     std::vector<SceneObject*> roots() const;
     /// True once activated: its objects receive hooks and are found by searches.
@@ -32,6 +36,7 @@ private:
     std::string name_;
     int buildIndex_;
     std::string path_;
+    std::string sourceDigest_;
     std::vector<SceneObject*> roots_;
     bool live_ = false;
     bool unloaded_ = false;

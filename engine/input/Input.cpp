@@ -35,7 +35,11 @@ struct State {
     std::map<int, Vec2> queuedHeld, frameHeld;
     Vec2 leftStick{0.f}, rightStick{0.f};
     bool mouseButtonDown = false;
+    // The press under way began with the cursor locked: it is the ViewClick key, not a pointer.
+    bool viewClickPress = false;
     bool cursorLocked = false, cursorVisible = true, touchMode = false;
+    bool lockRequested = false;
+    std::set<const void*> cursorHolders;
     unsigned long long serial = 0;
     // SDL finger ids -> our small ids (lowest free first).
     std::map<long long, int> fingers;
@@ -84,6 +88,29 @@ Vec2 SdlToScreen(Uint32 windowId, float x, float y) {
         }
     }
     return {x * sx, static_cast<float>(Screen::height()) - y * sy};
+}
+
+// The lock as asked for and as the screens holding the cursor free allow, applied on a change.
+void ApplyCursor() {
+    auto& s = S();
+    const bool locked = s.lockRequested && s.cursorHolders.empty();
+    if (locked == s.cursorLocked) return;
+    s.cursorLocked = locked;
+    s.cursorVisible = !locked;
+    // Freed, the cursor stands where the crosshair is, not where the hidden pointer wandered.
+    if (!locked)
+        s.mousePosition = {static_cast<float>(Screen::width()) * 0.5f,
+                           static_cast<float>(Screen::height()) * 0.5f};
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
+    if (locked) return;
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_Window* window = SDL_GetMouseFocus();
+    if (!window) window = SDL_GetKeyboardFocus();
+    if (!window) return;
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_WarpMouseInWindow(window, ww / 2, wh / 2);
 }
 
 int FingerIdFor(long long sdlFinger, bool create) {
@@ -139,6 +166,9 @@ bool Input::GetKeyDown(std::string_view name) {
 bool Input::GetKeyUp(std::string_view name) {
     return S().upThisFrame.count(NormalizeKeyName(name)) != 0;
 }
+bool Input::ConsumeKeyDown(std::string_view name) {
+    return S().downThisFrame.erase(NormalizeKeyName(name)) != 0;
+}
 
 float Input::GetAxis(std::string_view name) {
     auto& s = S();
@@ -165,12 +195,24 @@ Vec2 Input::mousePosition() {
 
 void Input::LockCursor(bool locked) {
     // A locked cursor is a hidden one: the mouse only turns the view then.
-    S().cursorLocked = locked;
-    S().cursorVisible = !locked;
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
+    S().lockRequested = locked;
+    ApplyCursor();
 }
 bool Input::cursorLocked() {
     return S().cursorLocked;
+}
+bool Input::cursorLockRequested() {
+    return S().lockRequested;
+}
+void Input::HoldCursorFree(const void* holder, bool hold) {
+    if (hold)
+        S().cursorHolders.insert(holder);
+    else
+        S().cursorHolders.erase(holder);
+    ApplyCursor();
+}
+bool Input::cursorHeldFree() {
+    return !S().cursorHolders.empty();
 }
 void Input::SetCursorVisible(bool visible) {
     S().cursorVisible = visible;
@@ -239,6 +281,19 @@ void Input::InjectClick(Vec2 pos) {
     InjectPointer(kMousePointerId, PointerPhase::Up, pos);
 }
 
+void Input::InjectMouseButton(bool down) {
+    auto& s = S();
+    if (down == s.mouseButtonDown) return;
+    s.mouseButtonDown = down;
+    // A press keeps the kind it began with through to its release, whatever the lock does between.
+    if (down) s.viewClickPress = s.cursorLocked && !s.touchMode;
+    if (s.viewClickPress)
+        InjectKey(kViewClickKey, down);
+    else
+        InjectPointer(MousePointerId(), down ? PointerPhase::Down : PointerPhase::Up, s.mousePosition);
+    if (!down) s.viewClickPress = false;
+}
+
 void Input::InjectFocusLost() {
     auto& s = S();
     auto held = s.queuedHeld;
@@ -246,6 +301,7 @@ void Input::InjectFocusLost() {
         InjectPointer(id, PointerPhase::Up, pos);
     s.fingers.clear();
     s.mouseButtonDown = false;
+    s.viewClickPress = false;
     std::set<std::string> keys = s.held;
     for (auto& q : s.keyQueue)
         if (q.down)
@@ -292,12 +348,11 @@ void Input::ProcessSdlEvent(const SDL_Event& ev) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
-            Vec2 pos = SdlToScreen(ev.button.windowID, static_cast<float>(ev.button.x),
-                                   static_cast<float>(ev.button.y));
-            s.mousePosition = pos;
-            bool down = ev.type == SDL_MOUSEBUTTONDOWN;
-            s.mouseButtonDown = down;
-            InjectPointer(MousePointerId(), down ? PointerPhase::Down : PointerPhase::Up, pos);
+            // A locked cursor's place is the hidden pointer's, which nobody sees: not the click's.
+            if (!s.cursorLocked)
+                s.mousePosition = SdlToScreen(ev.button.windowID, static_cast<float>(ev.button.x),
+                                              static_cast<float>(ev.button.y));
+            InjectMouseButton(ev.type == SDL_MOUSEBUTTONDOWN);
             break;
         }
         case SDL_FINGERDOWN:

@@ -10,6 +10,8 @@
 // gamepad A as the "Submit" key (Return too) and as "GamepadSouth" (the pad alone); both sticks
 // read raw (dead zone applied) through GetGamepadStick; pointer ids (fingers 0.., the left mouse button -1,
 // or 0 in touch mode); release of every held pointer on focus loss or going to the background.
+// The cursor: locked (hidden, the mouse only turns the view) when asked and no screen holds it
+// free; while it is locked the left button points at nothing and reads as the key "ViewClick".
 // Does not: key repeat, text input, more than the left mouse button as a pointer.
 #include <string>
 #include <string_view>
@@ -36,6 +38,10 @@ struct PointerEvent {
 constexpr int kMousePointerId = -1;
 /// The gamepad's south face button (A) as a key name of its own, for GetKey / GetKeyDown.
 constexpr const char* kGamepadSouthKey = "GamepadSouth";
+/// The left mouse button pressed while the cursor is locked: a click into the view, which has no
+/// place on the screen, as a key for GetKey / GetKeyDown. A press made with the cursor free is a
+/// pointer instead, through to its release.
+constexpr const char* kViewClickKey = "ViewClick";
 constexpr float kMouseAxisPerPixel = 0.1f;
 /// A fully deflected right stick turns the view as this many pixels of mouse motion a second.
 constexpr float kStickLookPixelsPerSecond = 900.f;
@@ -48,6 +54,9 @@ public:
     static bool GetKey(std::string_view name);
     static bool GetKeyDown(std::string_view name);
     static bool GetKeyUp(std::string_view name);
+    /// GetKeyDown that takes the press: readers later in this frame see the key held, not gone
+    /// down (Escape that closes an ad or the pause is not also read as a pause or a free cursor).
+    static bool ConsumeKeyDown(std::string_view name);
     /// "Mouse X", "Mouse Y": this frame's motion, 0.1 per pixel (y up). "Horizontal", "Vertical":
     /// -1..1 from keys and the left stick. Unknown names read 0.
     static float GetAxis(std::string_view name);
@@ -56,9 +65,19 @@ public:
     /// Last known mouse position in screen pixels (y up).
     static Vec2 mousePosition();
 
-    /// Locks the cursor to the window and hides it (false: frees and shows it).
+    /// Asks for the cursor locked to the window and hidden (false: free and shown). It locks only
+    /// while no screen holds it free; freed from a lock it stands at the middle of the window.
     static void LockCursor(bool locked);
+    /// Whether the cursor is locked now: asked for, and no screen holding it free.
     static bool cursorLocked();
+    /// What LockCursor last asked for.
+    static bool cursorLockRequested();
+    /// A screen that waits for clicks (a dialog, an ad, the pause panel) frees and shows the
+    /// cursor while it is up, whatever LockCursor asked for; `holder` is any address that names
+    /// it, and holding twice counts once. The lock asked for comes back the moment the last
+    /// holder lets go.
+    static void HoldCursorFree(const void* holder, bool hold);
+    static bool cursorHeldFree();
     static void SetCursorVisible(bool visible);
     static bool cursorVisible();
 
@@ -79,8 +98,12 @@ public:
     static void InjectPointer(int id, PointerPhase phase, Vec2 screenPos);
     /// Mouse motion in pixels, y up (as screen points are).
     static void InjectMouseMotion(float dx, float dy);
-    /// A click: press and release of the mouse pointer (-1) at one point.
+    /// A click: press and release of the mouse pointer (-1) at one point, whatever the cursor's
+    /// lock (a test's or a script's tap at a place).
     static void InjectClick(Vec2 screenPos);
+    /// The left mouse button as the mouse has it, at the cursor's place: a pointer while the
+    /// cursor is free, the ViewClick key while it is locked (the window's button events go here).
+    static void InjectMouseButton(bool down);
     /// Focus lost or app sent to the background: every held pointer gets its release event and
     /// every held key is let go, so no stick or look stays stuck.
     static void InjectFocusLost();

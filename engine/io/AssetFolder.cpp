@@ -1,12 +1,10 @@
 #include "engine/io/AssetFolder.h"
 
-#include <cerrno>
+#include <sys/stat.h>
+
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 namespace Engine {
 namespace fs = std::filesystem;
@@ -40,6 +38,11 @@ void AssetFolder::SetRoot(std::string dir) {
 }
 
 std::optional<std::string> AssetFolder::Resolve(std::string_view relativePath, std::string* error) {
+    return ResolveIn(Root(), relativePath, error);
+}
+
+std::optional<std::string> AssetFolder::ResolveIn(const std::string& rootDir, std::string_view relativePath,
+                                                  std::string* error) {
     auto fail = [&](std::string why) -> std::optional<std::string> {
         if (error) *error = std::move(why);
         return std::nullopt;
@@ -52,8 +55,8 @@ std::optional<std::string> AssetFolder::Resolve(std::string_view relativePath, s
     for (auto& part : rel)
         if (part == "..") return fail("asset path leaves the asset folder: " + std::string(relativePath));
     std::error_code ec;
-    fs::path root = fs::weakly_canonical(fs::path(Root()), ec);
-    if (ec) return fail("asset folder unusable: " + Root());
+    fs::path root = fs::weakly_canonical(fs::path(rootDir), ec);
+    if (ec) return fail("asset folder unusable: " + rootDir);
     fs::path full = fs::weakly_canonical(root / rel, ec);
     if (ec) return fail("cannot resolve " + std::string(relativePath) + ": " + ec.message());
     // A link inside the folder must not lead out of it.
@@ -62,26 +65,47 @@ std::optional<std::string> AssetFolder::Resolve(std::string_view relativePath, s
     return full.string();
 }
 
-std::optional<std::string> AssetFolder::ReadText(std::string_view relativePath, std::string* error) {
-    auto path = Resolve(relativePath, error);
-    if (!path) return std::nullopt;
-    std::error_code ec;
-    if (!fs::is_regular_file(*path, ec)) {
-        if (error) *error = "not found: " + std::string(relativePath);
-        return std::nullopt;
+LocalFile::ReadResult AssetFolder::Read(std::string_view relativePath, std::size_t maxBytes) {
+    return ReadIn(Root(), relativePath, maxBytes);
+}
+
+LocalFile::ReadResult AssetFolder::ReadIn(const std::string& root, std::string_view relativePath,
+                                          std::size_t maxBytes) {
+    LocalFile::ReadResult result;
+    auto path = ResolveIn(root, relativePath, &result.error);
+    if (!path) {
+        result.problem = LocalFile::Problem::Refused;
+        return result;
     }
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "unreadable: " + std::string(relativePath) + ": " + std::strerror(errno);
-        return std::nullopt;
+    struct stat st {};
+    const bool rootThere = ::stat(root.c_str(), &st) == 0;
+    if (!rootThere || !S_ISDIR(st.st_mode)) {
+        result.problem = LocalFile::Problem::Missing;
+        result.error = "the asset folder " + root + (rootThere ? " is not a folder" : " does not exist");
+        return result;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        if (error) *error = "unreadable: " + std::string(relativePath);
-        return std::nullopt;
+    result = LocalFile::Read(*path, maxBytes, true);
+    if (result.problem == LocalFile::Problem::Missing) result.error.clear();
+    return result;
+}
+
+std::string AssetFolder::Describe(std::string_view relativePath, const LocalFile::ReadResult& failed) {
+    const std::string rel(relativePath);
+    switch (failed.problem) {
+        case LocalFile::Problem::Refused:
+            return failed.error;
+        case LocalFile::Problem::Missing:
+            return "not found: " + rel + (failed.error.empty() ? "" : " (" + failed.error + ")");
+        default:
+            return rel + ": " + failed.error;
     }
-    return text.str();
+}
+
+std::optional<std::string> AssetFolder::ReadText(std::string_view relativePath, std::size_t maxBytes,
+                                                 std::string* error) {
+    auto read = Read(relativePath, maxBytes);
+    if (!read.text && error) *error = Describe(relativePath, read);
+    return std::move(read.text);
 }
 
 bool AssetFolder::Exists(std::string_view relativePath) {

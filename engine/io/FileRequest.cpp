@@ -41,31 +41,33 @@ const char* FileErrorName(FileError e) {
             return "unreadable";
         case FileError::OutsideAssets:
             return "outside the asset folder";
+        case FileError::TooLarge:
+            return "too large";
     }
     return "unknown";
 }
 
-FileRequest FileRequest::Read(std::string relativePath) {
+FileRequest FileRequest::Read(std::string relativePath, std::size_t maxBytes) {
     FileRequest r;
     r.state_ = std::make_shared<State>();
     r.state_->path = relativePath;
     // The worker keeps the state alive; the main-thread side only holds a weak link through the queue.
     std::weak_ptr<MainThreadQueue> home = MainThreadQueue::Current();
-    BackgroundWorker::Post([state = r.state_, home] {
+    BackgroundWorker::Post([state = r.state_, home, maxBytes] {
         FileError error = FileError::None;
         std::string message, bytes;
-        std::string why;
-        if (!AssetFolder::Resolve(state->path, &why)) {
-            error = FileError::OutsideAssets;
-            message = state->path + ": " + why;
-        } else if (!AssetFolder::Exists(state->path)) {
-            error = FileError::NotFound;
-            message = state->path + ": not found";
-        } else if (auto text = AssetFolder::ReadText(state->path, &why)) {
-            bytes = std::move(*text);
+        auto read = AssetFolder::Read(state->path, maxBytes);
+        using Problem = LocalFile::Problem;
+        if (read.text) {
+            bytes = std::move(*read.text);
         } else {
-            error = FileError::Unreadable;
-            message = state->path + ": " + why;
+            error = read.problem == Problem::Refused    ? FileError::OutsideAssets
+                    : read.problem == Problem::Missing  ? FileError::NotFound
+                    : read.problem == Problem::TooLarge ? FileError::TooLarge
+                                                        : FileError::Unreadable;
+            message = state->path + ": " +
+                      (read.problem == Problem::Missing && read.error.empty() ? std::string("not found")
+                                                                              : read.error);
         }
         {
             std::lock_guard lock(state->mutex);

@@ -3,18 +3,20 @@
 // result becomes visible on the main thread when the frame drains its main-thread queue (once per
 // frame), so `isDone()` never changes in the middle of a hook. Dropping every copy of a pending
 // request is safe: the worker finishes and its result is thrown away.
+#include <cstddef>
 #include <memory>
 #include <string>
 
 namespace Engine {
 
-enum class FileError { None, NotFound, Unreadable, OutsideAssets };
+enum class FileError { None, NotFound, Unreadable, OutsideAssets, TooLarge };
 
 class FileRequest {
 public:
     FileRequest() = default;
-    /// Starts reading `relativePath` (inside the asset folder) at once.
-    static FileRequest Read(std::string relativePath);
+    /// Starts reading `relativePath` (inside the asset folder) at once; a file larger than
+    /// `maxBytes` (FileLimits.h) is refused before it is read.
+    static FileRequest Read(std::string relativePath, std::size_t maxBytes);
 
     bool valid() const { return state_ != nullptr; }
     bool isDone() const;

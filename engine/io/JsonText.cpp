@@ -1,6 +1,7 @@
 #include "engine/io/JsonText.h"
 
 #include <cstdio>
+#include <set>
 
 #include "engine/core/Log.h"
 
@@ -47,7 +48,72 @@ constexpr size_t kMaxQuotedBytes = 200;
 std::string Printable(const std::string& s) {
     return Log::Excerpt(s, kMaxQuotedBytes);
 }
+// Follows the parser's events, keeping the keys seen in each open object.
+class DuplicateFinder {
+public:
+    using Json = nlohmann::json;
+    std::vector<std::string> found;
+
+    bool null() { return Value(); }
+    bool boolean(bool) { return Value(); }
+    bool number_integer(Json::number_integer_t) { return Value(); }
+    bool number_unsigned(Json::number_unsigned_t) { return Value(); }
+    bool number_float(Json::number_float_t, const Json::string_t&) { return Value(); }
+    bool string(Json::string_t&) { return Value(); }
+    bool binary(Json::binary_t&) { return Value(); }
+    bool start_object(std::size_t) { return Open(true); }
+    bool start_array(std::size_t) { return Open(false); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool key(Json::string_t& k) {
+        Frame& f = stack_.back();
+        f.key = k;
+        if (!f.keys.insert(k).second) found.push_back(ChildPath());
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    struct Frame {
+        bool object;
+        std::string path;
+        std::set<std::string> keys = {};
+        std::string key = {};
+        std::size_t index = 0;
+    };
+    std::string ChildPath() const {
+        if (stack_.empty()) return "";
+        const Frame& f = stack_.back();
+        if (!f.object) return f.path + "[" + std::to_string(f.index) + "]";
+        std::string name = Log::Excerpt(f.key);
+        return f.path.empty() ? name : f.path + "." + name;
+    }
+    bool Value() {
+        if (!stack_.empty() && !stack_.back().object) ++stack_.back().index;
+        return true;
+    }
+    bool Open(bool object) {
+        stack_.push_back({object, ChildPath()});
+        return true;
+    }
+    bool Close() {
+        stack_.pop_back();
+        return Value();
+    }
+    std::vector<Frame> stack_;
+};
 }  // namespace
+
+std::vector<std::string> DuplicateKeys(std::string_view text) {
+    if (TooDeepAt(text) != std::string_view::npos) return {};
+    DuplicateFinder finder;
+    try {
+        if (!nlohmann::json::sax_parse(text.begin(), text.end(), &finder)) return {};
+    } catch (const std::exception&) {
+        return {};
+    }
+    return finder.found;
+}
 
 bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& error) {
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Engine {
 
@@ -13,5 +14,10 @@ constexpr int kMaxJsonDepth = 128;
 /// Parses `text` into `out`. On failure returns false and sets `error` to
 /// "line L, column C: <what>"; never throws.
 bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& error);
+
+/// The keys that appear twice or more in one object of `text`, in order of their second
+/// appearance, as paths ("ui.newGame", "objects[2].name"): the parser keeps the last value, so
+/// the earlier ones are lost without a word. Nothing for text that is not JSON.
+std::vector<std::string> DuplicateKeys(std::string_view text);
 
 }  // namespace Engine

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -90,10 +91,11 @@ LocalFile::ReadResult LocalFile::Read(const std::string& path, std::size_t maxBy
     return result;
 }
 
-int LocalFile::CreateBelow(const std::string& baseDir, const std::string& relative, std::string& error) {
+bool LocalFile::ReplaceBelow(const std::string& baseDir, const std::string& relative,
+                             const std::function<bool(int fd)>& write, std::string& error) {
     if (relative.empty() || relative.front() == '/' || relative.find('\0') != std::string::npos) {
         error = "the path must be relative to the folder";
-        return -1;
+        return false;
     }
     std::vector<std::string> parts;
     for (std::size_t i = 0; i <= relative.size();) {
@@ -102,19 +104,19 @@ int LocalFile::CreateBelow(const std::string& baseDir, const std::string& relati
         std::string part = relative.substr(i, end - i);
         if (part == "..") {
             error = "the path may not climb out of the folder with '..'";
-            return -1;
+            return false;
         }
         if (!part.empty() && part != ".") parts.push_back(std::move(part));
         i = end + 1;
     }
     if (parts.empty()) {
         error = "the path names no file";
-        return -1;
+        return false;
     }
     Fd dir(::open(baseDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.fd < 0) {
         error = baseDir + ": " + Reason(errno);
-        return -1;
+        return false;
     }
     // What a part is when opening it failed: a link or another kind of file gets a plain answer.
     auto explain = [&](int at, const std::string& part, int err) {
@@ -128,30 +130,46 @@ int LocalFile::CreateBelow(const std::string& baseDir, const std::string& relati
         int next = ::openat(dir.fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0) {
             error = explain(dir.fd, parts[i], errno);
-            return -1;
+            return false;
         }
         ::close(dir.release());
         dir.fd = next;
     }
     const std::string& name = parts.back();
-    Fd file(::openat(dir.fd, name.c_str(),
-                     O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644));
-    if (file.fd < 0) {
-        error = explain(dir.fd, name, errno);
-        return -1;
-    }
     struct stat st {};
-    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "'" + name + "' is " + KindName(st.st_mode) + ", not a regular file";
-        return -1;
+    if (::fstatat(dir.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? "'" + name + "': " + Reason(EISDIR) : explain(dir.fd, name, EEXIST);
+        return false;
     }
-    if (::ftruncate(file.fd, 0) != 0) {
-        error = "'" + name + "': " + Reason(errno);
-        return -1;
+    // A new file beside the old one, renamed over it once whole: a failed write leaves the old
+    // file (or nothing), and a hard link to the old file keeps the old content.
+    static std::atomic<unsigned> counter{0};
+    std::string tmp;
+    Fd file(-1);
+    for (int attempt = 0; attempt < 100 && file.fd < 0; ++attempt) {
+        tmp = "." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        file.fd = ::openat(dir.fd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (file.fd < 0 && errno != EEXIST) break;
     }
-    int fl = ::fcntl(file.fd, F_GETFL);
-    if (fl >= 0) ::fcntl(file.fd, F_SETFL, fl & ~O_NONBLOCK);
-    return file.release();
+    if (file.fd < 0) {
+        error = "'" + name + "': cannot create a file beside it: " + Reason(errno);
+        return false;
+    }
+    bool written = write(file.fd);
+    int writeError = errno;
+    bool closed = ::close(file.release()) == 0;
+    if (!written || !closed) {
+        ::unlinkat(dir.fd, tmp.c_str(), 0);
+        error = "'" + name + "': cannot write the file: " + Reason(written ? errno : writeError);
+        return false;
+    }
+    if (::renameat(dir.fd, tmp.c_str(), dir.fd, name.c_str()) != 0) {
+        int renameError = errno;
+        ::unlinkat(dir.fd, tmp.c_str(), 0);
+        error = "'" + name + "': " + Reason(renameError);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace Engine

@@ -1,6 +1,8 @@
 #include "engine/io/SceneFile.h"
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -214,9 +216,26 @@ void PreloadSceneAssets(const SceneDocument& document) {
 
 SceneDocument::~SceneDocument() = default;
 
+namespace {
+
+// 64-bit FNV-1a: cheap, stable across runs and platforms; a fingerprint, not a defence.
+std::string TextDigest(std::string_view text) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
+}
+
+}  // namespace
+
 std::shared_ptr<SceneDocument> ParseSceneText(std::string_view text, std::string file) {
     auto doc = std::make_shared<SceneDocument>();
     doc->file_ = std::move(file);
+    doc->digest_ = TextDigest(text);
     auto root = std::make_unique<Json>();
     std::string error;
     if (!ParseJsonText(text, *root, error)) {
@@ -291,6 +310,7 @@ SceneBuilder::SceneBuilder(World& world, Scene& scene, std::shared_ptr<const Sce
                            bool loadAssets)
     : impl_(std::make_unique<Impl>()), world_(&world), scene_(&scene), doc_(std::move(document)) {
     errors_ = doc_->errors();
+    scene.SetSourceDigest(doc_->digest());
     impl_->ctx.loadAssets = loadAssets;
     impl_->created.resize(doc_->flat_.size());
     impl_->ctx.findObject = [this](const std::string& id) -> SceneObject* {

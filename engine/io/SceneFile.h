@@ -58,6 +58,8 @@ public:
     const std::vector<SceneError>& errors() const { return errors_; }
     bool parsed() const { return root_ != nullptr; }
     size_t objectCount() const { return flat_.size(); }
+    /// A fingerprint of the file's text (16 hex digits): any change to the file changes it.
+    const std::string& digest() const { return digest_; }
 
     // What the checker extracted, for the builder.
     struct FlatComponent {
@@ -84,6 +86,7 @@ private:
     friend std::shared_ptr<SceneDocument> ParseSceneText(std::string_view text, std::string file);
     friend void PreloadSceneAssets(const SceneDocument& document);
     std::string file_;
+    std::string digest_;
     std::unique_ptr<nlohmann::json> root_;
     std::vector<FlatObject> flat_;
     std::vector<RenderTextureDecl> renderTextures_;

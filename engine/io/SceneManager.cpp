@@ -1,17 +1,21 @@
 #include "engine/io/SceneManager.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Threads.h"
 #include "engine/core/World.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/io/BackgroundWorker.h"
+#include "engine/io/FileLimits.h"
 #include "engine/io/JsonText.h"
 #include "engine/io/SceneFile.h"
 
@@ -101,9 +105,9 @@ SceneManager* SceneManager::Current() {
 
 bool SceneManager::LoadSceneList(const std::string& listPath) {
     std::string why;
-    auto text = AssetFolder::ReadText(listPath, &why);
+    auto text = AssetFolder::ReadText(listPath, FileLimits::kSceneList, &why);
     if (!text) {
-        Log::Error("[SceneManager] Cannot read the scene list " + listPath + ": " + why);
+        Log::Error("[SceneManager] Cannot read the scene list: " + why);
         return false;
     }
     nlohmann::json doc;
@@ -246,7 +250,7 @@ AsyncLoad SceneManager::RequestLoadAsync(int buildIndex) {
     state->name = SceneNameFromPath(state->path);
     BackgroundWorker::Post([state] {
         std::string why;
-        auto text = AssetFolder::ReadText(state->path, &why);
+        auto text = AssetFolder::ReadText(state->path, FileLimits::kScene, &why);
         std::shared_ptr<SceneDocument> doc;
         if (text) doc = ParseSceneText(*text, state->path);
         if (doc && doc->parsed() && doc->errors().empty()) PreloadSceneAssets(*doc);
@@ -265,6 +269,18 @@ AsyncLoad SceneManager::RequestLoadAsync(int buildIndex) {
 }
 
 // ------------------------------------------------------------------ carrying out
+
+namespace {
+// A scene change frees megabytes (the old scene, the driver's buffers for it) in chunks that
+// the allocator keeps for later: resident memory grew by some 20 MB over a quarter of an hour
+// of play in a window while the memory in use stayed flat. Handing the free pages back keeps
+// the game's footprint what it uses. A few milliseconds, behind the loading screen.
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
+}  // namespace
 
 bool SceneManager::LoadNow(std::string_view name) {
     int index = BuildIndexOf(name);
@@ -287,7 +303,7 @@ bool SceneManager::CarryOut(int buildIndex) {
     const std::string& path = list_[buildIndex];
     std::string name = SceneNameFromPath(path);
     std::string why;
-    auto text = AssetFolder::ReadText(path, &why);
+    auto text = AssetFolder::ReadText(path, FileLimits::kScene, &why);
     if (!text) {
         Log::Error("[SceneManager] Cannot load scene '" + name + "': " + why);
         return false;
@@ -316,6 +332,7 @@ void SceneManager::Activate(Scene& scene) {
     world_.SetActiveScene(scene);
     world_.ActivateScene(scene);
     Log::Info("[SceneManager] Scene activated: " + scene.name());
+    returnMemoryDue_ = true;
 }
 
 void SceneManager::AdvanceAsync() {
@@ -388,6 +405,7 @@ void SceneManager::AdvanceAsync() {
 }
 
 void SceneManager::OnSceneLoadStage() {
+    if (std::exchange(returnMemoryDue_, false)) ReturnFreedMemory();
     // A request made while this stage runs (from an activation's hooks) waits for the next frame.
     int index = requested_;
     requested_ = -1;

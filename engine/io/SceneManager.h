@@ -117,6 +117,8 @@ private:
     double sliceBudget_ = 0.0015;  // leaves room for the rest of the frame under 2 ms
     std::function<double()> sliceClock_;
     bool reproducible_ = false;
+    /// The frame after an activation, once the old scenes' memory is freed, hands it back.
+    bool returnMemoryDue_ = false;
     SceneManager* previous_ = nullptr;
 };
 

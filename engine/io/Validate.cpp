@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/AssetFolder.h"
+#include "engine/io/FileLimits.h"
 #include "engine/io/JsonText.h"
 #include "engine/io/LocalFile.h"
 #include "engine/io/SceneFile.h"
@@ -71,7 +72,7 @@ std::vector<std::string> ListEntries(const std::string& file, const std::string&
 // The asset folder's scene list, for rules that need it (a scene index that exists), or nothing
 // when the folder has no readable list.
 std::optional<std::vector<std::string>> AssetSceneList() {
-    auto text = AssetFolder::ReadText(kListPath);
+    auto text = AssetFolder::ReadText(kListPath, FileLimits::kSceneList);
     if (!text) return std::nullopt;
     nlohmann::json doc;
     std::string why;
@@ -82,8 +83,12 @@ std::optional<std::vector<std::string>> AssetSceneList() {
     return paths;
 }
 
-std::optional<std::string> ReadGiven(const std::string& file, Printer& report) {
-    auto read = LocalFile::Read(file, Validator::kMaxFileBytes, true);
+std::string Reason(const LocalFile::ReadResult& failed) {
+    return failed.error.empty() ? std::string("not found") : failed.error;
+}
+
+std::optional<std::string> ReadGiven(const std::string& file, std::size_t maxBytes, Printer& report) {
+    auto read = LocalFile::Read(file, maxBytes, true);
     if (!read.text) report.Error(file + ": cannot read the file: " + read.error);
     return read.text;
 }
@@ -115,16 +120,17 @@ int Validator::Run(const std::vector<std::string>& files, std::ostream& out) con
     const std::vector<std::string>* listPtr = list ? &*list : nullptr;
 
     if (files.empty()) {
-        std::string why;
-        if (auto text = AssetFolder::ReadText(kListPath, &why)) {
-            for (auto& scene : ListEntries(kListPath, *text, &report)) {
-                if (auto sceneText = AssetFolder::ReadText(scene, &why))
-                    CheckScene(scene, *sceneText, listPtr, report);
+        // Read as the game reads them: the same limits, the same refusals.
+        if (auto listFile = AssetFolder::Read(kListPath, FileLimits::kSceneList); listFile.text) {
+            for (auto& scene : ListEntries(kListPath, *listFile.text, &report)) {
+                if (auto read = AssetFolder::Read(scene, FileLimits::kScene); read.text)
+                    CheckScene(scene, *read.text, listPtr, report);
                 else
-                    report.Error(scene + ": " + why);
+                    report.Error(scene + ": cannot read the file: " + Reason(read));
             }
         } else {
-            report.Error(AssetFolder::Root() + "/" + kListPath + ": " + why);
+            report.Error(AssetFolder::Root() + "/" + kListPath +
+                         ": cannot read the file: " + Reason(listFile));
         }
         for (auto& kind : kinds_)
             if (auto entries = kind.folderFiles(); !entries.empty())
@@ -143,12 +149,13 @@ int Validator::Run(const std::vector<std::string>& files, std::ostream& out) con
         for (; k < kinds_.size(); ++k)
             if (inside ? kinds_[k].claimsAssetPath(assetPath) : kinds_[k].claimsFile(p)) break;
         if (k < kinds_.size()) {
-            byKind[k].push_back({f, f});
+            byKind[k].push_back({f, f, assetPath});
             continue;
         }
-        auto text = ReadGiven(f, report);
+        const bool isList = inside ? assetPath == kListPath : p.filename() == kListPath;
+        auto text = ReadGiven(f, isList ? FileLimits::kSceneList : FileLimits::kScene, report);
         if (!text) continue;
-        if (inside ? assetPath == kListPath : p.filename() == kListPath)
+        if (isList)
             ListEntries(f, *text, &report);
         else
             CheckScene(f, *text, listPtr, report);

@@ -2,8 +2,9 @@
 // `brevmoor validate [FILES]`: checks the asset folder's data files without running anything and
 // prints every error, each file kind by its own rules, so what the game would refuse is reported
 // first. The engine knows the scene list (scenes.json) and scene files; other modules add their
-// kinds (the game's language files, the ad sandbox's config). With no files it checks the scene
-// list, every scene in it and each kind's files of the asset folder. A file given by path is
+// kinds (the game's language files, the ad sandbox's settings, sounds, fonts). With no files it
+// checks the scene list, every scene in it and each kind's files of the asset folder, read as the
+// game reads them (AssetFolder: the same size limits and refusals). A file given by path is
 // classified by where it sits in the asset folder ("Localization/ru.json"), or, outside it, by
 // its folder's and its own name; a file no kind claims is a scene.
 #include <filesystem>
@@ -19,6 +20,9 @@ public:
     struct Entry {
         std::string name;  // as errors name it: as given, or the path inside the asset folder
         std::string path;  // where to read it
+        /// Its path inside the asset folder when it is one of the folder's files, read by the
+        /// folder's rules as the game reads it (AssetFolder::Read); "" for a file outside.
+        std::string assetPath = {};
     };
     struct Kind {
         std::string name;  // "language file"
@@ -31,9 +35,6 @@ public:
         /// Checks the kind's files together, prints one line per problem and returns the errors.
         std::function<int(const std::vector<Entry>& files, std::ostream& out)> check;
     };
-
-    /// Files larger than this are refused before parsing (scene files are far smaller).
-    static constexpr std::size_t kMaxFileBytes = 64u << 20;
 
     /// Adds a kind, asked before the scene list and scene kinds.
     void AddKind(Kind kind);

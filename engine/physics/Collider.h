@@ -52,6 +52,7 @@ private:
     friend class PhysicsScene;
     ShapeId shape_;
     PhysicsScene* scene_ = nullptr;
+    int scenePlace_ = -1;  // place in the scene's collider list
 };
 
 }  // namespace Engine

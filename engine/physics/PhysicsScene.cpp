@@ -17,8 +17,13 @@ Pose TransformPose(const Transform& t) {
     return {t.position(), t.rotation()};
 }
 
-bool InSubtree(const SceneObject& o, const SceneObject& root) {
-    return o.transform().IsChildOf(root.transform());
+// Calls f(Collider&) for every collider on `t`'s object and below it.
+template <class F>
+void ForEachColliderBelow(const Transform& t, F&& f) {
+    for (Collider* c : t.object().GetComponents<Collider>())
+        f(*c);
+    for (int i = 0; i < t.childCount(); ++i)
+        ForEachColliderBelow(*t.GetChild(i), f);
 }
 
 }  // namespace
@@ -64,7 +69,7 @@ void PhysicsScene::AddCollider(Collider& c) {
     if (c.scene_) return;
     c.scene_ = this;
     c.shape_ = physics_.AddShape(c.WorldShape(), c.isTrigger_, c.WorldPose(), OwnerOf(c, nullptr), &c);
-    colliders_.push_back(&c);
+    colliders_.Add(&c);
 }
 
 void PhysicsScene::RemoveCollider(Collider& c) {
@@ -72,7 +77,7 @@ void PhysicsScene::RemoveCollider(Collider& c) {
     physics_.RemoveShape(c.shape_);
     c.shape_ = {};
     c.scene_ = nullptr;
-    std::erase(colliders_, &c);
+    colliders_.Remove(&c);
 }
 
 void PhysicsScene::AddBody(Rigidbody& rb) {
@@ -80,77 +85,91 @@ void PhysicsScene::AddBody(Rigidbody& rb) {
     rb.scene_ = this;
     rb.written_ = TransformPose(rb.transform());
     rb.body_ = physics_.AddBody(rb.settings(), rb.written_, &rb);
-    bodies_.push_back(&rb);
+    rb.awake_ = true;
+    bodies_.Add(&rb);
     // Colliders already simulated below this object now belong to the nearest body.
-    for (Collider* c : colliders_)
-        if (InSubtree(c->object(), rb.object())) physics_.SetShapeBody(c->shape_, OwnerOf(*c, nullptr));
+    ForEachColliderBelow(rb.transform(), [&](Collider& c) {
+        if (c.scene_ == this) physics_.SetShapeBody(c.shape_, OwnerOf(c, nullptr));
+    });
 }
 
 void PhysicsScene::RemoveBody(Rigidbody& rb) {
     if (rb.scene_ != this) return;
     BodyId body = rb.body_;
-    for (Collider* c : colliders_)
-        if (physics_.FindShape(c->shape_)->body == body) physics_.SetShapeBody(c->shape_, OwnerOf(*c, &rb));
+    physics_.BodyShapes(body, bodyShapes_);
+    // Parts with another body above them go to it; the rest stay as static colliders, which
+    // RemoveBody makes of them.
+    for (ShapeId shape : bodyShapes_) {
+        auto& c = *static_cast<Collider*>(physics_.FindShape(shape)->user);
+        if (BodyId owner = OwnerOf(c, &rb)) physics_.SetShapeBody(shape, owner);
+    }
     physics_.RemoveBody(body);
     rb.body_ = {};
     rb.scene_ = nullptr;
     rb.movePosition_.reset();
     rb.moveRotation_.reset();
-    std::erase(bodies_, &rb);
+    bodies_.Remove(&rb);
 }
 
 // ---------------------------------------------------------------- step
 
 void PhysicsScene::SyncIn() {
-    for (Rigidbody* rb : bodies_) {
+    bodies_.ForEach([&](Rigidbody* rb) {
         BodySettings s = rb->settings();
         if (!(s == physics_.FindBody(rb->body_)->settings)) physics_.SetBodySettings(rb->body_, s);
         // Code moved or turned the transform since the last step: the body follows it, and a
-        // pending move starts from there (so a turn made while moving is kept).
+        // pending move starts from there (so a turn made while moving is kept). A move asked for
+        // before that write is dropped: the latest write wins.
+        if (!rb->PositionMovePending()) rb->movePosition_.reset();
+        if (!rb->RotationMovePending()) rb->moveRotation_.reset();
         Pose t = TransformPose(rb->transform());
         if (!(t == rb->written_)) {
             physics_.TeleportBody(rb->body_, t);
             rb->written_ = t;
         }
-    }
-    for (Collider* c : colliders_) {
+    });
+    colliders_.ForEach([&](Collider* c) {
         const ShapeInfo& shape = *physics_.FindShape(c->shape_);
         ShapeDesc d = c->WorldShape();
         if (!(d == shape.desc) || c->isTrigger_ != shape.trigger)
             physics_.UpdateShape(c->shape_, d, c->isTrigger_);
         Pose p = c->WorldPose();
         if (!(p == shape.world)) physics_.SetShapePose(c->shape_, p);
-    }
+    });
 }
 
 void PhysicsScene::ApplyMoves() {
     // Dynamic bodies first, so their sweeps meet kinematic ones where they stand before the step.
     for (bool kinematic : {false, true}) {
-        for (Rigidbody* rb : bodies_) {
-            if (!rb->movePosition_ && !rb->moveRotation_) continue;
-            if (physics_.FindBody(rb->body_)->settings.isKinematic != kinematic) continue;
+        bodies_.ForEach([&](Rigidbody* rb) {
+            if (!rb->movePosition_ && !rb->moveRotation_) return;
+            if (physics_.FindBody(rb->body_)->settings.isKinematic != kinematic) return;
             const Pose& from = rb->written_;  // the transform's pose, already in the physics world
             Pose target{rb->movePosition_.value_or(from.position), rb->moveRotation_.value_or(from.rotation)};
             physics_.MoveBody(rb->body_, target);
             rb->movePosition_.reset();
             rb->moveRotation_.reset();
             rb->moved_ = true;
-        }
+        });
     }
 }
 
 void PhysicsScene::WriteBack() {
-    for (Rigidbody* rb : bodies_) {
-        if (rb->isKinematic_ && !rb->moved_) continue;
+    bodies_.ForEach([&](Rigidbody* rb) {
+        // A body asleep since before this step has not moved; one that fell asleep in it may have.
+        const bool awake = physics_.IsAwake(rb->body_);
+        const bool moved = rb->isKinematic_ ? rb->moved_ : awake || rb->awake_;
+        rb->awake_ = awake;
         rb->moved_ = false;
+        if (!moved) return;
         Pose p = physics_.BodyPose(rb->body_);
         rb->transform().SetPositionAndRotation(p.position, p.rotation);
         rb->written_ = TransformPose(rb->transform());
-    }
-    // Triggers that belong to a body follow it (and any turn of their own object, such as a
-    // camera's pitch) before the pairs are judged.
-    for (Collider* c : colliders_)
-        if (physics_.FindShape(c->shape_)->body) physics_.SetShapePose(c->shape_, c->WorldPose());
+        // Its parts follow it (triggers with any turn of their own object, such as a camera's
+        // pitch) before the pairs are judged.
+        physics_.FollowBody(rb->body_, rb->written_,
+                            [](void* user) { return static_cast<Collider*>(user)->WorldPose(); });
+    });
 }
 
 void PhysicsScene::Step(float dt) {

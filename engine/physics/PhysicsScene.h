@@ -6,13 +6,14 @@
 // recomputed, then enter / stay / exit dispatched on the main thread.
 #include <vector>
 
+#include "engine/physics/Collider.h"
+#include "engine/physics/MemberList.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 
 namespace Engine {
 
 class World;
-class Collider;
-class Rigidbody;
 
 class PhysicsScene {
 public:
@@ -56,9 +57,10 @@ private:
     World* world_;
     int hook_ = 0;
     PhysicsWorld physics_;
-    std::vector<Collider*> colliders_;
-    std::vector<Rigidbody*> bodies_;
+    MemberList<Collider, &Collider::scenePlace_> colliders_;
+    MemberList<Rigidbody, &Rigidbody::scenePlace_> bodies_;
     std::vector<TriggerEvent> dispatching_;
+    std::vector<ShapeId> bodyShapes_;
     bool queriesHitTriggers_ = true;
 };
 

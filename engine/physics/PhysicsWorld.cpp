@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/SlotMap.h"
+#include "engine/physics/MemberList.h"
 
 namespace Engine {
 
@@ -153,6 +157,107 @@ struct OpposingHit : btCollisionWorld::ConvexResultCallback {
     }
 };
 
+// Bullet's pair cache finds the pairs of a proxy that leaves by walking every pair in the world,
+// and the dynamics world finds a removed body by a linear search: a scene's objects going one by
+// one took time growing with the square of their number. This cache knows each proxy's partners.
+class PairCache : public btHashedOverlappingPairCache {
+public:
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override {
+        const int before = getNumOverlappingPairs();
+        btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(a, b);
+        if (getNumOverlappingPairs() != before) {
+            partners_[a].insert(b);
+            partners_[b].insert(a);
+        }
+        return pair;
+    }
+    void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b,
+                                btDispatcher* dispatcher) override {
+        Forget(a, b);
+        Forget(b, a);
+        return btHashedOverlappingPairCache::removeOverlappingPair(a, b, dispatcher);
+    }
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+        auto it = partners_.find(proxy);
+        if (it == partners_.end()) return;
+        std::unordered_set<btBroadphaseProxy*> partners = std::move(it->second);
+        partners_.erase(it);
+        for (btBroadphaseProxy* other : partners)
+            removeOverlappingPair(proxy, other, dispatcher);
+    }
+    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+        auto it = partners_.find(proxy);
+        if (it == partners_.end()) return;
+        for (btBroadphaseProxy* other : it->second)
+            if (btBroadphasePair* pair = findPair(proxy, other)) cleanOverlappingPair(*pair, dispatcher);
+    }
+
+private:
+    void Forget(btBroadphaseProxy* of, btBroadphaseProxy* partner) {
+        auto it = partners_.find(of);
+        if (it == partners_.end()) return;
+        it->second.erase(partner);
+        if (it->second.empty()) partners_.erase(it);
+    }
+    std::unordered_map<btBroadphaseProxy*, std::unordered_set<btBroadphaseProxy*>> partners_;
+};
+
+// Removes a body in O(1): its place among the moving bodies is kept in its user index 2.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void addRigidBody(btRigidBody* body) override {
+        btDiscreteDynamicsWorld::addRigidBody(body);
+        NotePlace(body);
+    }
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        NotePlace(body);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        const int place = body->getUserIndex2();
+        const int last = m_nonStaticRigidBodies.size() - 1;
+        if (place < 0 || place > last || m_nonStaticRigidBodies[place] != body)
+            return btDiscreteDynamicsWorld::removeRigidBody(body);
+        m_nonStaticRigidBodies[place] = m_nonStaticRigidBodies[last];
+        m_nonStaticRigidBodies[place]->setUserIndex2(place);
+        m_nonStaticRigidBodies.pop_back();
+        body->setUserIndex2(-1);
+        btCollisionWorld::removeCollisionObject(body);
+    }
+
+private:
+    void NotePlace(btRigidBody* body) {
+        const int n = m_nonStaticRigidBodies.size();
+        body->setUserIndex2(n > 0 && m_nonStaticRigidBodies[n - 1] == body ? n - 1 : -1);
+    }
+};
+
+// Wakes the bodies whose bounds meet a box: what rested on something that moved or went away.
+struct Waker : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (o && o->getInternalType() == btCollisionObject::CO_RIGID_BODY && !o->isStaticOrKinematicObject())
+            o->activate();
+        return true;
+    }
+};
+
+// How far around a surface a body resting on it may stand (Bullet's contact breaking distance).
+constexpr float kRestingGap = 0.05f;
+
+// A part at its body's origin needs no compound around it. `reach`: how far from the world's
+// origin the body stands, which the rounding of the part's offset grows with.
+bool AtOrigin(const btTransform& local, float reach) {
+    constexpr float kTolerance = 1e-5f;
+    const btMatrix3x3& m = local.getBasis();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(m[r][c] - (r == c ? 1.f : 0.f)) > kTolerance) return false;
+    const float offset = kTolerance * (1.f + reach);
+    return local.getOrigin().length2() <= offset * offset;
+}
+
 float DampingFor(float drag) {
     if (!(drag > 0.f)) return 0.f;
     // Bullet scales velocity by (1 - d)^dt; match v *= 1 / (1 + drag * dt) at the fixed step.
@@ -179,16 +284,22 @@ struct PhysicsWorld::Impl {
         ShapeInfo info;
         std::unique_ptr<btCollisionShape> btShape;
         std::unique_ptr<btCollisionObject> object;  // static solid or ghost; null for a body's solid
-        int childIndex = -1;                        // place in the body's compound
+        int childIndex = -1;                        // place among the body's solids
+        int ghostPlace = -1;                        // place in `ghosts`
+        bool inWorld = false;                       // `object` is in Bullet's world (see Join)
+        int group = 0;
     };
 
     struct Body {
         BodyId id;
         BodyInfo info;
-        std::vector<Shape*> solids;  // compound children, in child order
+        std::vector<Shape*> solids;    // compound children, in child order
+        std::vector<Shape*> triggers;  // volumes that count as the body's
         std::unique_ptr<btRigidBody> rb;
+        // Null when the body has no solid, or one at its origin, which is then its shape itself.
         std::unique_ptr<btCompoundShape> compound;
         bool inWorld = false;
+        int listPlace = -1;  // place in `bodyList`
     };
 
     struct SweepHit {
@@ -209,10 +320,18 @@ struct PhysicsWorld::Impl {
     }
 
     void RebuildBody(Body& b);
+    /// Objects join Bullet's world at the next step or query, not when they are made: a scene's
+    /// objects made or changed one by one then join once each, and one that goes before then
+    /// never joins at all.
+    void Join();
+    std::vector<BodyId> joiningBodies;
+    std::vector<ShapeId> joiningShapes;
+    /// Wakes the bodies touching the object's bounds (it is about to move, change or go).
+    void WakeAround(const btCollisionObject& o);
     void Detach(Shape& s);
     void Attach(Shape& s);
     void Teleport(Body& b, const btTransform& t);
-    SweepHit Sweep(const Body& b, const btTransform& from, const btVector3& motion) const;
+    SweepHit Sweep(const Body& b, const btTransform& from, const btVector3& motion);
     void Slide(Body& b, const Pose& target);
     void CollectOverlaps();
     /// The shape a ray hit names: a static object or ghost is one shape, a body one per part.
@@ -221,19 +340,29 @@ struct PhysicsWorld::Impl {
     // Made in this order, destroyed in the reverse one, after ~Impl took every object out.
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<Dispatcher> dispatcher;
+    std::unique_ptr<PairCache> pairCache;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<DynamicsWorld> world;
     std::unique_ptr<btGhostPairCallback> ghostCallback;
     std::unique_ptr<btEmptyShape> emptyShape;
 
     glm::vec3 gravity{0.f, -9.81f, 0.f};
     SlotMap<std::unique_ptr<Shape>> shapes;
     SlotMap<std::unique_ptr<Body>> bodies;
-    std::vector<Body*> bodyList;  // in the order they were added
-    std::vector<Shape*> ghosts;   // trigger shapes in the order they were added
+    MemberList<Body, &Body::listPlace> bodyList;   // in the order they were added
+    MemberList<Shape, &Shape::ghostPlace> ghosts;  // trigger shapes in the order they were added
     TriggerPairs pairs;
     std::vector<TriggerPairs::Overlap> overlaps;
+    // The step leaves the moved bodies' bounds where they were before it; queries bring them up
+    // to date when they need them.
+    bool boundsStale = false;
+    void RefreshBounds() {
+        Join();
+        if (!boundsStale) return;
+        world->updateAabbs();
+        boundsStale = false;
+    }
 };
 
 PhysicsWorld::Impl::Impl() {
@@ -246,10 +375,10 @@ PhysicsWorld::Impl::Impl() {
     pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
     config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<Dispatcher>(config.get());
-    broadphase = std::make_unique<btDbvtBroadphase>();
+    pairCache = std::make_unique<PairCache>();
+    broadphase = std::make_unique<btDbvtBroadphase>(pairCache.get());
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                      config.get());
+    world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     ghostCallback = std::make_unique<btGhostPairCallback>();
     broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(ghostCallback.get());
     world->setGravity(ToBt(gravity));
@@ -260,31 +389,46 @@ PhysicsWorld::Impl::Impl() {
 
 PhysicsWorld::Impl::~Impl() {
     for (uint32_t i = 0; i < shapes.Capacity(); ++i)
-        if (shapes.Live(i) && shapes.At(i)->object) world->removeCollisionObject(shapes.At(i)->object.get());
-    for (Body* b : bodyList)
+        if (shapes.Live(i) && shapes.At(i)->inWorld) world->removeCollisionObject(shapes.At(i)->object.get());
+    bodyList.ForEach([&](Body* b) {
         if (b->inWorld) world->removeRigidBody(b->rb.get());
+    });
     // Bodies go before the shapes their compounds point at.
-    bodyList.clear();
     bodies.Clear();
-    ghosts.clear();
     shapes.Clear();
+}
+
+void PhysicsWorld::Impl::WakeAround(const btCollisionObject& o) {
+    if (!o.getBroadphaseHandle()) return;
+    RefreshBounds();
+    btVector3 min, max;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), min, max);
+    const btVector3 gap(kRestingGap, kRestingGap, kRestingGap);
+    Waker waker;
+    broadphase->aabbTest(min - gap, max + gap, waker);
 }
 
 void PhysicsWorld::Impl::RebuildBody(Body& b) {
     btRigidBody* rb = b.rb.get();
-    if (b.inWorld) world->removeRigidBody(rb);
+    if (b.inWorld) {
+        WakeAround(*rb);  // what rests on it may lose its support
+        world->removeRigidBody(rb);
+    }
     b.inWorld = false;
     rb->setCollisionShape(emptyShape.get());
     b.compound.reset();
 
     btTransform bodyInv = rb->getWorldTransform().inverse();
-    if (!b.solids.empty()) {
+    for (size_t i = 0; i < b.solids.size(); ++i)
+        b.solids[i]->childIndex = int(i);
+    const float reach = rb->getWorldTransform().getOrigin().length();
+    if (b.solids.size() == 1 && AtOrigin(bodyInv * ToBt(b.solids[0]->info.world), reach)) {
+        // Box against box then meets Bullet's box algorithm, not the compound one around it.
+        rb->setCollisionShape(b.solids[0]->btShape.get());
+    } else if (!b.solids.empty()) {
         b.compound = std::make_unique<btCompoundShape>(true, int(b.solids.size()));
-        for (size_t i = 0; i < b.solids.size(); ++i) {
-            Shape* s = b.solids[i];
-            s->childIndex = int(i);
+        for (Shape* s : b.solids)
             b.compound->addChildShape(bodyInv * ToBt(s->info.world), s->btShape.get());
-        }
         rb->setCollisionShape(b.compound.get());
     }
 
@@ -299,6 +443,8 @@ void PhysicsWorld::Impl::RebuildBody(Body& b) {
         btVector3 inertia(0, 0, 0);
         if (b.compound)
             b.compound->calculateLocalInertia(mass, inertia);
+        else if (!b.solids.empty())
+            b.solids[0]->btShape->calculateLocalInertia(mass, inertia);
         else
             inertia.setValue(0.1f * mass, 0.1f * mass, 0.1f * mass);
         rb->setMassProps(mass, inertia);
@@ -311,25 +457,57 @@ void PhysicsWorld::Impl::RebuildBody(Body& b) {
     rb->setDamping(DampingFor(st.drag), DampingFor(st.angularDrag));
     rb->setFriction(kFriction);
     rb->setRestitution(0.f);
-    // Few bodies, and a sleeping one misses a floor taken away under it: keep them awake.
-    rb->forceActivationState(DISABLE_DEACTIVATION);
+    // Dynamic bodies fall asleep at rest and wake when pushed, moved, met by a moving body or a
+    // trigger, or when what they rest on moves or goes. Kinematic ones move by code: always awake.
+    rb->forceActivationState(st.isKinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    rb->setDeactivationTime(0.f);
 
-    int group = st.isKinematic ? kKinematic : kDynamic;
-    world->addRigidBody(rb, group, MaskOf(group));
-    b.inWorld = true;
+    joiningBodies.push_back(b.id);
+}
+
+void PhysicsWorld::Impl::Join() {
+    if (joiningBodies.empty() && joiningShapes.empty()) return;
+    // The broadphase's tree puts each new object beside the nearest it holds and rebalances only
+    // a little each step: a crowd put in at once in the order it was made (row by row, each
+    // beside the last) grows it deep, and every insertion walks the depth. In a shuffled order
+    // the tree comes out about balanced. The order is fixed, so runs repeat exactly.
+    constexpr size_t kCrowd = 256;
+    if (joiningBodies.size() + joiningShapes.size() >= kCrowd) {
+        std::minstd_rand order(1);
+        std::shuffle(joiningBodies.begin(), joiningBodies.end(), order);
+        std::shuffle(joiningShapes.begin(), joiningShapes.end(), order);
+    }
+    for (BodyId id : joiningBodies) {
+        Body* b = FindBody(id);
+        if (!b || b->inWorld) continue;
+        const int group = b->info.settings.isKinematic ? kKinematic : kDynamic;
+        world->addRigidBody(b->rb.get(), group, MaskOf(group));
+        b->inWorld = true;
+    }
+    joiningBodies.clear();
+    for (ShapeId id : joiningShapes) {
+        Shape* s = FindShape(id);
+        if (!s || !s->object || s->inWorld) continue;
+        world->addCollisionObject(s->object.get(), s->group, MaskOf(s->group));
+        s->inWorld = true;
+    }
+    joiningShapes.clear();
 }
 
 void PhysicsWorld::Impl::Detach(Shape& s) {
-    if (s.object) {
+    if (s.object && s.inWorld) {
+        if (!s.info.trigger) WakeAround(*s.object);
         world->removeCollisionObject(s.object.get());
-        s.object.reset();
     }
+    s.object.reset();
+    s.inWorld = false;
     Body* body = FindBody(s.info.body);
     if (body && s.childIndex >= 0) {
         std::erase(body->solids, &s);
         s.childIndex = -1;
         RebuildBody(*body);
     }
+    if (body && s.info.trigger) std::erase(body->triggers, &s);
 }
 
 void PhysicsWorld::Impl::Attach(Shape& s) {
@@ -339,6 +517,7 @@ void PhysicsWorld::Impl::Attach(Shape& s) {
         RebuildBody(*body);
         return;
     }
+    if (body) body->triggers.push_back(&s);
     std::unique_ptr<btCollisionObject> o;
     if (s.info.trigger)
         o = std::make_unique<btGhostObject>();
@@ -353,9 +532,9 @@ void PhysicsWorld::Impl::Attach(Shape& s) {
         o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     // Not updated by the step; SetShapePose refreshes its bounds when it moves.
     o->forceActivationState(ISLAND_SLEEPING);
-    int group = s.info.trigger ? (body ? kBodyTrigger : kStaticTrigger) : kStatic;
-    world->addCollisionObject(o.get(), group, MaskOf(group));
+    s.group = s.info.trigger ? (body ? kBodyTrigger : kStaticTrigger) : kStatic;
     s.object = std::move(o);
+    joiningShapes.push_back(s.id);
 }
 
 void PhysicsWorld::Impl::Teleport(Body& b, const btTransform& t) {
@@ -363,20 +542,23 @@ void PhysicsWorld::Impl::Teleport(Body& b, const btTransform& t) {
     rb->setWorldTransform(t);
     rb->setInterpolationWorldTransform(t);
     rb->setCenterOfMassTransform(t);
+    rb->activate();
     // Seen where it now is by sweeps and contact tests before the next step.
     if (b.inWorld) world->updateSingleAabb(rb);
 }
 
 PhysicsWorld::Impl::SweepHit PhysicsWorld::Impl::Sweep(const Body& b, const btTransform& from,
-                                                       const btVector3& motion) const {
+                                                       const btVector3& motion) {
     SweepHit best;
-    if (!b.compound) return best;
+    if (b.solids.empty()) return best;
+    RefreshBounds();
     btTransform to(from.getBasis(), from.getOrigin() + motion);
     btVector3 direction = motion.normalized();
-    for (int i = 0; i < b.compound->getNumChildShapes(); ++i) {
-        btCollisionShape* child = b.compound->getChildShape(i);
+    const int parts = b.compound ? b.compound->getNumChildShapes() : 1;
+    for (int i = 0; i < parts; ++i) {
+        btCollisionShape* child = b.compound ? b.compound->getChildShape(i) : b.rb->getCollisionShape();
         if (!child->isConvex()) continue;
-        const btTransform& local = b.compound->getChildTransform(i);
+        const btTransform local = b.compound ? b.compound->getChildTransform(i) : btTransform::getIdentity();
         OpposingHit hit(direction, b.rb.get());
         world->convexSweepTest(static_cast<btConvexShape*>(child), from * local, to * local, hit);
         if (hit.hasHit() && hit.m_closestHitFraction < best.fraction) {
@@ -432,7 +614,7 @@ PhysicsWorld::Impl::Shape* PhysicsWorld::Impl::ShapeOfHit(const btCollisionObjec
 void PhysicsWorld::Impl::CollectOverlaps() {
     overlaps.clear();
     dispatcher->testingOverlaps = true;
-    for (Shape* g : ghosts) {
+    ghosts.ForEach([&](Shape* g) {
         auto& found = btGhostObject::upcast(g->object.get())->getOverlappingPairs();
         for (int i = 0; i < found.size(); ++i) {
             btCollisionObject* o = found[i];
@@ -453,7 +635,7 @@ void PhysicsWorld::Impl::CollectOverlaps() {
                 if (contact.touching) overlaps.emplace_back(g->id, s->id);
             }
         }
-    }
+    });
     dispatcher->testingOverlaps = false;
 }
 
@@ -470,8 +652,7 @@ glm::vec3 PhysicsWorld::gravity() const {
 void PhysicsWorld::SetGravity(const glm::vec3& g) {
     impl_->gravity = g;
     impl_->world->setGravity(ToBt(g));
-    for (Impl::Body* b : impl_->bodyList)
-        impl_->RebuildBody(*b);
+    impl_->bodyList.ForEach([&](Impl::Body* b) { impl_->RebuildBody(*b); });
 }
 
 // ---------------------------------------------------------------- bodies
@@ -488,7 +669,7 @@ BodyId PhysicsWorld::AddBody(const BodySettings& settings, const Pose& pose, voi
     b->rb->setUserIndex(kBodyTag);
     SlotId slot = impl_->bodies.Insert(std::move(owned));
     b->id = {slot.index, slot.generation};
-    impl_->bodyList.push_back(b);
+    impl_->bodyList.Add(b);
     impl_->RebuildBody(*b);
     return b->id;
 }
@@ -497,17 +678,61 @@ void PhysicsWorld::RemoveBody(BodyId id) {
     Impl::Body* b = impl_->FindBody(id);
     if (!b) return;
     std::vector<Impl::Shape*> owned = b->solids;
-    for (Impl::Shape* g : impl_->ghosts)
-        if (g->info.body == id) owned.push_back(g);
-    for (Impl::Shape* s : owned)
-        impl_->Detach(*s);
+    owned.insert(owned.end(), b->triggers.begin(), b->triggers.end());
+    if (b->inWorld) {
+        impl_->WakeAround(*b->rb);
+        impl_->world->removeRigidBody(b->rb.get());
+        b->inWorld = false;
+    }
+    // Out of the world already: its parts leave it without rebuilding it each time.
+    b->solids.clear();
+    b->triggers.clear();
     for (Impl::Shape* s : owned) {
+        if (s->inWorld) impl_->world->removeCollisionObject(s->object.get());
+        s->object.reset();
+        s->inWorld = false;
+        s->childIndex = -1;
         s->info.body = {};
         impl_->Attach(*s);
     }
-    if (b->inWorld) impl_->world->removeRigidBody(b->rb.get());
-    std::erase(impl_->bodyList, b);
+    b->rb->setCollisionShape(impl_->emptyShape.get());
+    b->compound.reset();
+    impl_->bodyList.Remove(b);
     impl_->bodies.Free(id.index);
+}
+
+bool PhysicsWorld::IsAwake(BodyId id) const {
+    Impl::Body* b = impl_->FindBody(id);
+    return b && b->rb->isActive();
+}
+
+void PhysicsWorld::WakeBody(BodyId id) {
+    if (Impl::Body* b = impl_->FindBody(id)) b->rb->activate();
+}
+
+void PhysicsWorld::BodyShapes(BodyId id, std::vector<ShapeId>& out) const {
+    out.clear();
+    Impl::Body* b = impl_->FindBody(id);
+    if (!b) return;
+    for (const Impl::Shape* s : b->solids)
+        out.push_back(s->id);
+    for (const Impl::Shape* s : b->triggers)
+        out.push_back(s->id);
+}
+
+void PhysicsWorld::FollowBody(BodyId id, const Pose& bodyPose, Pose (*poseOf)(void* user)) {
+    Impl::Body* b = impl_->FindBody(id);
+    if (!b) return;
+    // SetShapePose may rebuild the body, which leaves its lists as they are.
+    for (size_t i = 0; i < b->solids.size() + b->triggers.size(); ++i) {
+        Impl::Shape* s = i < b->solids.size() ? b->solids[i] : b->triggers[i - b->solids.size()];
+        const Pose pose = poseOf(s->info.user);
+        // The body's shape itself, where the body is: nothing in the simulation to change.
+        if (!b->compound && s->childIndex == 0 && pose == bodyPose)
+            s->info.world = pose;
+        else
+            SetShapePose(s->id, pose);
+    }
 }
 
 const BodyInfo* PhysicsWorld::FindBody(BodyId id) const {
@@ -549,6 +774,8 @@ glm::vec3 PhysicsWorld::Velocity(BodyId id) const {
 void PhysicsWorld::SetVelocity(BodyId id, const glm::vec3& v) {
     Impl::Body* b = impl_->FindBody(id);
     if (!b || b->info.settings.isKinematic) return;
+    // Setting what it already has (a resting body told to keep still) does not wake it.
+    if (ToBt(v) != b->rb->getLinearVelocity()) b->rb->activate();
     b->rb->setLinearVelocity(ToBt(v));
 }
 
@@ -560,6 +787,7 @@ glm::vec3 PhysicsWorld::AngularVelocity(BodyId id) const {
 void PhysicsWorld::SetAngularVelocity(BodyId id, const glm::vec3& w) {
     Impl::Body* b = impl_->FindBody(id);
     if (!b || b->info.settings.isKinematic || b->info.settings.freezeRotation) return;
+    if (ToBt(w) != b->rb->getAngularVelocity()) b->rb->activate();
     b->rb->setAngularVelocity(ToBt(w));
 }
 
@@ -567,6 +795,7 @@ void PhysicsWorld::AddForce(BodyId id, const glm::vec3& f, ForceMode mode) {
     Impl::Body* b = impl_->FindBody(id);
     if (!b || b->info.settings.isKinematic) return;
     btRigidBody* rb = b->rb.get();
+    if (f != glm::vec3(0.f)) rb->activate();
     switch (mode) {
         case ForceMode::Force:
             rb->applyCentralForce(ToBt(f));
@@ -593,7 +822,7 @@ ShapeId PhysicsWorld::AddShape(const ShapeDesc& desc, bool trigger, const Pose& 
     s->btShape = MakeShape(desc);
     SlotId slot = impl_->shapes.Insert(std::move(owned));
     s->id = {slot.index, slot.generation};
-    if (trigger) impl_->ghosts.push_back(s);
+    if (trigger) impl_->ghosts.Add(s);
     impl_->Attach(*s);
     return s->id;
 }
@@ -603,7 +832,7 @@ void PhysicsWorld::RemoveShape(ShapeId id) {
     if (!s) return;
     impl_->pairs.Remove(id);
     impl_->Detach(*s);
-    if (s->info.trigger) std::erase(impl_->ghosts, s);
+    if (s->info.trigger) impl_->ghosts.Remove(s);
     impl_->shapes.Free(id.index);
 }
 
@@ -613,12 +842,14 @@ void PhysicsWorld::UpdateShape(ShapeId id, const ShapeDesc& desc, bool trigger) 
     if (s->info.trigger != trigger) {
         // Whether it forms a trigger pair at all changes with the flag: start over.
         impl_->pairs.Remove(id);
-        if (s->info.trigger)
-            std::erase(impl_->ghosts, s);
-        else
-            impl_->ghosts.push_back(s);
     }
     impl_->Detach(*s);
+    if (s->info.trigger != trigger) {
+        if (s->info.trigger)
+            impl_->ghosts.Remove(s);
+        else
+            impl_->ghosts.Add(s);
+    }
     s->info.desc = desc;
     s->info.trigger = trigger;
     s->btShape = MakeShape(desc);
@@ -640,11 +871,18 @@ void PhysicsWorld::SetShapePose(ShapeId id, const Pose& world) {
     if (!s) return;
     s->info.world = world;
     if (s->object) {
+        // What rests on a static solid follows it where it was and where it goes.
+        const bool support = !s->info.trigger;
+        if (support) impl_->WakeAround(*s->object);
         s->object->setWorldTransform(ToBt(world));
-        impl_->world->updateSingleAabb(s->object.get());
-    } else if (Impl::Body* b = impl_->FindBody(s->info.body); b && b->compound && s->childIndex >= 0) {
+        if (s->inWorld) impl_->world->updateSingleAabb(s->object.get());
+        if (support) impl_->WakeAround(*s->object);
+    } else if (Impl::Body* b = impl_->FindBody(s->info.body); b && s->childIndex >= 0) {
         btTransform local = b->rb->getWorldTransform().inverse() * ToBt(world);
-        b->compound->updateChildTransform(s->childIndex, local, true);
+        if (b->compound)
+            b->compound->updateChildTransform(s->childIndex, local, true);
+        else if (!AtOrigin(local, b->rb->getWorldTransform().getOrigin().length()))
+            impl_->RebuildBody(*b);  // off its origin now: the part goes into a compound
     }
 }
 
@@ -656,14 +894,30 @@ const ShapeInfo* PhysicsWorld::FindShape(ShapeId id) const {
 // ---------------------------------------------------------------- step and pairs
 
 void PhysicsWorld::Simulate(float dt) {
-    if (dt > 0.f) impl_->world->stepSimulation(dt, 0);
+    impl_->Join();
+    if (dt > 0.f) {
+        impl_->world->stepSimulation(dt, 0);
+        impl_->boundsStale = true;
+    }
 }
 
 void PhysicsWorld::UpdateTriggerPairs() {
-    impl_->world->updateAabbs();
-    impl_->world->computeOverlappingPairs();
+    // Volumes meet the bodies where the step left them. Without a volume there is no pair to
+    // find; ray casts and sweeps bring the bounds up to date when they come.
+    impl_->Join();
+    if (!impl_->ghosts.empty()) {
+        impl_->RefreshBounds();
+        impl_->world->computeOverlappingPairs();
+    }
     impl_->CollectOverlaps();
     impl_->pairs.Update(impl_->overlaps);
+    // A body entering a volume wakes up, so what the volume's hooks do to it takes effect.
+    for (const TriggerEvent& e : impl_->pairs.events()) {
+        if (e.phase != TriggerPhase::Enter) continue;
+        for (ShapeId side : {e.a, e.b})
+            if (Impl::Shape* s = impl_->FindShape(side))
+                if (Impl::Body* b = impl_->FindBody(s->info.body)) b->rb->activate();
+    }
 }
 
 const std::vector<TriggerEvent>& PhysicsWorld::events() const {
@@ -714,6 +968,7 @@ std::optional<RayHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm::
         }
     };
     Nearest cb(hitTriggers, accept);
+    impl_->RefreshBounds();
     impl_->world->rayTest(ToBt(origin), ToBt(origin + dir * dist), cb);
     if (!cb.best) return std::nullopt;
     RayHit hit;

@@ -86,6 +86,16 @@ public:
     /// Its shapes stay, as static objects at their last world pose, until moved to another body.
     void RemoveBody(BodyId body);
     const BodyInfo* FindBody(BodyId body) const;
+    /// A dynamic body at rest falls asleep: it is not simulated until something wakes it (a force,
+    /// a new velocity, a move, a moving body or a trigger meeting it, or a change to what it rests
+    /// on). Kinematic bodies never sleep.
+    bool IsAwake(BodyId body) const;
+    void WakeBody(BodyId body);
+    /// The body's solids and volumes, into `out`.
+    void BodyShapes(BodyId body, std::vector<ShapeId>& out) const;
+    /// SetShapePose for each of the body's shapes, at the pose `poseOf` gives for its user, the
+    /// body being at `bodyPose` (as its transform has it).
+    void FollowBody(BodyId body, const Pose& bodyPose, Pose (*poseOf)(void* user));
     void SetBodySettings(BodyId body, const BodySettings& settings);
     Pose BodyPose(BodyId body) const;
     /// Puts the body there at once; velocities are kept.

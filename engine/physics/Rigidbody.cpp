@@ -53,12 +53,20 @@ void Rigidbody::SetAngularVelocity(const Vec3& w) {
     if (scene_) scene_->physics().SetAngularVelocity(body_, w);
 }
 
+bool Rigidbody::PositionMovePending() const {
+    return movePosition_ && transform().position() == movedFrom_.position;
+}
+
+bool Rigidbody::RotationMovePending() const {
+    return moveRotation_ && transform().rotation() == movedFrom_.rotation;
+}
+
 Vec3 Rigidbody::position() const {
-    return movePosition_ ? *movePosition_ : transform().position();
+    return PositionMovePending() ? *movePosition_ : transform().position();
 }
 
 Quat Rigidbody::rotation() const {
-    return moveRotation_ ? *moveRotation_ : transform().rotation();
+    return RotationMovePending() ? *moveRotation_ : transform().rotation();
 }
 
 void Rigidbody::SetPosition(const Vec3& p) {
@@ -81,15 +89,25 @@ void Rigidbody::MovePosition(const Vec3& p) {
     // Out of the simulation there is nothing to sweep: the move still happens.
     if (!scene_) return transform().SetPosition(p);
     movePosition_ = p;
+    movedFrom_.position = transform().position();
 }
 
 void Rigidbody::MoveRotation(const Quat& q) {
     if (!scene_) return transform().SetRotation(q);
     moveRotation_ = glm::normalize(q);
+    movedFrom_.rotation = transform().rotation();
 }
 
 void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
     if (scene_) scene_->physics().AddForce(body_, force, mode);
+}
+
+bool Rigidbody::IsSleeping() const {
+    return scene_ && !scene_->physics().IsAwake(body_);
+}
+
+void Rigidbody::WakeUp() {
+    if (scene_) scene_->physics().WakeBody(body_);
 }
 
 void Rigidbody::onEnabled() {

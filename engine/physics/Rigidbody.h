@@ -48,10 +48,16 @@ public:
     /// dynamic ones, stopped by nothing; a dynamic body slides there along any solid in its way
     /// and stops at it, never inside, pushing nothing (give it a velocity to push). Later calls
     /// before the step replace the target; a rotation written to the transform meanwhile is kept.
+    /// The latest write wins: a position written to the transform after the call cancels the
+    /// move (and a rotation written after MoveRotation cancels that turn).
     void MovePosition(const Vec3& p);
     void MoveRotation(const Quat& q);
     /// Ignored by kinematic bodies and while the body is not in the simulation.
     void AddForce(const Vec3& force, ForceMode mode = ForceMode::Force);
+    /// A dynamic body at rest for a while sleeps: the simulation skips it until a force, a new
+    /// velocity, a move, a body or trigger meeting it, or a change to what holds it up wakes it.
+    bool IsSleeping() const;
+    void WakeUp();
 
     BodySettings settings() const;
 
@@ -71,10 +77,18 @@ private:
 
     BodyId body_;
     PhysicsScene* scene_ = nullptr;
+    /// A move is pending until the step carries it out, or until code writes that part of the
+    /// transform after asking for it.
+    bool PositionMovePending() const;
+    bool RotationMovePending() const;
+
     std::optional<Vec3> movePosition_;
     std::optional<Quat> moveRotation_;
-    Pose written_;        // the transform's pose as the physics world last saw or set it
-    bool moved_ = false;  // moved by MovePosition in this step: write back even when kinematic
+    Pose movedFrom_;       // the transform's pose when the pending moves were asked for
+    Pose written_;         // the transform's pose as the physics world last saw or set it
+    bool moved_ = false;   // moved by MovePosition in this step: write back even when kinematic
+    bool awake_ = true;    // awake after the last step: it may have moved in this one
+    int scenePlace_ = -1;  // place in the scene's body list
 };
 
 }  // namespace Engine

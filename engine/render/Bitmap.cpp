@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/io/LocalFile.h"
 
@@ -62,15 +63,57 @@ std::optional<Bitmap> LoadImageFile(const std::string& path, std::string& error)
     return img;
 }
 
+namespace {
+
+// The PNG written whole into a new file, renamed over `relative` below `baseDir`.
+bool WritePng(const Bitmap& image, const std::string& baseDir, const std::string& relative,
+              std::string& why) {
+    std::vector<uint8_t> rows = image.rgba;
+    FlipRows(rows, image.width, image.height);
+    return LocalFile::ReplaceBelow(
+        baseDir, relative,
+        [&](int fd) {
+            struct Sink {
+                int fd;
+                bool ok = true;
+            } sink{fd};
+            auto write = [](void* context, void* data, int size) {
+                auto* s = static_cast<Sink*>(context);
+                const auto* p = static_cast<const char*>(data);
+                while (s->ok && size > 0) {
+                    ssize_t n = ::write(s->fd, p, static_cast<size_t>(size));
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n <= 0) {
+                        if (n == 0) errno = ENOSPC;
+                        s->ok = false;
+                        break;
+                    }
+                    p += n;
+                    size -= static_cast<int>(n);
+                }
+            };
+            int saved = 0;
+            bool encoded = stbi_write_png_to_func(write, &sink, image.width, image.height, 4, rows.data(),
+                                                  image.width * 4) != 0;
+            if (!sink.ok) saved = errno;
+            if (encoded && sink.ok) return true;
+            errno = saved ? saved : EINVAL;
+            return false;
+        },
+        why);
+}
+
+}  // namespace
+
 bool SavePng(const Bitmap& image, const std::string& path, std::string& error) {
     if (image.empty()) {
         error = path + ": empty image";
         return false;
     }
-    std::vector<uint8_t> rows = image.rgba;
-    FlipRows(rows, image.width, image.height);
-    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, rows.data(), image.width * 4)) {
-        error = path + ": cannot write the file";
+    std::filesystem::path p(path);
+    std::string why;
+    if (!WritePng(image, p.has_parent_path() ? p.parent_path().string() : ".", p.filename().string(), why)) {
+        error = path + ": " + why;
         return false;
     }
     return true;
@@ -83,36 +126,8 @@ bool SavePngBelow(const Bitmap& image, const std::string& baseDir, const std::st
         return false;
     }
     std::string why;
-    int fd = LocalFile::CreateBelow(baseDir, relative, why);
-    if (fd < 0) {
+    if (!WritePng(image, baseDir, relative, why)) {
         error = relative + ": " + why;
-        return false;
-    }
-    struct Sink {
-        int fd;
-        bool ok = true;
-    } sink{fd};
-    std::vector<uint8_t> rows = image.rgba;
-    FlipRows(rows, image.width, image.height);
-    auto write = [](void* context, void* data, int size) {
-        auto* s = static_cast<Sink*>(context);
-        const auto* p = static_cast<const char*>(data);
-        while (s->ok && size > 0) {
-            ssize_t n = ::write(s->fd, p, static_cast<size_t>(size));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                s->ok = false;
-                break;
-            }
-            p += n;
-            size -= static_cast<int>(n);
-        }
-    };
-    bool encoded =
-        stbi_write_png_to_func(write, &sink, image.width, image.height, 4, rows.data(), image.width * 4);
-    bool closed = ::close(fd) == 0;
-    if (!encoded || !sink.ok || !closed) {
-        error = relative + ": cannot write the file: " + std::strerror(errno);
         return false;
     }
     return true;

@@ -27,10 +27,12 @@ struct Bitmap {
 
 /// Reads a PNG (or any format stb_image knows); nullopt with "<path>: <reason>" in `error`.
 std::optional<Bitmap> LoadImageFile(const std::string& path, std::string& error);
-/// Writes a PNG; false with "<path>: <reason>" in `error`.
+/// Writes a PNG whole or not at all (LocalFile::ReplaceBelow in the path's folder); false with
+/// "<path>: <reason>" in `error`.
 bool SavePng(const Bitmap& image, const std::string& path, std::string& error);
-/// Writes a PNG at `relative` below the folder `baseDir`, never through a symbolic link and never
-/// over anything but a regular file (LocalFile::CreateBelow); false with "<relative>: <reason>".
+/// Writes a PNG at `relative` below the folder `baseDir`: whole into a new file renamed over the
+/// old one, never through a symbolic link, another name of the old file, or over anything but a
+/// regular file (LocalFile::ReplaceBelow); false with "<relative>: <reason>".
 bool SavePngBelow(const Bitmap& image, const std::string& baseDir, const std::string& relative,
                   std::string& error);
 /// Reads the bound read framebuffer's colour (the back buffer before a swap, or a render texture).

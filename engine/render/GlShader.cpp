@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "engine/render/ShaderCache.h"
+
 namespace Engine {
 
 std::string GlShader::Header(bool gles) {
@@ -44,6 +46,13 @@ GlShader::~GlShader() {
 
 bool GlShader::Build(const std::string& name, const std::string& vertex, const std::string& fragment,
                      bool gles, std::string& error) {
+    // Compiling is most of a software rasteriser's start: a program kept from the last run skips it.
+    const bool cache = ShaderCache::Usable();
+    const uint64_t key = cache ? ShaderCache::Key(Header(gles) + vertex, Header(gles) + fragment) : 0;
+    if (GLuint kept = cache ? ShaderCache::Load(name, key) : 0) {
+        Adopt(kept);
+        return true;
+    }
     std::string log;
     GLuint vs = Compile(GL_VERTEX_SHADER, vertex, gles, log);
     if (!vs) {
@@ -59,6 +68,7 @@ bool GlShader::Build(const std::string& name, const std::string& vertex, const s
     GLuint program = glCreateProgram();
     glAttachShader(program, vs);
     glAttachShader(program, fs);
+    if (cache) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -69,10 +79,15 @@ bool GlShader::Build(const std::string& name, const std::string& vertex, const s
         glDeleteProgram(program);
         return false;
     }
+    if (cache) ShaderCache::Store(name, key, program);
+    Adopt(program);
+    return true;
+}
+
+void GlShader::Adopt(GLuint program) {
     if (program_) glDeleteProgram(program_);
     program_ = program;
     locations_.clear();
-    return true;
 }
 
 GLint GlShader::Location(const char* uniform) {

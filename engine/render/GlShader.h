@@ -1,7 +1,8 @@
 #pragma once
 // GlShader: a linked GL program from one GLSL source per stage. Sources are written without a
 // version line; the right one ("330 core" or "300 es" with precision) is put in front at load,
-// so desktop and phones share every shader.
+// so desktop and phones share every shader. Programs are taken from the ShaderCache when it has
+// them for these sources and this driver, and kept there when they are compiled.
 #include "engine/render/Gl.h"
 
 #include <string>
@@ -28,6 +29,7 @@ public:
     static std::string Header(bool gles);
 
 private:
+    void Adopt(GLuint program);
     GLuint program_ = 0;
     std::unordered_map<std::string, GLint> locations_;
 };

@@ -189,6 +189,11 @@ GpuMesh::~GpuMesh() {
     if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
+void GpuMesh::DrawInstanced(int instances) const {
+    glBindVertexArray(vao_);
+    glDrawElementsInstanced(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr, instances);
+}
+
 void GpuMesh::Draw() const {
     glBindVertexArray(vao_);
     glDrawElements(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr);

@@ -42,6 +42,8 @@ public:
     GpuMesh(const GpuMesh&) = delete;
     GpuMesh& operator=(const GpuMesh&) = delete;
     void Draw() const;
+    /// `instances` copies in one draw (the vertex shader tells them apart by gl_InstanceID).
+    void DrawInstanced(int instances) const;
     /// The sphere around the mesh's bounds, in its own frame.
     glm::vec3 boundsCentre() const { return boundsCentre_; }
     float boundsRadius() const { return boundsRadius_; }

@@ -10,6 +10,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderScale.h"
 #include "engine/render/SceneLighting.h"
+#include "engine/render/StreakField.h"
 
 namespace Engine {
 
@@ -47,6 +48,9 @@ void RenderSystem::Gather() {
     lights_.clear();
     for (MeshRenderer* m : world_.FindAll<MeshRenderer>())
         if (m->isActiveAndEnabled()) items_.push_back(m->Item());
+    streaks_.clear();
+    for (const StreakField::Shown& s : StreakField::ShownIn(world_))
+        streaks_.push_back(s.field->Draw(s.owner->transform().localToWorld(), world_.time()));
     for (Light* l : world_.FindAll<Light>())
         if (l->isActiveAndEnabled()) lights_.push_back(l->Item());
     look_ = SceneLighting::Current();
@@ -55,7 +59,7 @@ void RenderSystem::Gather() {
 void RenderSystem::RenderCamera(const Camera& camera) {
     // Called from game code mid-frame, the scene is read afresh so the picture is of this moment.
     if (!inFrame_) Gather();
-    renderer_.RenderView(camera.View(), items_, lights_, look_, Screen::width(), Screen::height());
+    renderer_.RenderView(camera.View(), items_, streaks_, lights_, look_, Screen::width(), Screen::height());
     if (!inFrame_ && !camera.targetTexture) renderer_.PresentScene(Screen::width(), Screen::height());
 }
 

@@ -57,6 +57,7 @@ private:
     std::vector<std::pair<int, UiDrawer>> drawers_;
     std::vector<std::string> screenshots_;
     std::vector<DrawItem> items_;
+    std::vector<StreakDraw> streaks_;
     std::vector<LightItem> lights_;
     SceneLook look_;
     long long frames_ = 0;

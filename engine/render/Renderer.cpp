@@ -19,6 +19,9 @@ namespace Engine {
 namespace {
 
 // One set of shaders for GL 3.3 core and GLES 3.0; GlShader puts the version line in front.
+// Lit meshes, and the streaks of a StreakField (uStreaks): one instance each, placed by a hash of
+// its number (the same as StreakScatter's), moved by the field's offset and wrapped into its box.
+// One program for both, so a software rasteriser compiles its lighting once.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -26,11 +29,31 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
+uniform bool uStreaks;
+uniform mat3 uShape;
+uniform vec3 uSpan;
+uniform vec3 uOffset;
+uniform uint uSeed;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+uint Hash(uint x) {
+    x ^= x >> 16u;
+    x *= 0x7feb352du;
+    x ^= x >> 15u;
+    x *= 0x846ca68bu;
+    x ^= x >> 16u;
+    return x;
+}
+float Unit(uint h) { return float(h >> 8u) * (1.0 / 16777216.0); }
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec3 local = aPosition;
+    if (uStreaks) {
+        uint i = uint(gl_InstanceID) * 3u + uSeed * 1536u;
+        vec3 start = vec3(Unit(Hash(i)), Unit(Hash(i + 1u)), Unit(Hash(i + 2u))) * uSpan;
+        local = mod(start + uOffset, uSpan) - 0.5 * uSpan + uShape * aPosition;
+    }
+    vec4 world = uModel * vec4(local, 1.0);
     vWorld = world.xyz;
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv;
@@ -175,6 +198,25 @@ struct ViewVolume {
 };
 
 }  // namespace
+
+namespace {
+uint32_t Hash(uint32_t x) {
+    x ^= x >> 16u;
+    x *= 0x7feb352du;
+    x ^= x >> 15u;
+    x *= 0x846ca68bu;
+    x ^= x >> 16u;
+    return x;
+}
+float Unit(uint32_t h) {
+    return static_cast<float>(h >> 8u) * (1.f / 16777216.f);
+}
+}  // namespace
+
+glm::vec3 StreakScatter(uint32_t i, uint32_t seed) {
+    const uint32_t k = i * 3u + seed * 1536u;
+    return {Unit(Hash(k)), Unit(Hash(k + 1u)), Unit(Hash(k + 2u))};
+}
 
 glm::mat4 ViewMatrix(const ViewDesc& view) {
     glm::mat4 world = glm::translate(glm::mat4(1.f), view.position) * glm::mat4_cast(view.rotation);
@@ -333,6 +375,12 @@ void Renderer::ClearScreen(glm::vec4 color, int screenW, int screenH) {
 void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& items,
                           const std::vector<LightItem>& lights, const SceneLook& look, int screenW,
                           int screenH) {
+    RenderView(view, items, {}, lights, look, screenW, screenH);
+}
+
+void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& items,
+                          const std::vector<StreakDraw>& streaks, const std::vector<LightItem>& lights,
+                          const SceneLook& look, int screenW, int screenH) {
     // A view of the screen keeps the screen's shape at any render scale.
     float aspect = static_cast<float>(screenW) / static_cast<float>(std::max(screenH, 1));
     if (view.target) {
@@ -341,9 +389,31 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
             return;
         }
         aspect = static_cast<float>(view.target->width()) / static_cast<float>(view.target->height());
-    } else if (SceneTarget(screenW, screenH)) {
+    } else if (RenderTexture* picture = SceneTarget(screenW, screenH)) {
+        // The picture holds the last view drawn into it: the same view again needs no drawing.
+        const bool same = kept_.width == picture->width() && kept_.height == picture->height() &&
+                          SameAsKept(view, items, streaks, lights, look, screenW, screenH);
         sceneDrawn_ = true;  // bound, with the viewport at its size
+        if (same) {
+            ++reusedViews_;
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return;
+        }
+        kept_.valid = true;
+        kept_.view = view;
+        kept_.items = items;
+        kept_.screenRenders.clear();
+        for (const DrawItem& item : items)
+            kept_.screenRenders.push_back(item.renderTexture ? item.renderTexture->renderCount() : 0);
+        kept_.streaks = streaks;
+        kept_.lights = lights;
+        kept_.look = look;
+        kept_.width = picture->width();
+        kept_.height = picture->height();
+        kept_.screenW = screenW;
+        kept_.screenH = screenH;
     } else {
+        kept_.valid = false;
         sceneDrawn_ = false;  // drawn over whatever was waiting to be stretched
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, screenW, screenH);
@@ -357,13 +427,6 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
     glDisable(GL_BLEND);
 
     const glm::mat4 viewProj = ProjectionMatrix(view, aspect) * ViewMatrix(view);
-    lit_.Use();
-    glUniformMatrix4fv(lit_.Location("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3fv(lit_.Location("uCameraPos"), 1, glm::value_ptr(view.position));
-    glUniform3fv(lit_.Location("uAmbient"), 1, glm::value_ptr(look.ambient));
-    glUniform3fv(lit_.Location("uFogColor"), 1, glm::value_ptr(look.fogColor));
-    glUniform2f(lit_.Location("uFogRange"), look.fogStart, look.fogEnd);
-    glUniform1i(lit_.Location("uTexture"), 0);
 
     // Every light of the view in the shader's terms; lights that add nothing are left out.
     lights_.clear();
@@ -379,13 +442,53 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
         p.sinOuter = std::sin(half);
         if (p.color != glm::vec3(0.f)) lights_.push_back(p);
     }
+    lit_.Use();
+    glUniformMatrix4fv(lit_.Location("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(lit_.Location("uCameraPos"), 1, glm::value_ptr(view.position));
+    glUniform3fv(lit_.Location("uAmbient"), 1, glm::value_ptr(look.ambient));
+    glUniform3fv(lit_.Location("uFogColor"), 1, glm::value_ptr(look.fogColor));
+    glUniform2f(lit_.Location("uFogRange"), look.fogStart, look.fogEnd);
+    glUniform1i(lit_.Location("uTexture"), 0);
+    glUniform1i(lit_.Location("uStreaks"), 0);
     uploadedLights_.assign(1, -1);  // nothing uploaded for this view yet
 
     glActiveTexture(GL_TEXTURE0);
     glFrontFace(kFrontFace);
     glCullFace(GL_BACK);
     bool culling = false;
+    bool streaking = false;
+    auto drawStreaks = [&](const Visible& visible) {
+        const StreakDraw& field = *visible.streaks;
+        if (!streaking) {
+            streaking = true;
+            glUniform1i(lit_.Location("uStreaks"), 1);
+            glUniform1f(lit_.Location("uUnlit"), 0.f);
+            glUniform1i(lit_.Location("uTextured"), 0);
+        }
+        if (!culling) {
+            culling = true;  // boxes
+            glEnable(GL_CULL_FACE);
+        }
+        UseLightsFor(visible);
+        glUniformMatrix4fv(lit_.Location("uModel"), 1, GL_FALSE, glm::value_ptr(field.model));
+        glUniformMatrix3fv(lit_.Location("uShape"), 1, GL_FALSE, glm::value_ptr(field.shape));
+        glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(field.model) * field.shape));
+        glUniformMatrix3fv(lit_.Location("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
+        glUniform3fv(lit_.Location("uSpan"), 1, glm::value_ptr(field.span));
+        glUniform3fv(lit_.Location("uOffset"), 1, glm::value_ptr(field.offset));
+        glUniform1ui(lit_.Location("uSeed"), field.seed);
+        glUniform4fv(lit_.Location("uColor"), 1, glm::value_ptr(field.color));
+        glUniform3fv(lit_.Location("uEmission"), 1, glm::value_ptr(field.emission));
+        glBindTexture(GL_TEXTURE_2D, white_.id());
+        meshes_.at(MeshKind::Box)->DrawInstanced(field.count);
+        ++drawCalls_;
+    };
     auto draw = [&](const Visible& visible) {
+        if (visible.streaks) return drawStreaks(visible);
+        if (streaking) {
+            streaking = false;
+            glUniform1i(lit_.Location("uStreaks"), 0);
+        }
         const DrawItem& item = *visible.item;
         // Closed shapes never show their inside; flat ones are seen from both sides.
         const bool closed = item.mesh != MeshKind::Plane && item.mesh != MeshKind::Quad;
@@ -430,7 +533,22 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
         v.depth = (viewMatrix * item.model[3]).z;
         (item.color.a >= 1.f ? opaque_ : seeThrough_).push_back(v);
     }
-    std::sort(opaque_.begin(), opaque_.end(),
+    // A field as one mesh: its box (and a streak's reach beyond it), after the meshes of its kind.
+    const size_t opaqueMeshes = opaque_.size();
+    for (const StreakDraw& field : streaks) {
+        if (field.count <= 0) continue;
+        Visible v;
+        v.streaks = &field;
+        v.centre = glm::vec3(field.model[3]);
+        const float reach = glm::length(field.shape * glm::vec3(0.5f));
+        v.radius = (glm::length(field.span) * 0.5f + reach) *
+                   std::max({glm::length(glm::vec3(field.model[0])), glm::length(glm::vec3(field.model[1])),
+                             glm::length(glm::vec3(field.model[2]))});
+        if (volume.Outside(v.centre, v.radius)) continue;
+        v.depth = (viewMatrix * field.model[3]).z;
+        (field.color.a >= 1.f ? opaque_ : seeThrough_).push_back(v);
+    }
+    std::sort(opaque_.begin(), opaque_.begin() + static_cast<std::ptrdiff_t>(opaqueMeshes),
               [](const Visible& a, const Visible& b) { return a.depth < b.depth; });
     for (const Visible& v : opaque_)
         draw(v);
@@ -445,6 +563,19 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
     glBindVertexArray(0);
     if (view.target) view.target->MarkRendered();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool Renderer::SameAsKept(const ViewDesc& view, const std::vector<DrawItem>& items,
+                          const std::vector<StreakDraw>& streaks, const std::vector<LightItem>& lights,
+                          const SceneLook& look, int screenW, int screenH) const {
+    if (!kept_.valid || !(view == kept_.view) || screenW != kept_.screenW || screenH != kept_.screenH ||
+        !(look == kept_.look) || lights != kept_.lights || streaks != kept_.streaks || items != kept_.items)
+        return false;
+    // A screen showing a camera's picture changes with every render of it.
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].renderTexture && items[i].renderTexture->renderCount() != kept_.screenRenders[i])
+            return false;
+    return true;
 }
 
 bool Renderer::Reaches(const PackedLight& light, glm::vec3 centre, float radius) {
@@ -572,6 +703,10 @@ Bitmap Renderer::CaptureScreen(int screenW, int screenH) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
     return ReadFramebuffer(0, 0, screenW, screenH);
+}
+
+int Renderer::TakeReusedViews() {
+    return std::exchange(reusedViews_, 0);
 }
 
 int Renderer::TakeDrawCalls() {

@@ -33,7 +33,27 @@ struct DrawItem {
     std::string texture;  // an image file path, or empty
     /// Shows a render texture instead (a monitor); such a surface glows: lamps do not shade it.
     RenderTexture* renderTexture = nullptr;
+    bool operator==(const DrawItem&) const = default;
 };
+
+/// A field of streaks drawn in one instanced draw (see StreakField): box meshes at `shape` (lean
+/// and size) around places that the vertex shader scatters through the box of sides `span` by
+/// StreakScatter, moved by `offset` and wrapped into the box, all in the space of `model`.
+struct StreakDraw {
+    glm::mat4 model{1.f};
+    glm::mat3 shape{1.f};
+    glm::vec3 span{1.f};
+    glm::vec3 offset{0.f};
+    uint32_t seed = 0;
+    int count = 0;
+    glm::vec4 color{1.f};
+    glm::vec3 emission{0.f};
+    bool operator==(const StreakDraw&) const = default;
+};
+
+/// Streak `i`'s starting place in its box, as fractions of the sides in [0, 1): the same hash as
+/// the streak vertex shader's.
+glm::vec3 StreakScatter(uint32_t i, uint32_t seed);
 
 struct LightItem {
     LightType type = LightType::Point;
@@ -43,12 +63,14 @@ struct LightItem {
     float intensity = 1.f;
     float range = 10.f;
     float spotAngle = 30.f;  // full cone angle, degrees
+    bool operator==(const LightItem&) const = default;
 };
 
 struct SceneLook {
     glm::vec3 ambient{0.2f};
     glm::vec3 fogColor{0.f};
     float fogStart = 0.f, fogEnd = 0.f;  // fog is off unless end > start
+    bool operator==(const SceneLook&) const = default;
 };
 
 struct ViewDesc {
@@ -58,6 +80,7 @@ struct ViewDesc {
     float nearClip = 0.3f, farClip = 1000.f;
     glm::vec4 clearColor{0.f, 0.f, 0.f, 1.f};
     RenderTexture* target = nullptr;  // nullptr: the screen
+    bool operator==(const ViewDesc&) const = default;
 };
 
 /// View and projection matrices (left-handed, looking along +z) for a view of the given aspect.
@@ -85,9 +108,16 @@ public:
     void SetSceneScale(float scale);
 
     /// Renders one view: clears its target with the view's colour, draws the opaque items, then the
-    /// see-through ones. `screenW/H` is the default framebuffer's size.
+    /// see-through ones. `screenW/H` is the default framebuffer's size. A view of the screen drawn
+    /// into the offscreen picture (a render scale below 1) the same as the last one drawn there
+    /// (view, items, streaks, lights, look, the textures its screens show, the picture's size) is
+    /// not drawn again: the picture still holds it.
     void RenderView(const ViewDesc& view, const std::vector<DrawItem>& items,
                     const std::vector<LightItem>& lights, const SceneLook& look, int screenW, int screenH);
+    /// The same with streak fields, drawn among the opaque or see-through items by their colour.
+    void RenderView(const ViewDesc& view, const std::vector<DrawItem>& items,
+                    const std::vector<StreakDraw>& streaks, const std::vector<LightItem>& lights,
+                    const SceneLook& look, int screenW, int screenH);
     /// Stretches what views drew for the screen since the last call onto the screen, with linear
     /// filtering, before the UI goes over it. Nothing to do when they drew onto the screen itself.
     void PresentScene(int screenW, int screenH);
@@ -113,6 +143,8 @@ public:
 
     /// Draw calls issued since the last call (for benchmarks and tests).
     int TakeDrawCalls();
+    /// Views of the screen not drawn again since the last call, their picture unchanged.
+    int TakeReusedViews();
     /// The last error met while drawing (an unreadable texture, a missing font), once each.
     std::vector<std::string> TakeErrors();
 
@@ -141,7 +173,8 @@ private:
     // A mesh in view: its distance along the view and its bounding sphere in the world.
     struct Visible {
         float depth = 0.f;
-        const DrawItem* item = nullptr;
+        const DrawItem* item = nullptr;  // or a field of streaks
+        const StreakDraw* streaks = nullptr;
         glm::vec3 centre{0.f};
         float radius = 0.f;
     };
@@ -163,6 +196,22 @@ private:
     std::unique_ptr<RenderTexture> sceneTarget_;  // not in the named registry: no scene can show it
     bool sceneDrawn_ = false;                     // it holds a picture PresentScene has not shown yet
     bool sceneTargetFailed_ = false;
+    // What the offscreen picture shows: the last screen view drawn into it, as it was given.
+    struct Kept {
+        bool valid = false;
+        ViewDesc view;
+        std::vector<DrawItem> items;
+        std::vector<unsigned> screenRenders;  // each item's render texture's count of renders
+        std::vector<StreakDraw> streaks;
+        std::vector<LightItem> lights;
+        SceneLook look;
+        int width = 0, height = 0, screenW = 0, screenH = 0;
+    };
+    bool SameAsKept(const ViewDesc& view, const std::vector<DrawItem>& items,
+                    const std::vector<StreakDraw>& streaks, const std::vector<LightItem>& lights,
+                    const SceneLook& look, int screenW, int screenH) const;
+    Kept kept_;
+    int reusedViews_ = 0;
 };
 
 }  // namespace Engine

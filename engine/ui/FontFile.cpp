@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "engine/io/AssetFolder.h"
+#include "engine/io/FileLimits.h"
 
 namespace Engine {
 
@@ -32,6 +33,11 @@ TTF_Font* FontFile::Open(const std::string& path, int pixelSize, std::string& er
     }
     if (!S_ISREG(st.st_mode)) {  // a FIFO would block the read
         error = path + ": not a regular file";
+        return nullptr;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > FileLimits::kFont) {
+        error = path + ": the file is " + std::to_string(st.st_size) + " bytes, more than the limit of " +
+                std::to_string(FileLimits::kFont);
         return nullptr;
     }
     if (!TTF_WasInit() && TTF_Init() != 0) {

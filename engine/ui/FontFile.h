@@ -18,7 +18,8 @@ public:
     static std::string DefaultPath();
 
     /// Opens the font at a pixel size; nullptr with "<path>: <reason>" in `error` when the path is
-    /// not a regular file, SDL_ttf cannot open it, or its basic glyphs cannot be read. Starts
+    /// not a regular file, is larger than FileLimits::kFont (looked at before SDL_ttf reads a
+    /// byte), SDL_ttf cannot open it, or its basic glyphs cannot be read. Starts
     /// SDL_ttf if nobody has. Close the font with TTF_CloseFont.
     static _TTF_Font* Open(const std::string& path, int pixelSize, std::string& error);
 };

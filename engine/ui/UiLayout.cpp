@@ -22,16 +22,21 @@ void UiLayout::Update(const std::vector<Canvas*>& roots) {
         if (build) {
             canvases_.push_back({canvas, {}, false});
             it = canvases_.end() - 1;
-        } else {
-            build = rebuildAll || !Check(it->nodes);
-        }
-        if (build) {
-            Build(*canvas, it->nodes);
-            Check(it->nodes);  // resolves the fresh list
         }
         it->seen = true;
         canvas->UpdatePlacement();
-        LayOut(it->nodes);
+        const Vec2 size = canvas->size();
+        const bool resized = size != it->size;
+        it->size = size;
+        canvasSize_ = size;  // the canvas's own node gives this area, worked out once a pass
+        // At rest the list is checked and laid out in one walk; a mismatch part way remakes it and
+        // lays it all out afresh.
+        if (!build) build = rebuildAll || !CheckAndLayOut(it->nodes, resized);
+        if (build) {
+            Build(*canvas, it->nodes);
+            Check(it->nodes);  // resolves the fresh list
+            LayOut(it->nodes);
+        }
     }
     // Canvases gone, disabled or nested since: their lists go (never followed: their refs read empty).
     std::erase_if(canvases_, [](const CanvasNodes& c) { return !c.seen; });
@@ -47,7 +52,7 @@ void UiLayout::Build(Canvas& canvas, std::vector<Node>& nodes) {
         // Only the root canvas's object gives a canvas's area; a nested canvas without a rect is
         // a holder like any object without one.
         bool canvasArea = !r && parentNode < 0;
-        Node n{o.handle(), t.parent(), t.childCount(), {}, Area::None, canvasArea, provider};
+        Node n{o.handle(), t.parent(), t.childCount(), {}, Area::None, canvasArea, provider, 0};
         if (r) {
             n.rect = r->handle();
             if (parentNode < 0)
@@ -62,61 +67,81 @@ void UiLayout::Build(Canvas& canvas, std::vector<Node>& nodes) {
         bool gives = r || canvasArea;
         for (int i = 0, count = t.childCount(); i < count; ++i)
             self(self, t.GetChild(i)->object(), index, gives ? index : provider);
+        nodes[static_cast<size_t>(index)].end = static_cast<int>(nodes.size());
     };
     visit(visit, canvas.object(), -1, -1);
 }
 
+bool UiLayout::Resolve(const Node& n, size_t i) {
+    SceneObject* o = world_.Resolve(n.object);
+    // Parents come first: a child destroyed and freed since is caught by its parent's count
+    // before its own entry is reached.
+    if (!o) return false;
+    const Transform& t = o->transform();
+    if (t.parent() != n.parent || t.childCount() != n.children) return false;
+    UiRect* r = nullptr;
+    if (n.rect.generation) {
+        r = static_cast<UiRect*>(world_.ResolveComponent(n.rect));
+        if (!r) return false;
+    }
+    live_[i] = {o, r};
+    return true;
+}
+
 bool UiLayout::Check(const std::vector<Node>& nodes) {
     live_.resize(nodes.size());
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        const Node& n = nodes[i];
-        SceneObject* o = world_.Resolve(n.object);
-        // Parents come first: a child destroyed and freed since is caught by its parent's count
-        // before its own entry is reached.
-        if (!o) return false;
-        const Transform& t = o->transform();
-        if (t.parent() != n.parent || t.childCount() != n.children) return false;
-        UiRect* r = nullptr;
-        if (n.rect.generation) {
-            r = static_cast<UiRect*>(world_.ResolveComponent(n.rect));
-            if (!r) return false;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (!Resolve(nodes[i], i)) return false;
+    return true;
+}
+
+bool UiLayout::CheckAndLayOut(const std::vector<Node>& nodes, bool hiddenToo) {
+    live_.resize(nodes.size());
+    areas_.resize(nodes.size());
+    for (size_t i = 0; i < nodes.size();) {
+        if (!Resolve(nodes[i], i)) return false;
+        if (!hiddenToo && i > 0 && !live_[i].object->activeSelf()) {
+            i = static_cast<size_t>(nodes[i].end);
+            continue;
         }
-        live_[i] = {o, r};
+        LayOutNode(nodes[i], i);
+        ++i;
     }
     return true;
 }
 
 void UiLayout::LayOut(const std::vector<Node>& nodes) {
     areas_.resize(nodes.size());
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        const Node& n = nodes[i];
-        UiRect* r = live_[i].rect;
-        if (n.canvas) {
-            if (auto* c = UiKind::First<Canvas>(*live_[i].object, UiKind::kCanvas)) {
-                Vec2 s = c->size();
-                areas_[i] = {-0.5f * s, s};
-            } else {
-                // Its canvas went without a word (it was never enabled): the query path finds
-                // the area for the rects below, and the next pass remakes the list.
-                structureChanged_ = true;
-                areas_[i] = {};
-            }
-        }
-        if (!r) continue;
-        if (n.area == Area::Own) {
-            r->LayOutAsCanvas();
-        } else if (structureChanged_) {
-            r->ApplyLayout();
-            ++placements_;
-        } else if (n.area == Area::Holder) {
-            Mat4 through =
-                UiRect::SpaceBetween(*r->transform().parent(), *live_[static_cast<size_t>(n.from)].object);
-            placements_ += r->LayOutIn(areas_[static_cast<size_t>(n.from)], &through);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        LayOutNode(nodes[i], i);
+}
+
+void UiLayout::LayOutNode(const Node& n, size_t i) {
+    UiRect* r = live_[i].rect;
+    if (n.canvas) {
+        if (UiKind::First<Canvas>(*live_[i].object, UiKind::kCanvas)) {
+            areas_[i] = {-0.5f * canvasSize_, canvasSize_};
         } else {
-            placements_ += r->LayOutIn(areas_[static_cast<size_t>(n.from)]);
+            // Its canvas went without a word (it was never enabled): the query path finds
+            // the area for the rects below, and the next pass remakes the list.
+            structureChanged_ = true;
+            areas_[i] = {};
         }
-        areas_[i] = r->laidOutArea();
     }
+    if (!r) return;
+    if (n.area == Area::Own) {
+        r->LayOutAsCanvas();
+    } else if (structureChanged_) {
+        r->ApplyLayout();
+        ++placements_;
+    } else if (n.area == Area::Holder) {
+        Mat4 through =
+            UiRect::SpaceBetween(*r->transform().parent(), *live_[static_cast<size_t>(n.from)].object);
+        placements_ += r->LayOutIn(areas_[static_cast<size_t>(n.from)], &through);
+    } else {
+        placements_ += r->LayOutIn(areas_[static_cast<size_t>(n.from)]);
+    }
+    areas_[i] = r->laidOutArea();
 }
 
 }  // namespace Engine

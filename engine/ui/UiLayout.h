@@ -3,11 +3,14 @@
 // lays out only what changed. For each root canvas it keeps the canvas's objects in a list,
 // parents first; a frame checks that list against the hierarchy (each object alive, under the same
 // parent, with as many children) and remakes it when anything moved, came or went, or when a rect
-// or canvas was enabled, disabled or destroyed. A rect is then laid out again only when its
-// anchors, pivot, anchored position, size delta or its parent's area differ from its last layout,
-// or something else moved its transform (for a rect under holder objects without a rect: or the
-// holders' transforms); the canvas's scale follows the screen size (Canvas keeps it until the
-// screen, the reference resolution or the match changes).
+// or canvas was enabled, disabled or destroyed. An inactive object's subtree (a hidden panel) is
+// laid out with the rest when the list is made and when the canvas's size changes, and skipped by
+// the frames in between: a rect of it changed while it is hidden is placed when it is shown (its
+// rects are enabled then, which remakes the list; queries never wait: they lay out afresh). A rect is then
+// laid out again only when its anchors, pivot, anchored position, size delta or its parent's area differ from
+// its last layout, or something else moved its transform (for a rect under holder objects without a rect: or
+// the holders' transforms); the canvas's scale follows the screen size (Canvas keeps it until the screen, the
+// reference resolution or the match changes).
 #include <cstdint>
 #include <vector>
 
@@ -48,11 +51,13 @@ private:
         Area area;
         bool canvas;  // the root canvas's object, without a rect: gives the canvas's area
         int from;     // the node whose rect or canvas gives the area (Parent, Holder)
+        int end;      // the node after its subtree
     };
     struct CanvasNodes {
         ComponentRef<Canvas> canvas;
         std::vector<Node> nodes;
         bool seen = false;
+        Vec2 size{0.f};  // the canvas's size at the last pass: a new one lays out hidden rects too
     };
     struct Live {
         SceneObject* object;
@@ -63,11 +68,18 @@ private:
     /// Resolves every node into live_; false when the hierarchy no longer matches the list.
     bool Check(const std::vector<Node>& nodes);
     void LayOut(const std::vector<Node>& nodes);
+    /// Check and LayOut in one walk, over hidden subtrees too or not; false (part laid out) when
+    /// the hierarchy no longer matches.
+    bool CheckAndLayOut(const std::vector<Node>& nodes, bool hiddenToo);
+    /// Resolves node i into live_; false when it no longer matches the hierarchy.
+    bool Resolve(const Node& n, size_t i);
+    void LayOutNode(const Node& n, size_t i);
 
     World& world_;
     std::vector<CanvasNodes> canvases_;
     std::vector<Live> live_;         // scratch of one canvas's pass
     std::vector<UiRectArea> areas_;  // the area each node gives its children, this pass
+    Vec2 canvasSize_{0.f};           // the size of the canvas being laid out
     bool structureChanged_ = true;
     long long rebuilds_ = 0;
     long long placements_ = 0;

@@ -146,17 +146,20 @@ void UiRect::Place(const UiRectArea* parent, const Mat4* through) {
 
 bool UiRect::LayOutIn(const UiRectArea& parent, const Mat4* through) {
     Inputs now{anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, parent};
-    const Mat4 space = through ? *through : Mat4(1.f);
-    Vec3 local = transform().localPosition();
+    Transform& t = transform();
+    const Vec3& local = t.localPosition();
     // Bit for bit: a NaN field compares equal to itself and is not laid out again every frame.
     static_assert(sizeof(Inputs) == 14 * sizeof(float), "no padding in the compared bytes");
-    if (placedOnce_ && std::memcmp(&now, &inputs_, sizeof now) == 0 && local.x == placed_.x &&
-        local.y == placed_.y && std::memcmp(&space, &through_, sizeof space) == 0)
+    // Most rects lie straight in their parent's: no space to build or compare for them.
+    const bool sameSpace = through ? std::memcmp(through, &through_, sizeof through_) == 0 : throughIdentity_;
+    if (placedOnce_ && sameSpace && local.x == placed_.x && local.y == placed_.y &&
+        std::memcmp(&now, &inputs_, sizeof now) == 0)
         return false;
     Place(&parent, through);
     inputs_ = now;
-    through_ = space;
-    placed_ = Vec2{transform().localPosition()};
+    through_ = through ? *through : Mat4(1.f);
+    throughIdentity_ = through_ == Mat4(1.f);
+    placed_ = Vec2{t.localPosition()};
     placedOnce_ = true;
     return true;
 }

@@ -97,6 +97,7 @@ private:
     };
     Inputs inputs_{};
     Mat4 through_{1.f};  // the space it was placed through (identity: its direct parent's)
+    bool throughIdentity_ = true;
     Vec2 placed_{0.f};
     bool placedOnce_ = false;
 };

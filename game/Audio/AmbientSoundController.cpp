@@ -60,7 +60,9 @@ void AmbientSoundController::StartAmbientSounds() {
     // A fade-out still running would lower the new loops and stop them when it ends.
     if (fadeOutRoutine) StopRoutine(fadeOutRoutine);
     fadeOutRoutine = {};
-    // The zones may have put the player indoors before the sound started: keep that state.
+    // The zones may have put the player indoors before the sound started: keep that state, unless
+    // its zone went with its scene (a restart made indoors starts the new scene at the gate).
+    if (stateFromZone && !stateZone) isIndoors = false;
     const float wind = isIndoors ? indoorWindVolume : outdoorWindVolume;
     const float rain = isIndoors ? indoorRainVolume : outdoorRainVolume;
     if (auto* s = windSource.get()) {
@@ -80,9 +82,17 @@ void AmbientSoundController::StopAmbientSounds() {
 }
 
 void AmbientSoundController::SetIndoorOutdoorState(bool indoors) {
+    stateFromZone = false;
+    stateZone = {};
     if (indoors == isIndoors) return;
     isIndoors = indoors;
     StartRoutine(FadeToTargetVolumes());
+}
+
+void AmbientSoundController::SetStateFromZone(bool indoors, const Engine::Component& zone) {
+    SetIndoorOutdoorState(indoors);
+    stateFromZone = true;
+    stateZone = &zone;
 }
 
 namespace {

@@ -32,12 +32,15 @@ public:
     static AmbientSoundController* Instance() { return instance_.get(); }
 
     /// Starts both loops at once at the pair for where the player is (the zone state last
-    /// applied) and cancels a fade-out still running. Nothing while already playing.
+    /// applied, unless the zone that applied it has been unloaded since: a scene started again
+    /// starts outdoors) and cancels a fade-out still running. Nothing while already playing.
     void StartAmbientSounds();
     /// Fades both loops to silence over fadeDuration, then stops them. Nothing when not playing.
     void StopAmbientSounds();
     /// Fades toward the indoor or outdoor pair when the state changes, playing or not.
     void SetIndoorOutdoorState(bool indoors);
+    /// The same, told by a zone the player entered or left.
+    void SetStateFromZone(bool indoors, const Engine::Component& zone);
 
     bool IsIndoors() const { return isIndoors; }
     bool IsPlaying() const { return isPlaying; }
@@ -56,6 +59,8 @@ private:
 
     bool isIndoors = false;
     bool isPlaying = false;
+    Engine::ComponentRef<Engine::Component> stateZone;  // the zone that applied the state, if one did
+    bool stateFromZone = false;
     Engine::RoutineHandle fadeOutRoutine;
 
     static Engine::LiveInstance<AmbientSoundController> instance_;

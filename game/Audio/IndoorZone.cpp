@@ -18,19 +18,17 @@ void IndoorZone::onZoneEnter(Engine::Collider& other) {
     const Engine::Handle h = static_cast<Engine::Component&>(other).handle();
     if (std::find(playersInside.begin(), playersInside.end(), h) == playersInside.end())
         playersInside.push_back(h);
-    if (auto* ambient = AmbientSoundController::Instance()) ambient->SetIndoorOutdoorState(isIndoor);
+    if (auto* ambient = AmbientSoundController::Instance()) ambient->SetStateFromZone(isIndoor, *this);
 }
 
 void IndoorZone::onZoneExit(Engine::Collider& other) {
     if (!IsPlayer(other)) return;
     std::erase(playersInside, static_cast<Engine::Component&>(other).handle());
-    if (auto* ambient = AmbientSoundController::Instance()) ambient->SetIndoorOutdoorState(!isIndoor);
+    if (auto* ambient = AmbientSoundController::Instance()) ambient->SetStateFromZone(!isIndoor, *this);
 }
 
 void IndoorZone::onDisabled() {
-    if (playersInside.empty()) return;
     playersInside.clear();
-    if (auto* ambient = AmbientSoundController::Instance()) ambient->SetIndoorOutdoorState(!isIndoor);
 }
 
 }  // namespace Brevmoor::Audio

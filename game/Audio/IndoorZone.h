@@ -20,8 +20,8 @@ public:
 
     void onZoneEnter(Engine::Collider& other) override;
     void onZoneExit(Engine::Collider& other) override;
-    /// A zone that goes away with the player inside (switched off, unloaded with its scene) sends
-    /// no exit: it counts as the player leaving, so the state does not outlive the zone.
+    /// A zone switched off or unloaded sends no exit and changes nothing: the player is where he
+    /// was. It forgets who was inside (switched on again around them, it sees a fresh enter).
     void onDisabled() override;
 
     static void Describe(Engine::ClassBuilder<IndoorZone>& c);

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/physics/Collider.h"
+#include "game/Environment/DoorPrompt.h"
 #include "game/Environment/DoorZoneList.h"
 #include "game/Gameplay/PlayerTag.h"
 
@@ -20,10 +21,16 @@ void DoorOpening::Describe(Engine::ClassBuilder<DoorOpening>& c) {
     c.Field("_isOpened", &DoorOpening::_isOpened);
     c.Field("_doorCollider", &DoorOpening::_doorCollider);
     c.Field("_interactionTrigger", &DoorOpening::_interactionTrigger);
+    c.Field("openPromptKey", &DoorOpening::openPromptKey);
+    c.Field("closePromptKey", &DoorOpening::closePromptKey);
     c.State("_animation", &DoorOpening::_animation);
     c.State("_isPlayerInZone", &DoorOpening::_isPlayerInZone);
     c.StateFn("CurrentNearby", [](const DoorOpening& d) { return CurrentNearby() == &d; });
     c.Method("TryToggle", &DoorOpening::TryToggle);
+}
+
+std::string DoorOpening::Prompt() const {
+    return DoorPrompt(_isOpened, openPromptKey, closePromptKey);
 }
 
 DoorOpening* DoorOpening::CurrentNearby() {
@@ -63,6 +70,12 @@ void DoorOpening::TryToggle() {
     if (!_isPlayerInZone) return;
     _isOpened = !_isOpened;
     ApplyDoorState(_isOpened, true);
+}
+
+void DoorOpening::SetOpenAtOnce(bool opened) {
+    _isOpened = opened;
+    ApplyDoorState(opened, false);
+    if (auto* animation = _animation.get()) animation->ShowEnd(opened ? "Open" : "Close");
 }
 
 void DoorOpening::ApplyDoorState(bool opened, bool playAnimation) {

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/physics/Collider.h"
+#include "game/Environment/DoorPrompt.h"
 #include "game/Environment/DoorZoneList.h"
 #include "game/Gameplay/PlayerTag.h"
 
@@ -21,11 +22,17 @@ void DoorOpeningInterior::Describe(Engine::ClassBuilder<DoorOpeningInterior>& c)
     c.Field("_closeClip", &DoorOpeningInterior::_closeClip).Former("closeClip");
     c.Field("doorCollider", &DoorOpeningInterior::doorCollider);
     c.Field("interactionTrigger", &DoorOpeningInterior::interactionTrigger);
+    c.Field("openPromptKey", &DoorOpeningInterior::openPromptKey);
+    c.Field("closePromptKey", &DoorOpeningInterior::closePromptKey);
     c.State("_animation", &DoorOpeningInterior::_animation);
     c.State("_isPlayerInZone", &DoorOpeningInterior::_isPlayerInZone);
     c.State("_isOpened", &DoorOpeningInterior::_isOpened);
     c.StateFn("CurrentNearby", [](const DoorOpeningInterior& d) { return CurrentNearby() == &d; });
     c.Method("TryToggle", &DoorOpeningInterior::TryToggle);
+}
+
+std::string DoorOpeningInterior::Prompt() const {
+    return DoorPrompt(_isOpened, openPromptKey, closePromptKey);
 }
 
 DoorOpeningInterior* DoorOpeningInterior::CurrentNearby() {
@@ -68,6 +75,12 @@ void DoorOpeningInterior::TryToggle() {
 void DoorOpeningInterior::ToggleDoor() {
     _isOpened = !_isOpened;
     ApplyDoorState(_isOpened, true);
+}
+
+void DoorOpeningInterior::SetOpenAtOnce(bool opened) {
+    _isOpened = opened;
+    ApplyDoorState(opened, false);
+    if (auto* animation = _animation.get()) animation->ShowEnd(opened ? _openClip : _closeClip);
 }
 
 void DoorOpeningInterior::ApplyDoorState(bool opened, bool playAnimation) {

@@ -22,12 +22,19 @@ public:
     Engine::ComponentRef<Engine::Collider> doorCollider;
     /// The interaction zone; made a trigger volume at creation.
     Engine::ComponentRef<Engine::Collider> interactionTrigger;
+    /// The prompt's text keys: what a use does while the door is closed, and while it is open.
+    std::string openPromptKey = "prompts.open";
+    std::string closePromptKey = "prompts.close";
 
     /// The interior door whose zone holds the player (the last one entered), or nullptr.
     static DoorOpeningInterior* CurrentNearby();
     /// Toggles the door while the player is in its zone; otherwise nothing.
     void TryToggle();
     bool IsOpened() const { return _isOpened; }
+    /// Open or closed at once, without the swing or its sounds (a saved story put back).
+    void SetOpenAtOnce(bool opened);
+    /// What a use will do now: open or close, in the player's language.
+    std::string Prompt() const;
     bool IsPlayerInZone() const { return _isPlayerInZone; }
 
     ~DoorOpeningInterior() override;

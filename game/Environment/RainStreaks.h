@@ -1,13 +1,13 @@
 #pragma once
 // Falling rain for a view that looks out into the weather: thin, faint streaks that fall through a
-// box around this object, drift with the wind and start again at the top. Cheap: a few dozen
-// boxes moved once a frame, made when the component is created.
-#include <vector>
-
+// box around this object, drift with the wind and start again at the top. Free at rest: it sets up
+// a StreakField when it is created and shows it while it is enabled; the renderer draws it in one
+// instanced draw with the motion in its shader, and nothing of it runs in a frame.
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/render/StreakField.h"
 
 namespace Brevmoor::Environment {
 
@@ -24,17 +24,19 @@ public:
     float streakWidth = 0.012f;
     Engine::Color color{0.6f, 0.65f, 0.75f, 0.35f};
 
-    int streakCount() const { return static_cast<int>(streaks.size()); }
+    int streakCount() const { return field_.streakCount(); }
+    /// The field that draws the streaks (set up in onCreated).
+    const Engine::StreakField& field() const { return field_; }
 
-    /// Makes the streaks, spread through the box.
+    /// Sets up the field: the streaks spread through the box, falling and drifting with the wind.
     void onCreated() override;
-    /// Moves them down and along the wind, wrapping at the box's sides.
-    void onFrame() override;
+    void onEnabled() override;
+    void onDisabled() override;
 
     static void Describe(Engine::ClassBuilder<RainStreaks>& c);
 
 private:
-    std::vector<Engine::ObjectRef> streaks;
+    Engine::StreakField field_;
 };
 
 }  // namespace Brevmoor::Environment

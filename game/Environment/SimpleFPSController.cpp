@@ -68,7 +68,8 @@ void SimpleFPSController::onFrame() {
 }
 
 void SimpleFPSController::onDestroyed() {
-    if (lockedCursor && Input::cursorLocked()) Input::LockCursor(false);
+    // Asked for, even while a screen holds it free: that screen's going must not lock a menu's.
+    if (lockedCursor && Input::cursorLockRequested()) Input::LockCursor(false);
 }
 
 void SimpleFPSController::Move() {
@@ -126,7 +127,8 @@ void SimpleFPSController::ToggleFlashlight() {
 }
 
 void SimpleFPSController::UpdateCursorLock() {
-    if (!lockedCursor) return;
+    // A screen holding the cursor free (a dialog, an ad) has the clicks and the keys to itself.
+    if (!lockedCursor || Input::cursorHeldFree()) return;
     if (Input::cursorLocked()) {
         if (Input::GetKeyDown("Escape")) Input::LockCursor(false);
         return;

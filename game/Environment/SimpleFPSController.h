@@ -3,7 +3,9 @@
 // mouse (WASD, mouse look with the cursor locked, Space to jump, F for the flashlight) or a
 // gamepad's sticks. Moves the rigid body in the frame hook; writes the body's yaw and the camera's
 // pitch every frame. Escape frees the cursor (the mouse then points and does not look); a click on
-// the view (not on a button) locks it again. With --touch the mouse is a finger and never looks.
+// the view (not on a button) locks it again, and does nothing else. While a screen holds the
+// cursor free (Input::HoldCursorFree) the lock waits for it. With --touch the mouse is a finger
+// and never looks.
 //
 // Control contract: sequences and the control enabler switch it only through its enabled flag.
 // While it is off nothing moves or turns; switched on again it goes on from the current inputs and

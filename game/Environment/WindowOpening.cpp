@@ -18,6 +18,12 @@ void WindowOpening::onFrame() {
         animation->Play(wasOpened ? "WindowClose" : "WindowOpen");
 }
 
+void WindowOpening::SetOpenAtOnce(bool opened) {
+    InOpened = opened;
+    if (auto* animation = object().GetComponent<Engine::Animation>())
+        animation->ShowEnd(opened ? "WindowOpen" : "WindowClose");
+}
+
 void WindowOpening::onZoneEnter(Engine::Collider& other) {
     if (Brevmoor::Gameplay::ColliderHasTag(other, "Player")) InZone = true;
 }

@@ -10,6 +10,8 @@ public:
     bool InZone = false;
     bool InOpened = false;
 
+    /// Open or closed at once, without the swing or its sounds (a saved story put back).
+    void SetOpenAtOnce(bool opened);
     /// Reads the E key.
     void onFrame() override;
     void onZoneEnter(Engine::Collider& other) override;

@@ -70,7 +70,25 @@ void Checkpoint::Activate() {
     ShowMonologueThenTask();
 }
 
+void Checkpoint::RestorePassed() {
+    used = true;
+    completed = true;
+    DisableTrigger();
+}
+
+void Checkpoint::RestoreReached() {
+    used = true;
+    completed = false;
+    // Used first: the first frame of a checkpoint switched on here must not activate it again.
+    if (!object().activeSelf()) object().SetActive(true);
+    LoadLocalizedTexts();
+    if (auto* o = objectToActivate.get()) o->SetActive(true);
+    DisableTrigger();  // the player stands where he reached it: no second entry
+    ShowMonologueThenTask();
+}
+
 void Checkpoint::ShowMonologueThenTask() {
+    OnReached.Invoke(*this);
     auto* display = Engine::FindFirst<MonologueUI>(Engine::Include::ActiveOnly);
     if (!display || monologueText.empty()) {
         ShowTaskAndChainNext();

@@ -25,8 +25,18 @@ public:
     bool autoActivateOnStart = false;
     bool showMonologueOnTriggerOnly = false;
 
+    /// Raised when the checkpoint is reached: its monologue starts (at activation, or when the
+    /// player walks in for one that waits for its trigger). Handlers run inside that call.
+    Engine::Event<Checkpoint&> OnReached;
+
     void Activate();
     void MarkAsCompleted();
+    /// A saved story goes on after this one: done, its trigger disarmed, nothing shown.
+    void RestorePassed();
+    /// A saved story goes on from this one: its object (and the checkpoint's own, if it is off)
+    /// comes on and its monologue, then its task, show as when it was reached; one that waits
+    /// for its trigger does not wait again.
+    void RestoreReached();
     bool IsCompleted() const { return completed; }
     bool IsUsed() const { return used; }
     bool IsTriggerEnabled() const { return triggerEnabled; }

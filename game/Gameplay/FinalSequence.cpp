@@ -5,6 +5,7 @@
 
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/io/SceneManager.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/FadeGroup.h"
@@ -13,7 +14,9 @@
 #include "game/Audio/LayeredSoundController.h"
 #include "game/Gameplay/ControlSet.h"
 #include "game/Gameplay/SequenceBlocks.h"
+#include "game/Gameplay/StorySave.h"
 #include "game/Localization/LocalizedText.h"
+#include "game/UI/PausePanel.h"
 #include "game/UI/SwipeLookController.h"
 #include "game/UI/TaskSystem.h"
 #include "game/UI/VirtualJoystick.h"
@@ -37,6 +40,7 @@ void FinalSequence::Describe(Engine::ClassBuilder<FinalSequence>& c) {
     c.Field("rotationDuration", &FinalSequence::rotationDuration);
     c.Field("finalScreen", &FinalSequence::finalScreen);
     c.Field("delayBeforeFinalScreen", &FinalSequence::delayBeforeFinalScreen);
+    c.Field("pausePanel", &FinalSequence::pausePanel);
     c.Field("playerController", &FinalSequence::playerController);
     c.Field("moveJoystick", &FinalSequence::moveJoystick);
     c.Field("lookController", &FinalSequence::lookController);
@@ -55,6 +59,7 @@ void FinalSequence::onCreated() {
     if (!playerCamera)
         if (auto* camera = Engine::Camera::Main()) playerCamera = &camera->object();
     Controls().FindMissing(world());
+    if (!pausePanel) pausePanel = world().FindFirst<Brevmoor::UI::PausePanel>(Engine::Include::ActiveOnly);
     SequenceBlocks::DarkenOverlay(blackScreen.get());
     if (auto* screen = finalScreen.get()) screen->SetActive(false);
 }
@@ -62,6 +67,10 @@ void FinalSequence::onCreated() {
 void FinalSequence::onEnabled() {
     InitializeLocalizedTexts();
     StartRoutine(PlayFinalSequence());
+}
+
+void FinalSequence::onDestroyed() {
+    Engine::Input::HoldCursorFree(this, false);
 }
 
 void FinalSequence::InitializeLocalizedTexts() {
@@ -80,12 +89,14 @@ void FinalSequence::EnableControls() {
 }
 
 Engine::Routine FinalSequence::PlayFinalSequence() {
+    StorySave::Clear();  // the story is over: Continue has nothing to go back to
     DisableControls();
     SequenceBlocks::PlacePlayer(playerTransform, targetPosition);
     SequenceBlocks::HideTextLines(textLines);
+    // Only the camera turns: the controls never come back here, so the body keeps its heading.
     if (lookTarget && playerCamera)
-        co_await StartRoutine(SequenceBlocks::RotateCameraToTarget(playerCamera, lookTarget, rotationDuration,
-                                                                   playerController));
+        co_await StartRoutine(
+            SequenceBlocks::RotateCameraToTarget(playerCamera, lookTarget, rotationDuration, {}));
     co_await Engine::WaitSeconds{initialDelay};
     if (blackScreen)
         co_await StartRoutine(SequenceBlocks::FadeScreen(blackScreen, 1.f, 0.f, screenFadeInDuration, true));
@@ -93,7 +104,16 @@ Engine::Routine FinalSequence::PlayFinalSequence() {
         textLines, {textFadeInDuration, textHoldDuration, textFadeOutDuration, delayBetweenLines},
         currentLineIndex));
     co_await Engine::WaitSeconds{delayBeforeFinalScreen};
-    if (auto* screen = finalScreen.get()) screen->SetActive(true);
+    ShowFinalScreen();
+}
+
+void FinalSequence::ShowFinalScreen() {
+    auto* screen = finalScreen.get();
+    if (!screen) return;
+    screen->SetActive(true);
+    // Its buttons are clicked with the cursor, and a pause over it would only come back to it.
+    Engine::Input::HoldCursorFree(this, true);
+    if (auto* pause = pausePanel.get()) pause->AllowPause(false);
 }
 
 void FinalSequence::RestartGame() {

@@ -1,7 +1,8 @@
 #pragma once
 // Ends the story behind a black screen that is opaque from creation: controls away, the player put
 // on the final spot and the view turned toward the look target, the screen clears, the closing
-// lines fade in and out one after another, and after a pause the final screen comes on. The
+// lines fade in and out one after another, and after a pause the final screen comes on, with the
+// cursor free for its buttons and the pause put away (the screen is an end of its own). The
 // controls are never given back; RestartGame starts the scene over. Plays each time its object is
 // switched on (the hide sequence does so).
 #include <vector>
@@ -20,6 +21,7 @@ class TextLabel;
 namespace Brevmoor::UI {
 class VirtualJoystick;
 class SwipeLookController;
+class PausePanel;
 }  // namespace Brevmoor::UI
 
 namespace Brevmoor::Localization {
@@ -54,6 +56,8 @@ public:
     // Final Screen
     Engine::ObjectRef finalScreen;
     float delayBeforeFinalScreen = 2.f;
+    /// Put away while the final screen shows; found by scene search when empty.
+    Engine::ComponentRef<Brevmoor::UI::PausePanel> pausePanel;
     // Controls
     Engine::ComponentRef<Engine::Component> playerController;
     Engine::ComponentRef<Brevmoor::UI::VirtualJoystick> moveJoystick;
@@ -67,6 +71,9 @@ public:
     void onCreated() override;
     /// Sets the line keys, then plays the ending.
     void onEnabled() override;
+    /// Lets go of the cursor the final screen held free (the screen may outlive a switched-off
+    /// sequence, so not before).
+    void onDestroyed() override;
 
     static void Describe(Engine::ClassBuilder<FinalSequence>& c);
 
@@ -76,6 +83,7 @@ private:
     ControlSet Controls();
     void DisableControls();
     void EnableControls();
+    void ShowFinalScreen();
 
     int currentLineIndex = 0;
 };

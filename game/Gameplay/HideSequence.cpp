@@ -67,9 +67,10 @@ Engine::Routine HideSequence::ExecuteHide() {
     DisableControls();
     co_await StartRoutine(SequenceBlocks::FadeToBlack(blackScreen, fadeDuration));
     SequenceBlocks::PlacePlayer(playerTransform, targetPosition);
+    // Only the camera turns: the controls never come back here, so the body keeps its heading.
     if (lookTarget && playerCamera)
-        co_await StartRoutine(SequenceBlocks::RotateCameraToTarget(playerCamera, lookTarget, rotationDuration,
-                                                                   playerController));
+        co_await StartRoutine(
+            SequenceBlocks::RotateCameraToTarget(playerCamera, lookTarget, rotationDuration, {}));
     co_await Engine::WaitSeconds{hideDuration};
     co_await StartRoutine(SequenceBlocks::FadeToNormal(blackScreen, fadeDuration));
     if (auto* source = audioSource.get(); source && footstepsSound) {

@@ -48,7 +48,8 @@ void DarkenOverlay(Engine::FadeGroup* overlay);
 /// turn ends with no pitch and no roll). Start and target rotations are taken once, here. At the
 /// end the heading is handed to the player's body: the object carrying `playerController`, when
 /// the camera sits below it, takes the camera's yaw, the camera keeps only its pitch, and the
-/// controller adopts that pitch, so switching the controller on again keeps the new view.
+/// controller adopts that pitch, so switching the controller on again keeps the new view. With no
+/// controller (a scene that never gives the controls back) only the camera turns.
 Engine::Routine RotateCameraToTarget(Engine::ObjectRef camera, Engine::ObjectRef target, float duration,
                                      Engine::ComponentRef<Engine::Component> playerController);
 

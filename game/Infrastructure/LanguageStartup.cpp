@@ -1,10 +1,12 @@
 // `--lang CODE` chooses the language as the selector does: the code is saved at once as the
 // player's choice, which the localization manager reads when it starts. Set but not saved, it
 // would hold for this run only, and the selector, finding it already current, would never save
-// it either. A code that could not name a language file is refused rather than kept for later runs.
+// it either. A code that could not name a language file, or names one the asset folder does not
+// have, is refused with a warning rather than kept for later runs.
 #include "engine/app/CommandLine.h"
 #include "engine/app/Runner.h"
 #include "engine/core/Log.h"
+#include "engine/io/AssetFolder.h"
 #include "engine/io/Preferences.h"
 #include "game/Localization/LocalizationData.h"
 #include "game/Localization/LocalizationManager.h"
@@ -18,6 +20,14 @@ void ApplyLanguageOption(Engine::World&, const Engine::CommandLine& options) {
     if (!Brevmoor::Localization::IsSafeLanguageCode(options.lang)) {
         Engine::Log::Warning("[Language] --lang '" + options.lang +
                              "' is not a language code (letters, digits, '-' and '_'); ignored");
+        return;
+    }
+    // A code without a file would be saved for good, and every later start would show raw keys.
+    // The manager's default folder: the scenes' managers keep it.
+    const std::string file = "Localization/" + options.lang + ".json";
+    if (!Engine::AssetFolder::Exists(file)) {
+        Engine::Log::Warning("[Language] --lang '" + options.lang + "': the asset folder has no " + file +
+                             "; ignored");
         return;
     }
     Engine::Preferences::SetString(Brevmoor::Localization::LocalizationManager::kLanguageKey, options.lang);

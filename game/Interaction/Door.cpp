@@ -4,6 +4,7 @@
 
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
+#include "game/Localization/LocalizationManager.h"
 
 namespace Brevmoor::Interaction {
 
@@ -12,8 +13,14 @@ void Door::Describe(Engine::ClassBuilder<Door>& c) {
     c.Field("openAngle", &Door::openAngle);
     c.Field("duration", &Door::duration);
     c.Field("promptText", &Door::promptText);
+    c.Field("openPromptKey", &Door::openPromptKey);
+    c.Field("closePromptKey", &Door::closePromptKey);
     c.State("isOpen", &Door::isOpen);
     c.StateFn("animationRoutine", [](const Door& d) { return d.animationRoutine.running(); });
+}
+
+std::string Door::Prompt() const {
+    return Localization::TextOr(isOpen ? closePromptKey : openPromptKey, promptText);
 }
 
 void Door::Interact(PlayerInteractor*) {
@@ -31,6 +38,13 @@ void Door::ToggleDoor() {
     if (midSwing) from = pivotAngle;
     animationRoutine = StartRoutine(AnimateDoor(from, to));
     isOpen = !isOpen;
+}
+
+void Door::SetOpenAtOnce(bool open) {
+    if (!doorPivot) doorPivot = &object();
+    if (animationRoutine.handle().generation != 0) StopRoutine(animationRoutine);
+    isOpen = open;
+    SetPivotAngle(open ? openAngle : 0.f);
 }
 
 Engine::Routine Door::AnimateDoor(float fromAngle, float toAngle) {

@@ -17,13 +17,19 @@ public:
     Engine::ObjectRef doorPivot;
     float openAngle = 90.f;
     float duration = 0.5f;
+    /// The prompt without a language file's text for the key below.
     std::string promptText = "Open/Close";
+    /// What a use will do: the first while the door is closed, the second while it is open.
+    std::string openPromptKey = "prompts.open";
+    std::string closePromptKey = "prompts.close";
 
-    std::string Prompt() const override { return promptText; }
+    std::string Prompt() const override;
     /// Toggles the door; nothing once the door's object is inactive.
     void Interact(PlayerInteractor* interactor) override;
     /// The state the door was last sent to (it changes as a swing starts).
     bool IsOpen() const { return isOpen; }
+    /// Open or closed at once, without the swing or its sounds (a saved story put back).
+    void SetOpenAtOnce(bool open);
 
     static void Describe(Engine::ClassBuilder<Door>& c);
 

@@ -6,10 +6,16 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Reflect.h"
 #include "game/Gameplay/Checkpoint.h"
+#include "game/Localization/LocalizationManager.h"
 #include "game/UI/TaskSystem.h"
+
+std::string PickupItem::Prompt() const {
+    return Brevmoor::Localization::TextOr(promptKey, promptText);
+}
 
 void PickupItem::Describe(Engine::ClassBuilder<PickupItem>& c) {
     c.Field("promptText", &PickupItem::promptText);
+    c.Field("promptKey", &PickupItem::promptKey);
     c.Field("checkpointToActivate", &PickupItem::checkpointToActivate);
     c.Field("objectToActivate", &PickupItem::objectToActivate);
     c.Field("audioSource", &PickupItem::audioSource);

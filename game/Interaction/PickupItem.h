@@ -19,7 +19,10 @@ class Checkpoint;
 
 class PickupItem : public Engine::Component, public Brevmoor::Interaction::IInteractable {
 public:
+    /// The prompt without a language file's text for `promptKey`.
     std::string promptText = "Pick Up";
+    /// The prompt's text key ("prompts.takeFuse"); none keeps `promptText`.
+    std::string promptKey;
     Engine::ComponentRef<Brevmoor::Gameplay::Checkpoint> checkpointToActivate;
     Engine::ObjectRef objectToActivate;
     /// Plays the pickup sound; the item's own source when empty.
@@ -27,7 +30,7 @@ public:
     Engine::AudioClipPtr pickupSound;
     float volume = 1.f;
 
-    std::string Prompt() const override { return promptText; }
+    std::string Prompt() const override;
     /// Sound, object, task, checkpoint, then the item goes; nothing once the item is inactive.
     void Interact(Brevmoor::Interaction::PlayerInteractor* interactor) override;
 

@@ -7,10 +7,16 @@
 #include "engine/core/Reflect.h"
 #include "engine/physics/Collider.h"
 #include "game/Gameplay/Checkpoint.h"
+#include "game/Localization/LocalizationManager.h"
 #include "game/UI/TaskSystem.h"
+
+std::string PlaceSpot::Prompt() const {
+    return Brevmoor::Localization::TextOr(promptKey, promptText);
+}
 
 void PlaceSpot::Describe(Engine::ClassBuilder<PlaceSpot>& c) {
     c.Field("promptText", &PlaceSpot::promptText);
+    c.Field("promptKey", &PlaceSpot::promptKey);
     c.Field("itemToActivateOnPlace", &PlaceSpot::itemToActivateOnPlace);
     c.Field("checkpointToActivate", &PlaceSpot::checkpointToActivate);
     c.Field("disableAfterPlace", &PlaceSpot::disableAfterPlace);

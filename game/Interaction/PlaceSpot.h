@@ -16,14 +16,17 @@ class Checkpoint;
 
 class PlaceSpot : public Engine::Component, public Brevmoor::Interaction::IInteractable {
 public:
+    /// The prompt without a language file's text for `promptKey`.
     std::string promptText = "Place";
+    /// The prompt's text key ("prompts.hide"); none keeps `promptText`.
+    std::string promptKey;
     Engine::ObjectRef itemToActivateOnPlace;
     Engine::ComponentRef<Brevmoor::Gameplay::Checkpoint> checkpointToActivate;
     bool disableAfterPlace = true;
     Engine::AudioClipPtr placeSound;
     float volume = 1.f;
 
-    std::string Prompt() const override { return promptText; }
+    std::string Prompt() const override;
     /// Sound, item, task, checkpoint, then (by default) the spot goes; nothing once it is inactive.
     void Interact(Brevmoor::Interaction::PlayerInteractor* interactor) override;
 

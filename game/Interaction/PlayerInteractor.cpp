@@ -26,10 +26,9 @@ IInteractable* PlayerInteractor::CurrentTarget() const {
 }
 
 void PlayerInteractor::onCreated() {
-    if (!playerCamera) playerCamera = Engine::Camera::Main();
+    Engine::Camera* camera = Eye();
     if (!useDetectionCollector || detectionCollector) return;
-    if (auto* camera = playerCamera.get())
-        detectionCollector = camera->object().GetComponentInChildren<DetectionCollector>(true);
+    if (camera) detectionCollector = camera->object().GetComponentInChildren<DetectionCollector>(true);
     if (detectionCollector) return;
     detectionCollector = world().FindFirst<DetectionCollector>(Engine::Include::ActiveOnly);
     auto* found = detectionCollector.get();
@@ -49,6 +48,15 @@ void PlayerInteractor::onDisabled() {
     collectorSubscription_.Reset();
 }
 
+void PlayerInteractor::onFirstFrame() {
+    Eye();
+}
+
+Engine::Camera* PlayerInteractor::Eye() {
+    if (!playerCamera) playerCamera = Engine::Camera::Main();
+    return playerCamera.get();
+}
+
 void PlayerInteractor::onFrame() {
     if (!useDetectionCollector) UpdateTargetWithRaycast();
 }
@@ -63,7 +71,7 @@ void PlayerInteractor::TryInteract() {
 
 void PlayerInteractor::UpdateTargetWithRaycast() {
     IInteractable* target = nullptr;
-    if (auto* camera = playerCamera.get()) {
+    if (auto* camera = Eye()) {
         const Engine::Transform& eye = camera->transform();
         auto hit = Engine::Physics::Raycast(eye.position(), eye.forward(), interactDistance, interactableMask,
                                             Engine::QueryTriggerInteraction::Collide);

@@ -44,12 +44,17 @@ public:
     void onCreated() override;
     void onEnabled() override;
     void onDisabled() override;
+    /// A camera that was not yet on at creation (a child of the player, or one switched on
+    /// later) is taken once it is.
+    void onFirstFrame() override;
     /// Ray mode only: re-aims every frame.
     void onFrame() override;
 
     static void Describe(Engine::ClassBuilder<PlayerInteractor>& c);
 
 private:
+    /// The configured camera, or else the main camera once there is one.
+    Engine::Camera* Eye();
     void UpdateTargetWithRaycast();
     void SetCurrentTarget(IInteractable* newTarget);
 

@@ -22,39 +22,6 @@ namespace Brevmoor::Localization {
 
 namespace {
 
-const char* const kRequiredKeys[] = {
-    "ui.newGame",
-    "ui.loading",
-    "intro.line1",
-    "intro.line2",
-    "intro.line3",
-    "checkpoints.checkpoint1.monologue",
-    "checkpoints.checkpoint1.task",
-    "checkpoints.checkpoint2.monologue",
-    "checkpoints.checkpoint2.task",
-    "checkpoints.checkpoint3.monologue",
-    "checkpoints.checkpoint3.task",
-    "checkpoints.checkpoint4.monologue",
-    "checkpoints.checkpoint4.task",
-    "checkpoints.checkpoint5.monologue",
-    "checkpoints.checkpoint5.task",
-    "checkpoints.checkpoint6.monologue",
-    "checkpoints.checkpoint6.task",
-    "settings.title",
-    "settings.privacy",
-    "settings.quit",
-    "settings.lookSensitivity",
-    "settings.invertLook",
-    "settings.volume",
-    "settings.language",
-    "settings.on",
-    "settings.off",
-    "settings.back",
-    "settings.paused",
-    "settings.resume",
-    "settings.mainMenu",
-};
-
 // The font as the game draws it: the renderer's own glyph atlas, so validate and the game agree
 // on which font files load and on which characters draw (the rest draw as '?').
 class Font {
@@ -89,29 +56,17 @@ std::vector<char32_t> DecodeUtf8(const std::string& s) {
 std::map<std::string, std::string> FileTexts(const nlohmann::json& root) {
     std::map<std::string, std::string> texts;
     if (!root.is_object()) return texts;
-    auto take = [&](const nlohmann::json& group, const std::string& prefix, const char* name) {
-        auto it = group.find(name);
-        if (it != group.end() && it->is_string()) texts[prefix + name] = it->get<std::string>();
-    };
-    auto group = [&](const nlohmann::json& parent, const char* name) -> const nlohmann::json* {
-        auto it = parent.find(name);
-        return it != parent.end() && it->is_object() ? &*it : nullptr;
-    };
-    if (auto* ui = group(root, "ui"))
-        for (const char* k : {"newGame", "loading"})
-            take(*ui, "ui.", k);
-    if (auto* intro = group(root, "intro"))
-        for (const char* k : {"line1", "line2", "line3"})
-            take(*intro, "intro.", k);
-    if (auto* cps = group(root, "checkpoints"))
-        for (const char* cp : LocalizationData::Checkpoints::kNames)
-            if (auto* c = group(*cps, cp))
-                for (const char* k : {"monologue", "task"})
-                    take(*c, std::string("checkpoints.") + cp + ".", k);
-    if (auto* set = group(root, "settings"))
-        for (const char* k : LocalizationData::Settings::kNames)
-            take(*set, "settings.", k);
-    if (auto* fin = group(root, "final"))
+    for (const std::string& key : KeySet()) {
+        const nlohmann::json* at = &root;
+        std::istringstream members(key);
+        std::string member;
+        while (at && std::getline(members, member, '.')) {
+            auto it = at->find(member);  // end() for anything but an object
+            at = it != at->end() ? &*it : nullptr;
+        }
+        if (at && at->is_string()) texts[key] = at->get<std::string>();
+    }
+    if (auto fin = root.find("final"); fin != root.end() && fin->is_object())
         for (auto& [name, value] : fin->items())
             if (value.is_string()) texts["final." + name] = value.get<std::string>();
     return texts;
@@ -218,6 +173,7 @@ std::vector<LanguageFileProblem> CheckLanguageFiles(const std::vector<std::strin
         error(fontFile, "", "cannot load the font (" + fontError + "), so no character can be checked");
     }
 
+    const std::vector<std::string> requiredKeys = KeySet();
     // Tables of the files that parsed, in the order given: the texts the file itself holds.
     std::vector<std::pair<std::string, std::map<std::string, std::string>>> tables;
     for (const auto& file : files) {
@@ -237,10 +193,12 @@ std::vector<LanguageFileProblem> CheckLanguageFiles(const std::vector<std::strin
         }
         for (const auto& w : parsed.warnings)
             problems.push_back({false, file, "", w});
+        for (const auto& key : parsed.duplicateKeys)
+            error(file, key, kDuplicateKey);
         // The record fills a present group's absent members with empty texts, so look at the
         // file's own members: a key absent from it shows raw (or empty) in that language.
         auto texts = FileTexts(nlohmann::json::parse(*read.text, nullptr, false));
-        for (const char* key : kRequiredKeys)
+        for (const std::string& key : requiredKeys)
             if (!texts.count(key)) error(file, key, "missing");
         for (const auto& [key, value] : texts) {
             if (value.empty()) {
@@ -262,7 +220,7 @@ std::vector<LanguageFileProblem> CheckLanguageFiles(const std::vector<std::strin
     for (const auto& [file, table] : tables)
         for (const auto& [key, value] : table)
             firstHolder.emplace(key, file);
-    std::set<std::string> required(std::begin(kRequiredKeys), std::end(kRequiredKeys));
+    const std::set<std::string> required(requiredKeys.begin(), requiredKeys.end());
     for (const auto& [file, table] : tables)
         for (const auto& [key, holder] : firstHolder)
             if (!required.count(key) && !table.count(key))

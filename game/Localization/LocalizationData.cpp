@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/io/JsonText.h"
 
 namespace Brevmoor::Localization {
 
@@ -42,6 +43,32 @@ const Json* FindRecord(const Json& parent, const char* name, const std::string& 
     return &*it;
 }
 
+template <class Group>
+void AddTexts(std::map<std::string, std::string>& table, const std::optional<Group>& group) {
+    if (!group) return;
+    for (size_t i = 0; i < Group::kNames.size(); ++i)
+        table[std::string(Group::kGroup) + "." + Group::kNames[i]] = group->texts[i];
+}
+
+template <class Group>
+bool ReadTexts(const Json& root, std::optional<Group>& out, std::string& error) {
+    bool ok = true;
+    const Json* json = FindRecord(root, Group::kGroup, "", error, ok);
+    if (!json) return ok;
+    Group group;
+    const std::string path = std::string(Group::kGroup) + ".";
+    for (size_t i = 0; i < Group::kNames.size(); ++i)
+        if (!ReadString(*json, Group::kNames[i], group.texts[i], path, error)) return false;
+    out = std::move(group);
+    return true;
+}
+
+template <class Group>
+void AddKeys(std::vector<std::string>& keys) {
+    for (const char* name : Group::kNames)
+        keys.push_back(std::string(Group::kGroup) + "." + name);
+}
+
 bool IsNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
@@ -53,6 +80,7 @@ std::map<std::string, std::string> LocalizationData::ToDictionary() const {
     if (ui) {
         table["ui.newGame"] = ui->newGame;
         table["ui.loading"] = ui->loading;
+        table["ui.actionHint"] = ui->actionHint;
     }
     if (intro) {
         table["intro.line1"] = intro->line1;
@@ -68,9 +96,9 @@ std::map<std::string, std::string> LocalizationData::ToDictionary() const {
             table[base + ".task"] = entry->task;
         }
     }
-    if (settings)
-        for (size_t i = 0; i < Settings::kNames.size(); ++i)
-            table[std::string("settings.") + Settings::kNames[i]] = settings->texts[i];
+    AddTexts(table, settings);
+    AddTexts(table, prompts);
+    AddTexts(table, consent);
     if (final)
         for (const auto& [name, text] : *final)
             table["final." + name] = text;
@@ -103,7 +131,8 @@ ParseResult ParseLocalizationData(std::string_view text) {
     if (const Json* ui = FindRecord(root, "ui", "", error, ok)) {
         LocalizationData::UI r;
         if (!ReadString(*ui, "newGame", r.newGame, "ui.", error) ||
-            !ReadString(*ui, "loading", r.loading, "ui.", error))
+            !ReadString(*ui, "loading", r.loading, "ui.", error) ||
+            !ReadString(*ui, "actionHint", r.actionHint, "ui.", error))
             return result;
         data.ui = r;
     }
@@ -133,13 +162,9 @@ ParseResult ParseLocalizationData(std::string_view text) {
         data.checkpoints = r;
     }
     if (!ok) return result;
-    if (const Json* set = FindRecord(root, "settings", "", error, ok)) {
-        LocalizationData::Settings r;
-        for (size_t i = 0; i < r.kNames.size(); ++i)
-            if (!ReadString(*set, r.kNames[i], r.texts[i], "settings.", error)) return result;
-        data.settings = r;
-    }
-    if (!ok) return result;
+    if (!ReadTexts(root, data.settings, error) || !ReadTexts(root, data.prompts, error) ||
+        !ReadTexts(root, data.consent, error))
+        return result;
     if (auto fin = root.find("final"); fin != root.end() && !fin->is_null()) {
         if (!fin->is_object()) {
             result.warnings.push_back(std::string("final: expected an object of texts, got ") +
@@ -160,7 +185,20 @@ ParseResult ParseLocalizationData(std::string_view text) {
         }
     }
     result.data = std::move(data);
+    result.duplicateKeys = Engine::DuplicateKeys(text);
     return result;
+}
+
+std::vector<std::string> KeySet() {
+    std::vector<std::string> keys = {"ui.newGame",  "ui.loading",  "ui.actionHint",
+                                     "intro.line1", "intro.line2", "intro.line3"};
+    for (const char* cp : LocalizationData::Checkpoints::kNames)
+        for (const char* field : {"monologue", "task"})
+            keys.push_back(std::string("checkpoints.") + cp + "." + field);
+    AddKeys<LocalizationData::Settings>(keys);
+    AddKeys<LocalizationData::Prompts>(keys);
+    AddKeys<LocalizationData::Consent>(keys);
+    return keys;
 }
 
 bool IsSafeLanguageCode(std::string_view code) {

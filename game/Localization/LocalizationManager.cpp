@@ -87,11 +87,16 @@ Engine::Routine LocalizationManager::LoadLanguageData(std::string language) {
         Engine::Log::Error("Failed to load localization file: " + relativePath);
         co_return;
     }
-    Engine::FileRequest request = Engine::FileRequest::Read(relativePath);
+    Engine::FileRequest request = Engine::FileRequest::Read(relativePath, kMaxLanguageFileBytes);
     while (!request.isDone())
         co_await Engine::NextFrame{};
     if (!request.succeeded()) {
-        Engine::Log::Error("Failed to load localization file: " + relativePath);
+        // A missing file says enough by its path; anything else says why (a folder, too large).
+        const std::string& why = request.errorMessage();
+        Engine::Log::Error("Failed to load localization file: " + relativePath +
+                           (request.error() == Engine::FileError::NotFound || !why.starts_with(relativePath)
+                                ? ""
+                                : why.substr(relativePath.size())));
         co_return;
     }
     ParseResult parsed = ParseLocalizationData(request.text());
@@ -102,6 +107,9 @@ Engine::Routine LocalizationManager::LoadLanguageData(std::string language) {
     }
     for (const auto& warning : parsed.warnings)
         Engine::Log::Warning("Localization data for " + language + ": " + relativePath + ": " + warning);
+    for (const auto& key : parsed.duplicateKeys)
+        Engine::Log::Warning("Localization data for " + language + ": " + relativePath + ": " + key + ": " +
+                             kDuplicateKey);
     Stored stored{std::move(*parsed.data), {}};
     stored.table = stored.data.ToDictionary();
     world().Context<LoadedRecords>().byPath[localizationFolder + "/" + language] = stored;
@@ -113,6 +121,13 @@ std::string LocalizationManager::GetText(const std::string& key) const {
     if (lang == localizationData.end()) return key;
     auto it = lang->second.table.find(key);
     return it == lang->second.table.end() ? key : it->second;
+}
+
+std::string TextOr(const std::string& key, const std::string& fallback) {
+    const LocalizationManager* manager = LocalizationManager::Instance();
+    if (!manager || key.empty()) return fallback;
+    std::string text = manager->GetText(key);
+    return text.empty() || text == key ? fallback : text;
 }
 
 void LocalizationManager::SetLanguage(std::string language) {

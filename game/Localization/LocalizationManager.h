@@ -82,4 +82,8 @@ private:
     static Engine::LiveInstance<LocalizationManager> instance_;
 };
 
+/// The current language's text for `key`; `fallback` when there is no manager or the language
+/// has no text for it (an empty text counts as none, so a label never goes blank).
+std::string TextOr(const std::string& key, const std::string& fallback);
+
 }  // namespace Brevmoor::Localization

@@ -10,6 +10,7 @@
 #include "game/Environment/DoorOpeningInterior.h"
 #include "game/Interaction/IInteractable.h"
 #include "game/Interaction/PlayerInteractor.h"
+#include "game/Player/ControlSchemeSelector.h"
 
 using Brevmoor::Environment::DoorOpening;
 using Brevmoor::Environment::DoorOpeningInterior;
@@ -20,6 +21,7 @@ void ActionButton::Describe(Engine::ClassBuilder<ActionButton>& c) {
     c.Field("button", &ActionButton::button);
     c.Field("fadeGroup", &ActionButton::fadeGroup);
     c.Field("playerInteractor", &ActionButton::playerInteractor);
+    c.Field("keyHint", &ActionButton::keyHint);
     c.StateFn("visible", [](const ActionButton& b) { return b.IsCurrentlyVisible(); });
     c.Method("OnClicked", &ActionButton::OnClicked);
 }
@@ -36,6 +38,8 @@ void ActionButton::onEnabled() {
     if (auto* interactor = playerInteractor.get())
         targetSubscription_ =
             interactor->OnTargetChanged.Subscribe([this](IInteractable* t) { HandleTargetChanged(t); });
+    if (auto* hint = keyHint.get())
+        hint->SetActive(!Engine::Input::touchMode() && !Brevmoor::Player::ControlSchemeSelector::IsPhone());
     UpdateVisibility();
 }
 
@@ -50,8 +54,9 @@ void ActionButton::onDestroyed() {
 
 void ActionButton::onFrame() {
     UpdateVisibility();
-    if (!Engine::Input::GetKeyDown("Submit")) return;
-    // The same path as a tap, so a hidden or disabled button ignores the gamepad as well.
+    // A locked cursor points at nothing, so its click is the button's wherever it lands.
+    if (!Engine::Input::GetKeyDown("Submit") && !Engine::Input::GetKeyDown(Engine::kViewClickKey)) return;
+    // The same path as a tap, so a hidden or disabled button ignores the keys and clicks as well.
     if (auto* b = button.get())
         b->Click();
     else if (IsCurrentlyVisible())

@@ -1,11 +1,11 @@
 #pragma once
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/async/Task.h"
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 
 namespace Engine {
@@ -16,21 +16,26 @@ class FadeGroup;
 
 namespace Meta::Ads {
 
-/// The ads-and-data consent dialog. Agree and decline are wired in the scene to OnChoice(1) and
-/// OnChoice(0).
+struct ConsentCopy;
+
+/// The ads-and-data consent dialog, in the player's language. Agree and decline are wired in the
+/// scene to OnChoice(1) and OnChoice(0); the privacy button shows the privacy policy in the
+/// dialog's body, and shows the dialog's own text again when pressed once more.
 class ConsentPopup : public Engine::Component {
 public:
     /// Hides the dialog and wires the privacy button.
     void onCreated() override;
+    /// Lets go of the cursor a dialog still up held free.
+    void onDestroyed() override;
 
-    /// Shows the English texts and completes when the player chooses.
+    /// Shows the dialog in the current language (its own English texts where the language files
+    /// have none), following a change of language while it shows, and completes when the player
+    /// chooses.
     Engine::Task<void> ShowAndWaitAsync();
+    /// Whether the body shows the privacy policy.
+    bool IsPolicyShown() const { return _policyShown; }
 
     static void Describe(Engine::ClassBuilder<ConsentPopup>& c);
-    /// Opens an address in the system browser; tests replace it.
-    static std::function<void(const std::string&)> openUrl;
-    /// Only http and https addresses leave the game.
-    static bool IsWebAddress(const std::string& url);
 
     Engine::ObjectRef _root;
     Engine::ComponentRef<Engine::FadeGroup> _fadeGroup;
@@ -40,19 +45,24 @@ public:
     Engine::ComponentRef<Engine::Button> _acceptButton;
     Engine::ComponentRef<Engine::Button> _declineButton;
     Engine::ComponentRef<Engine::Button> _privacyButton;
-    std::string _privacyUrl = "https://sandbox-ads.brevmoor.invalid/privacy";
 
 private:
     void OnChoice(int choice);
     void Show();
     void Hide();
-    void OpenPrivacy();
+    void TogglePolicy();
     void ApplyDefaultCopyEn();
     void ApplyDefaultCopyRu();
-    void SetTexts(const char* title, const char* body, const char* footer, const char* agree,
-                  const char* decline, const char* privacy);
+    /// The current language's texts, `fallback`'s where it has none.
+    void ApplyLocalizedCopy(const ConsentCopy& fallback);
+    void SetTexts(const ConsentCopy& copy);
+    /// The body and the privacy button's caption for the current view.
+    void ShowView();
 
     std::shared_ptr<Engine::CompletionSource<void>> _tcs;
+    Engine::Subscription _languageChanged;
+    std::string _body, _policy, _privacyCaption, _backCaption;
+    bool _policyShown = false;
 };
 
 }  // namespace Meta::Ads

@@ -26,6 +26,7 @@ public:
     void onFirstFrame() override;
     /// Starts a load unless one runs (a second request is dropped).
     void LoadScene(std::string sceneName);
+    bool IsLoading() const { return isLoading; }
     /// The current (or last) load (invalid before the first); its progress is in `dump` too.
     const Engine::AsyncLoad& currentLoad() const { return load_; }
     float loadProgress() const { return load_.valid() ? load_.progress() : -1.f; }

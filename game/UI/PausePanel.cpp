@@ -10,8 +10,9 @@
 namespace Brevmoor::UI {
 
 namespace {
-// After the ad SDK's hook: a key pressed as an ad closes is not taken as a pause.
-constexpr int kPauseKeyOrder = 100;
+// Right after the frame's keys are read: a pause stops the frame before anything else runs, and
+// the key is taken before the controller (which frees the cursor on Escape) could see it.
+constexpr int kPauseKeyOrder = Engine::StageOrder::kInput + 100;
 }  // namespace
 
 void PausePanel::Describe(Engine::ClassBuilder<PausePanel>& c) {
@@ -21,7 +22,9 @@ void PausePanel::Describe(Engine::ClassBuilder<PausePanel>& c) {
     c.Field("mainMenuButton", &PausePanel::mainMenuButton);
     c.State("paused", &PausePanel::paused);
     c.State("leaving", &PausePanel::leaving);
+    c.State("allowed", &PausePanel::allowed);
     c.Method("Pause", &PausePanel::Pause);
+    c.Method("AllowPause", &PausePanel::AllowPause);
     c.Method("Resume", &PausePanel::Resume);
     c.Method("ReturnToMainMenu", &PausePanel::ReturnToMainMenu);
 }
@@ -30,7 +33,7 @@ void PausePanel::onCreated() {
     ShowPanel(false);
     Engine::ComponentRef<PausePanel> self(this);
     keyHook_ = world().AddStageHook(
-        Engine::FrameStage::BeforeMainQueue,
+        Engine::FrameStage::Input,
         [self] {
             if (auto* p = self.get(); p && p->isActiveAndEnabled()) p->OnPauseKey();
         },
@@ -41,27 +44,34 @@ void PausePanel::onDestroyed() {
     world().RemoveStageHook(keyHook_);
     if (paused) world().SetPaused(false);
     paused = false;
+    Engine::Input::HoldCursorFree(this, false);
 }
 
 void PausePanel::OnPauseKey() {
     if (!Engine::Input::GetKeyDown(kPauseKey)) return;
+    const bool wasPaused = paused;
     if (paused)
         Resume();
     else
         Pause();
+    if (paused != wasPaused) Engine::Input::ConsumeKeyDown(kPauseKey);
 }
 
 void PausePanel::ShowPanel(bool show) {
     if (auto* p = panel.get()) p->SetActive(show);
-    if (auto* b = pauseButton.get()) b->SetActive(!show);
+    if (auto* b = pauseButton.get()) b->SetActive(!show && allowed);
+}
+
+void PausePanel::AllowPause(bool allow) {
+    allowed = allow;
+    if (!paused && !leaving) ShowPanel(false);
 }
 
 void PausePanel::Pause() {
-    if (paused || leaving || world().paused()) return;
+    if (paused || leaving || !allowed || world().paused()) return;
     paused = true;
     // The mouse has to point at the panel's buttons.
-    cursorWasLocked = Engine::Input::cursorLocked();
-    if (cursorWasLocked) Engine::Input::LockCursor(false);
+    Engine::Input::HoldCursorFree(this, true);
     world().SetPaused(true);
     ShowPanel(true);
 }
@@ -72,7 +82,8 @@ void PausePanel::Resume() {
     ShowPanel(false);
     paused = false;
     world().SetPaused(false);
-    if (cursorWasLocked) Engine::Input::LockCursor(true);
+    // The look is back at once: a cursor the game had locked locks again.
+    Engine::Input::HoldCursorFree(this, false);
 }
 
 void PausePanel::ReturnToMainMenu() {

@@ -1,8 +1,10 @@
 #pragma once
 // The game's pause: a button (or Escape, or a phone's back key) stops the World and shows the
 // panel with Resume, the settings and the way back to the main menu. While paused nothing of the
-// game moves, audio holds, and taps reach only the panel. A pause that is not its own (an ad on
-// screen) is never lifted by it, and it never pauses over one.
+// game moves, audio holds, taps reach only the panel and the cursor is free; Resume gives the
+// cursor back as the game had it. A pause that is not its own (an ad on screen) is never lifted
+// by it, and it never pauses over one. The key is read first thing in the frame and taken, so
+// nothing else in the game reads the Escape that paused or resumed.
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -28,6 +30,9 @@ public:
 
     void Pause();
     void Resume();
+    /// Whether the player may pause: off over a screen that is an end of its own (the final
+    /// screen), which hides the pause button and leaves Escape alone.
+    void AllowPause(bool allowed);
     /// Lets the World run again behind the panel and starts the return to the menu, once.
     void ReturnToMainMenu();
     bool IsPaused() const { return paused; }
@@ -45,7 +50,7 @@ private:
 
     bool paused = false;
     bool leaving = false;
-    bool cursorWasLocked = false;
+    bool allowed = true;
     Engine::World::HookId keyHook_ = 0;
 };
 

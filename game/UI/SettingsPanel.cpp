@@ -4,6 +4,7 @@
 
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
 #include "engine/ui/TextLabel.h"
 #include "game/Gameplay/PlayerSettings.h"
 
@@ -43,7 +44,13 @@ void SettingsPanel::onCreated() {
     ShowValues();
 }
 
+void SettingsPanel::onDestroyed() {
+    Engine::Input::HoldCursorFree(this, false);
+}
+
 void SettingsPanel::Open() {
+    // Its buttons are clicked with the cursor, wherever it is opened from.
+    Engine::Input::HoldCursorFree(this, true);
     ShowValues();
     for (const auto& o : hideWhileOpen)
         if (o) o->SetActive(false);
@@ -54,6 +61,7 @@ void SettingsPanel::Close() {
     if (auto* p = PanelObject()) p->SetActive(false);
     for (const auto& o : hideWhileOpen)
         if (o) o->SetActive(true);
+    Engine::Input::HoldCursorFree(this, false);
 }
 
 void SettingsPanel::IncreaseSensitivity() {

@@ -3,7 +3,7 @@
 // master volume as - / + buttons around their value, inverted look as a toggle showing On or Off,
 // and the language (a LanguageSelector inside the panel). A change is saved and holds at once
 // (PlayerSettings). While it is open the objects in hideWhileOpen are hidden (the title's buttons,
-// the pause panel's own), and shown again when it closes.
+// the pause panel's own), and shown again when it closes; the cursor is free while it is open.
 #include <vector>
 
 #include "engine/core/ClassBuilderFwd.h"
@@ -41,6 +41,8 @@ public:
 
     /// Hides the panel and shows the saved values.
     void onCreated() override;
+    /// Lets go of the cursor an open panel held free.
+    void onDestroyed() override;
 
     static void Describe(Engine::ClassBuilder<SettingsPanel>& c);
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,31 +92,54 @@ std::map<std::string, TreeEntry> GameFolder::Snapshot() const {
         auto status = it->symlink_status();
         e.type = status.type();
         e.perms = status.permissions();
-        if (e.type == fs::file_type::regular) e.content = ReadAll(it->path());
+        // A huge (sparse) file is known by its size and time: reading it would take gigabytes.
+        if (e.type == fs::file_type::regular && it->file_size() > (16u << 20))
+            e.content = "<" + std::to_string(it->file_size()) + " bytes, written at " +
+                        std::to_string(it->last_write_time().time_since_epoch().count()) + ">";
+        else if (e.type == fs::file_type::regular)
+            e.content = ReadAll(it->path());
         if (e.type == fs::file_type::symlink) e.content = fs::read_symlink(it->path()).string();
-        entries[fs::relative(it->path(), tree_).string()] = std::move(e);
+        // lexically: fs::relative would follow a link to what it names
+        entries[it->path().lexically_relative(tree_).string()] = std::move(e);
     }
     return entries;
 }
 
-GameRun GameFolder::Run(const std::vector<std::string>& args, double timeoutSeconds) const {
-    const fs::path logFile = out_ / "game.log", errFile = out_ / "stderr.txt";
-    std::vector<std::string> argv = {BREVMOOR_GAME_BINARY, "--assets", assets().string(), "--prefs",
-                                     prefs().string(),     "--log",    logFile.string()};
-    argv.insert(argv.end(), args.begin(), args.end());
+GameRun GameFolder::Run(const RunOptions& options) const {
+    return Wait(Start(options));
+}
+
+RunningGame GameFolder::Start(const RunOptions& options) const {
+    RunningGame game;
+    game.options = options;
+    game.logFile = out_ / (options.name + ".log");
+    game.errFile = out_ / (options.name + "-stderr.txt");
+    std::vector<std::string> argv = {BREVMOOR_GAME_BINARY};
+    if (options.validate) argv.push_back("validate");
+    argv.insert(argv.end(), {"--assets", assets().string()});
+    if (!options.validate) {
+        if (options.prefsOption) argv.insert(argv.end(), {"--prefs", prefs().string()});
+        argv.insert(argv.end(), {"--log", game.logFile.string()});
+    }
+    argv.insert(argv.end(), options.args.begin(), options.args.end());
     // The test program's own environment points at the build's folders; the game sees only the tree.
-    std::vector<std::string> env;
+    std::map<std::string, std::optional<std::string>> vars;
     for (char** e = environ; *e; ++e) {
         std::string_view v(*e);
-        if (!v.starts_with("BREVMOOR_ASSETS=") && !v.starts_with("HOME=") &&
-            !v.starts_with("XDG_DATA_HOME=") && !v.starts_with("SDL_VIDEODRIVER="))
-            env.emplace_back(v);
+        auto eq = v.find('=');
+        if (eq != std::string_view::npos) vars[std::string(v.substr(0, eq))] = std::string(v.substr(eq + 1));
     }
-    env.push_back("HOME=" + (tree_ / "home").string());
-    env.push_back("XDG_DATA_HOME=" + (tree_ / "home" / ".local" / "share").string());
-    env.push_back("ALSOFT_DRIVERS=null");
-    env.push_back("SDL_AUDIODRIVER=dummy");
-    env.push_back("SDL_VIDEODRIVER=offscreen");
+    vars.erase("BREVMOOR_ASSETS");
+    vars["HOME"] = (tree_ / "home").string();
+    vars["XDG_DATA_HOME"] = (tree_ / "home" / ".local" / "share").string();
+    vars["ALSOFT_DRIVERS"] = "null";
+    vars["SDL_AUDIODRIVER"] = "dummy";
+    vars["SDL_VIDEODRIVER"] = "offscreen";
+    for (auto& [name, value] : options.env)
+        vars[name] = value;
+    std::vector<std::string> env;
+    for (auto& [name, value] : vars)
+        if (value) env.push_back(name + "=" + *value);
     auto pointers = [](std::vector<std::string>& strings) {
         std::vector<char*> p;
         for (auto& s : strings)
@@ -127,24 +151,46 @@ GameRun GameFolder::Run(const std::vector<std::string>& args, double timeoutSeco
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, game.errFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     posix_spawn_file_actions_addchdir_np(&actions, (tree_ / "work").c_str());
+    // A limit on file sizes passes to the child with the ignored SIGXFSZ (neither survives
+    // nor harms this process: both are put back at once).
+    struct rlimit oldLimit {};
+    struct sigaction oldAction {};
+    if (options.fileSizeLimit) {
+        ::getrlimit(RLIMIT_FSIZE, &oldLimit);
+        struct rlimit limit = oldLimit;
+        limit.rlim_cur = options.fileSizeLimit;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ignore, &oldAction);
+    }
     pid_t pid = 0;
     int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    if (options.fileSizeLimit) {
+        ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+        ::sigaction(SIGXFSZ, &oldAction, nullptr);
+    }
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         throw std::runtime_error(std::string("cannot start the game: ") + std::strerror(spawned));
+    game.pid = pid;
+    return game;
+}
 
+GameRun GameFolder::Wait(const RunningGame& game) const {
     GameRun run;
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(game.options.timeoutSeconds);
+    while (::waitpid(game.pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             run.timedOut = true;
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
+            ::kill(game.pid, SIGKILL);
+            ::waitpid(game.pid, &status, 0);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -153,9 +199,13 @@ GameRun GameFolder::Run(const std::vector<std::string>& args, double timeoutSeco
         if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
         if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     }
-    run.log = ReadAll(logFile);
-    run.stderrText = ReadAll(errFile);
+    run.log = ReadAll(game.logFile);
+    run.stderrText = ReadAll(game.errFile);
     return run;
+}
+
+std::string GameFolder::LogSoFar(const RunningGame& game) const {
+    return ReadAll(game.logFile);
 }
 
 }  // namespace BadInput

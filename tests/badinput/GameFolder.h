@@ -11,6 +11,7 @@
 // see that the game changed nothing it was not allowed to.
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,17 +19,41 @@ namespace BadInput {
 
 struct GameRun {
     bool timedOut = false;
-    int signal = 0;     // the signal that ended the game, 0 when it exited
-    int exitCode = -1;  // when it exited
-    std::string log;    // the --log file
-    std::string stderrText;
+    int signal = 0;          // the signal that ended the game, 0 when it exited
+    int exitCode = -1;       // when it exited
+    std::string log;         // the --log file
+    std::string stderrText;  // stdout and stderr
+};
+
+/// How to start the game.
+struct RunOptions {
+    std::vector<std::string> args = {};  // after the folder's own options
+    double timeoutSeconds = 20;
+    /// `brevmoor validate --assets <tree>/assets <args>`: no --prefs, no --log.
+    bool validate = false;
+    /// Pass --prefs <tree>/prefs.json; without it the game finds its file from HOME.
+    bool prefsOption = true;
+    /// Variables to set ("HOME", "/x"), or to leave out (a nullopt value).
+    std::vector<std::pair<std::string, std::optional<std::string>>> env = {};
+    /// The largest file the game may write (RLIMIT_FSIZE, SIGXFSZ ignored: a write past it fails
+    /// as on a full disk); 0 for no limit.
+    std::size_t fileSizeLimit = 0;
+    /// Its --log and stderr files below the folder's output folder (runs at once need their own).
+    std::string name = "game";
+};
+
+/// A game started and not yet waited for.
+struct RunningGame {
+    int pid = -1;
+    RunOptions options;
+    std::filesystem::path logFile, errFile;
 };
 
 /// One file system entry as the snapshot sees it (links are not followed, FIFOs not opened).
 struct TreeEntry {
     std::filesystem::file_type type = std::filesystem::file_type::none;
     std::filesystem::perms perms = std::filesystem::perms::none;
-    std::string content;  // regular files: the bytes; links: the target
+    std::string content;  // regular files: the bytes (a huge one: its size and time); links: the target
     bool operator==(const TreeEntry&) const = default;
 };
 
@@ -55,9 +80,14 @@ public:
     /// Every entry below the tree by its relative path.
     std::map<std::string, TreeEntry> Snapshot() const;
 
-    /// Runs the game with `args` after the folder's own options; kills it (by its id) when it runs
-    /// longer than `timeoutSeconds`.
-    GameRun Run(const std::vector<std::string>& args, double timeoutSeconds) const;
+    /// Runs the game and waits for it; kills it (by its id) when it runs longer than the options'
+    /// timeout.
+    GameRun Run(const RunOptions& options) const;
+    /// Starts the game and returns at once; Wait() ends the run as Run() does.
+    RunningGame Start(const RunOptions& options) const;
+    GameRun Wait(const RunningGame& game) const;
+    /// What a running game has logged so far.
+    std::string LogSoFar(const RunningGame& game) const;
 
 private:
     std::filesystem::path base_, tree_, out_;

@@ -24,23 +24,6 @@
 
 namespace {
 
-/// The window, with the frame time fixed: everything else is the App's.
-class FixedStepWindow : public Engine::Frontend {
-public:
-    explicit FixedStepWindow(Engine::AppOptions options) : app_(std::move(options)) {}
-    bool Open(Engine::World& world, std::string& error) override { return app_.Open(world, error); }
-    Engine::FrameStart BeginFrame() override {
-        Engine::FrameStart frame = app_.BeginFrame();
-        frame.frameTime = Engine::Runner::kFrameTime;
-        return frame;
-    }
-    void EndFrame() override { app_.EndFrame(); }
-    bool reproducible() const override { return true; }
-
-private:
-    Engine::App app_;
-};
-
 using DesktopPlaythrough = Tests::WindowRunFolder;
 
 /// The dumps of `id`, in order, as JSON.
@@ -72,18 +55,12 @@ long IndexOf(const std::vector<std::string>& lines, const std::string& line, lon
 
 TEST_F(DesktopPlaythrough, KeysAndMouseFromTheGateToTheMainMenu) {
     const std::string script = Tests::SourceDir() + "/tests/playthrough/story_desktop.input";
-    Engine::CommandLine options =
-        Engine::CommandLine::Parse({"--input", script, "--assets", (dir / "assets").string(), "--prefs",
-                                    (dir / "prefs.json").string(), "--window", "640x360", "--lang", "en"});
-    ASSERT_TRUE(options.ok()) << options.error;
-    ASSERT_TRUE(Engine::ApplyCommonOptions(options));
+    std::unique_ptr<Engine::Runner> run = WindowRun({"--input", script, "--window", "640x360"});
+    ASSERT_TRUE(run);
+    Engine::Runner& runner = *run;
     std::vector<bool> pauses;
     Engine::Ads::SetPauseListener([&](bool paused) { pauses.push_back(paused); });
     Engine::LogCapture log;
-
-    Engine::AppOptions window = Engine::AppOptions::From(options);
-    window.vsync = false;
-    Engine::Runner runner(options, std::make_unique<FixedStepWindow>(window));
     ASSERT_EQ(runner.Run(), 0);
     EXPECT_TRUE(runner.world().quitRequested()) << "the script's quit ended the run";
     EXPECT_EQ(log.Messages(Engine::LogLevel::Error), std::vector<std::string>{});

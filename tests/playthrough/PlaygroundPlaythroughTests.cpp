@@ -2,8 +2,9 @@
 // scripts. As a phone (--touch, Playground.input): the joystick walks the player by touch events,
 // USE (a tap) takes the key and puts it on the cabinet, then opens the storeroom door, and the
 // storeroom's back wall stops the walk. On a desktop (PlaygroundDesktop.input): the keys, the
-// mouse with its cursor lock, E at the window, F and Space. The run's log is read back: its dump
-// lines show each step, and no warning or error may appear in it.
+// mouse with its cursor lock, E at the window, F and Space. And the sequence playground's Final
+// button (SequencePlaygroundFinal.input): the ending puts the player on its spot. The run's log is
+// read back: its dump lines show each step, and no warning or error may appear in it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -100,11 +101,12 @@ protected:
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    /// Plays tests/playthrough/<script> headless through the Playground scene; the run's log.
-    RunLog Play(const std::string& script, bool touch) {
+    /// Plays tests/playthrough/<script> headless through a scene (the Playground by default); the
+    /// run's log.
+    RunLog Play(const std::string& script, bool touch, const std::string& scene = "Playground") {
         fs::path log = dir / (script + ".log");
         std::vector<std::string> args = {BREVMOOR_BINARY, "--headless",
-                                         "--scene",       "Playground",
+                                         "--scene",       scene,
                                          "--input",       Tests::SourceDir() + "/tests/playthrough/" + script,
                                          "--assets",      Tests::AssetsDir(),
                                          "--prefs",       (dir / "prefs.json").string(),
@@ -201,4 +203,17 @@ TEST_F(PlaygroundPlaythrough, KeysMouseAndTheCursorLockOnADesktop) {
     EXPECT_EQ(window["InOpened"], true);
     EXPECT_EQ(Component(run.Dump("flashlight", 0), "Light")["enabled"], true);
     EXPECT_GT(run.Dump("player", 2)["position"][1].get<float>(), 1.2f);  // 0.9 standing
+}
+
+// The ending places the player in the frame its object comes on, when the controller has just
+// asked for its own move: the placement is the later write and must hold.
+TEST_F(PlaygroundPlaythrough, TheEndingPutsThePlayerOnItsSpotAndHeStaysThere) {
+    RunLog run = Play("SequencePlaygroundFinal.input", false, "SequencePlayground");
+    EXPECT_NEAR(Z(run.Dump("player", 0)), -2.f, 0.01f);
+    for (size_t i : {1u, 2u}) {
+        Json placed = run.Dump("player", i);
+        EXPECT_EQ(Component(placed, "SimpleFPSController")["enabled"], false) << i;
+        EXPECT_NEAR(placed["position"][0].get<float>(), -1.6f, 0.01f) << i;
+        EXPECT_NEAR(Z(placed), 1.6f, 0.01f) << i;
+    }
 }

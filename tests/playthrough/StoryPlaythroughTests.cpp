@@ -1,10 +1,11 @@
 // The whole story, played by the brevmoor executable as a player would start it: headless, from
 // the boot scene, in each shipped language. tests/playthrough/story.input walks with the joystick,
 // looks with swipes and taps the action button through every beat; its dumps show the state at
-// each one. The log must tell the story in order: the scenes, the six checkpoints, each scripted
+// each one. The log must tell the story in order: the scenes, the checkpoints, each scripted
 // scene taking the controls and giving them back, every line in the player's language (none of
 // them a raw text key), the weather's indoor zone and the creaking stairs, the final screen and a
-// restart, the pause panel back to the menu, and never an error.
+// restart, the pause panel back to the menu, and never an error. Then the story interrupted after
+// each checkpoint and continued from the title screen to its end.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,7 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 struct Entry {
+    double time = 0.0;    // game time
     std::string level;    // info, warning or error
     std::string message;  // the line after the level
     std::string dumpId;   // set for "[Dump] <id> <json>"
@@ -50,7 +52,7 @@ std::vector<Entry> ReadLog(const fs::path& file) {
             if (!entries.empty()) entries.back().message += "\n" + line;
             continue;
         }
-        Entry e{level, line.substr(time.size() + level.size() + 2), "", {}};
+        Entry e{std::atof(time.c_str()), level, line.substr(time.size() + level.size() + 2), "", {}};
         if (e.message.rfind("[Dump] ", 0) == 0) {
             auto space = e.message.find(' ', 7);
             e.dumpId = e.message.substr(7, space - 7);
@@ -147,7 +149,7 @@ std::string At(const Json& d, float x, float z) {
 /// A text key ("final.line1") where a text should be: one of the groups, a dot, then only
 /// letters, digits and dots.
 bool LooksLikeKey(const std::string& text) {
-    for (const char* group : {"ui.", "intro.", "checkpoints.", "final."}) {
+    for (const char* group : {"ui.", "intro.", "checkpoints.", "final.", "prompts.", "consent."}) {
         const std::string prefix = group;
         if (text.size() <= prefix.size() || text.compare(0, prefix.size(), prefix) != 0) continue;
         return std::all_of(text.begin(), text.end(),
@@ -165,6 +167,27 @@ std::function<std::string(const Json&)> All(Checks... checks) {
     };
 }
 
+/// Runs the executable headless over the build's assets with these further options; its exit
+/// status.
+int RunGame(const std::vector<std::string>& options) {
+    std::vector<std::string> args = {BREVMOOR_EXE, "--headless", "--assets", Tests::AssetsDir()};
+    args.insert(args.end(), options.begin(), options.end());
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        // The game writes its log to the file; the terminal stays quiet.
+        if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(126);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 class StoryPlaythrough : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
@@ -178,27 +201,9 @@ protected:
 
     /// Runs the executable; its exit status.
     int Play(const std::string& lang) {
-        std::vector<std::string> args = {BREVMOOR_EXE, "--headless",
-                                         "--input",    Tests::SourceDir() + "/tests/playthrough/story.input",
-                                         "--assets",   Tests::AssetsDir(),
-                                         "--prefs",    (dir / "prefs.json").string(),
-                                         "--log",      (dir / "log.txt").string(),
-                                         "--lang",     lang,
-                                         "--seconds",  "400"};
-        pid_t pid = fork();
-        if (pid == 0) {
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            // The game writes its log to the file; the terminal stays quiet.
-            if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(126);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return RunGame({"--input", Tests::SourceDir() + "/tests/playthrough/story.input", "--prefs",
+                        (dir / "prefs.json").string(), "--log", (dir / "log.txt").string(), "--lang", lang,
+                        "--seconds", "400"});
     }
 
     /// The language's texts by flat key, read as the game reads them.
@@ -210,6 +215,13 @@ protected:
         return parsed.data ? parsed.data->ToDictionary() : std::map<std::string, std::string>{};
     }
 
+    /// The text of `key` (a failure when the language has none).
+    static std::string TextOf(const std::map<std::string, std::string>& texts, const std::string& key) {
+        auto it = texts.find(key);
+        EXPECT_NE(it, texts.end()) << key;
+        return it == texts.end() ? std::string() : it->second;
+    }
+
     fs::path dir;
 };
 
@@ -218,10 +230,7 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
     ASSERT_EQ(Play(lang), 0);
     auto texts = Texts(lang);
     ASSERT_FALSE(texts.empty());
-    auto T = [&](const std::string& key) {
-        EXPECT_TRUE(texts.count(key)) << key;
-        return texts[key];
-    };
+    auto T = [&](const std::string& key) { return TextOf(texts, key); };
     const std::vector<Entry> entries = ReadLog(dir / "log.txt");
     ASSERT_FALSE(entries.empty());
 
@@ -268,6 +277,8 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
     story.Line(activating + "2");
     story.Dump("taskLabel", "checkpoint 1",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint1.task")); });
+    story.Dump("promptLabel", "at the front door: what a tap does",
+               [&](const Json& d) { return Text(d, T("prompts.openFront")); });
     story.Dump("frontDoor", "opened by the action button", [](const Json& d) {
         const Json* door = Component(d, "DoorOpening");
         return door && door->value("_isOpened", false) ? "" : "still closed";
@@ -280,14 +291,23 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
 
     // The flashlight: its prompt, then the light on the camera and the third checkpoint.
     story.Dump("promptLabel", "aimed at the flashlight",
-               [](const Json& d) { return Text(d, "Take the flashlight"); });
+               [&](const Json& d) { return Text(d, T("prompts.takeFlashlight")); });
     story.Line(activating + "3");
     story.Dump("flashlight", "switched on by the pickup", [](const Json& d) { return Active(d, true); });
     story.Dump("monologueText", "checkpoint 3",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint3.monologue")); });
     story.Dump("taskLabel", "checkpoint 3",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint3.task")); });
+    // The fuse: the stretch to the fuse box has its own task, and lamps by the cellar door.
+    story.Line("[Checkpoint] Активируется: fuseBox");
     story.Dump("fuseBoxSpot", "shown once the fuse is taken", [](const Json& d) { return Active(d, true); });
+    story.Dump("monologueText", "the fuse taken",
+               [&](const Json& d) { return Text(d, T("checkpoints.fuseBox.monologue")); });
+    story.Dump("taskLabel", "the fuse box",
+               [&](const Json& d) { return Text(d, T("checkpoints.fuseBox.task")); });
+    story.Dump("promptLabel", "at the cellar door",
+               [&](const Json& d) { return Text(d, T("prompts.openCellar")); });
+    story.Dump("cellarLamps", "lit by the cellar door", [](const Json& d) { return Active(d, true); });
     for (const char* stair : {"stairCreakTop", "stairCreakLow"})
         story.Dump(stair, "creaked on the way down", [](const Json& d) {
             const Json* trigger = Component(d, "SoundTrigger");
@@ -303,6 +323,7 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
     story.Dump("blackScreen", "meeting over: clear", [](const Json& d) { return Alpha(d, 0.f); });
     story.Dump("houseLights", "the power is back", [](const Json& d) { return Active(d, true); });
     story.Dump("cellarFigure", "gone with the light", [](const Json& d) { return Active(d, false); });
+    story.Dump("cellarLamps", "gone with it", [](const Json& d) { return Active(d, false); });
     story.Dump("monologueText", "checkpoint 4",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint4.monologue")); });
     story.Dump("taskLabel", "checkpoint 4",
@@ -310,10 +331,10 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
 
     // The bed: the dream; the player wakes in the same language.
     story.Dump("player", "dream: controls taken", [](const Json& d) { return Controls(d, false); });
-    story.Dump("blackScreen", "dream: dark", [](const Json& d) { return Alpha(d, 1.f); });
+    story.Dump("dreamScreen", "dream: the dream on screen", [](const Json& d) { return Alpha(d, 1.f); });
     story.Line(activating + "5");
     story.Dump("player", "dream over: controls back", [](const Json& d) { return Controls(d, true); });
-    story.Dump("blackScreen", "dream over: clear", [](const Json& d) { return Alpha(d, 0.f); });
+    story.Dump("dreamScreen", "dream over: clear", [](const Json& d) { return Alpha(d, 0.f); });
     story.Dump("monologueText", "checkpoint 5, after the dream",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint5.monologue")); });
     story.Dump("taskLabel", "checkpoint 5",
@@ -368,6 +389,189 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StoryPlaythrough, ::testing::Values("en", "ru", "pt"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- quit, Continue, finish
+
+/// One line of an input script.
+struct ScriptLine {
+    double time;
+    std::string event;
+};
+
+std::vector<ScriptLine> ReadScript(const fs::path& file) {
+    std::vector<ScriptLine> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        ScriptLine l{};
+        if (!(words >> l.time)) continue;
+        std::getline(words >> std::ws, l.event);
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+void WriteScript(const fs::path& file, std::vector<ScriptLine> lines) {
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& a, const auto& b) { return a.time < b.time; });
+    std::ofstream out(file);
+    for (const auto& l : lines) {
+        char time[32];
+        std::snprintf(time, sizeof time, "%.4f", l.time);
+        out << time << ' ' << l.event << '\n';
+    }
+}
+
+std::string Word(const std::string& event, int n) {
+    std::istringstream words(event);
+    std::string w;
+    for (int i = 0; i <= n; ++i)
+        if (!(words >> w)) return "";
+    return w;
+}
+
+class ContinuePlaythrough : public StoryPlaythrough {};
+
+// The story interrupted after each checkpoint in turn: played from New Game until that checkpoint
+// is saved and quit there, as when the app is killed; then started again, Continue on the title
+// screen, and played on to the final screen. The continued runs replay tests/playthrough/
+// story.input from the moment of the save, each event at the game time it had in a whole run
+// (the whole run's interstitials, which stop the game time, are left out: these runs have no
+// ads), shifted by whole 0.1 s so the physics steps keep their rhythm; a touch held at the save
+// is put down again.
+TEST_P(ContinuePlaythrough, QuitAfterEachCheckpointContinueAndFinish) {
+    const std::string lang = GetParam();
+    auto texts = Texts(lang);
+    ASSERT_FALSE(texts.empty());
+    const auto story = ReadScript(Tests::SourceDir() + "/tests/playthrough/story.input");
+    ASSERT_TRUE(std::is_sorted(story.begin(), story.end(),
+                               [](const auto& a, const auto& b) { return a.time < b.time; }));
+
+    // The whole story once, each moment of the script stamped with its game time.
+    std::vector<double> moments;
+    for (const auto& l : story)
+        if (moments.empty() || l.time > moments.back()) moments.push_back(l.time);
+    std::vector<ScriptLine> stamped = story;
+    for (double t : moments)
+        stamped.push_back({t, "dump storySave"});
+    WriteScript(dir / "whole.input", stamped);
+    ASSERT_EQ(RunGame({"--input", (dir / "whole.input").string(), "--prefs", (dir / "whole.json").string(),
+                       "--log", (dir / "whole.txt").string(), "--lang", lang, "--seconds", "400"}),
+              0);
+    std::vector<double> gameAt;
+    // Each checkpoint's first save, in story order (the restart at the end saves the first again).
+    std::vector<std::pair<std::string, double>> saves;
+    const std::string saved = "[StorySave] Saved at ";
+    for (const Entry& e : ReadLog(dir / "whole.txt")) {
+        if (e.dumpId == "storySave") gameAt.push_back(e.time);
+        const std::string id = e.message.rfind(saved, 0) == 0 ? e.message.substr(saved.size()) : "";
+        if (!id.empty() &&
+            std::none_of(saves.begin(), saves.end(), [&](const auto& s) { return s.first == id; }))
+            saves.emplace_back(id, e.time);
+    }
+    ASSERT_EQ(gameAt.size(), moments.size());
+    ASSERT_GE(saves.size(), 6u);
+    auto gameTime = [&](double runTime) {
+        return gameAt[std::lower_bound(moments.begin(), moments.end(), runTime) - moments.begin()];
+    };
+    double finalScreenAt = 0.0;
+    for (const auto& l : story)
+        if (l.event == "dump finalScreen") finalScreenAt = gameTime(l.time);
+    ASSERT_GT(finalScreenAt, saves.back().second);
+
+    for (size_t k = 0; k < saves.size(); ++k) {
+        const auto& [checkpoint, savedAt] = saves[k];
+        const std::string n = std::to_string(k + 1);
+        SCOPED_TRACE("quit after " + checkpoint);
+        const fs::path prefs = dir / ("prefs" + n + ".json");
+        // Played until the checkpoint is saved, and quit a moment later.
+        const size_t quit = std::upper_bound(gameAt.begin(), gameAt.end(), savedAt + 0.05) - gameAt.begin();
+        ASSERT_LT(quit, moments.size());
+        std::vector<ScriptLine> before;
+        for (const auto& l : story)
+            if (l.time < moments[quit]) before.push_back(l);
+        before.push_back({moments[quit], "quit"});
+        WriteScript(dir / ("before" + n + ".input"), before);
+        ASSERT_EQ(
+            RunGame({"--input", (dir / ("before" + n + ".input")).string(), "--prefs", prefs.string(),
+                     "--log", (dir / ("before" + n + ".txt")).string(), "--lang", lang, "--seconds", "400"}),
+            0);
+        {
+            std::ifstream in(prefs);
+            Json kept = Json::parse(in, nullptr, false);
+            ASSERT_TRUE(kept.is_object() && kept.contains("SavedCheckpoint"));
+            Json save = Json::parse(kept["SavedCheckpoint"].get<std::string>(), nullptr, false);
+            ASSERT_TRUE(save.is_object());
+            EXPECT_EQ(save.value("checkpoint", ""), checkpoint);
+        }
+
+        // Started again: Continue (the title screen's second row), then the rest of the story.
+        const long saveFrame = std::lround(savedAt * 60);
+        const long shift = 6 * static_cast<long>(std::ceil((600.0 - static_cast<double>(saveFrame)) / 6.0));
+        auto at = [&](long frame) { return static_cast<double>(frame + shift) / 60.0 - 0.0004; };
+        std::vector<ScriptLine> after = {{1.5, "click 293 346"},
+                                         {9.5, "dump intro"},
+                                         {9.5, "dump monologueText"},
+                                         {9.5, "dump taskLabel"}};
+        std::map<std::string, std::vector<std::string>> held;  // touch id -> its down and last move
+        for (const auto& l : story) {
+            const double g = gameTime(l.time);
+            const std::string kind = Word(l.event, 0);
+            if (g <= savedAt) {
+                if (kind != "touch") continue;
+                const std::string id = Word(l.event, 1), phase = Word(l.event, 2);
+                if (phase == "down") held[id] = {l.event};
+                if (phase == "move" && held.count(id)) held[id].resize(1), held[id].push_back(l.event);
+                if (phase == "up") held.erase(id);
+                continue;
+            }
+            if (g >= finalScreenAt) break;
+            if (kind == "dump" || kind == "screenshot" || kind == "quit") continue;
+            after.push_back({at(std::lround(g * 60)), l.event});
+        }
+        for (const auto& [id, events] : held)
+            for (const auto& e : events)
+                after.push_back({at(saveFrame + 1), e});
+        after.push_back({at(std::lround(finalScreenAt * 60)) + 0.5, "dump finalScreen"});
+        after.push_back({at(std::lround(finalScreenAt * 60)) + 1.0, "quit"});
+        WriteScript(dir / ("after" + n + ".input"), after);
+        ASSERT_EQ(RunGame({"--input", (dir / ("after" + n + ".input")).string(), "--prefs", prefs.string(),
+                           "--log", (dir / ("after" + n + ".txt")).string(), "--lang", lang, "--ads", "off",
+                           "--seconds", "400"}),
+                  0);
+
+        const std::vector<Entry> entries = ReadLog(dir / ("after" + n + ".txt"));
+        for (const Entry& e : entries)
+            if (e.level != "info" && e.message != "[Ads] Init errors: ads are switched off (--ads off)")
+                ADD_FAILURE() << e.level << ": " << e.message;
+        Story continued(entries);
+        continued.Line("[SavedGameMenu] Continue from " + checkpoint);
+        continued.Line("[StorySave] Going on from " + checkpoint);
+        continued.Dump("intro", "skipped", [](const Json& d) { return Active(d, false); });
+        // A checkpoint's texts, where it has them.
+        for (const auto& [label, part] :
+             {std::pair{"monologueText", "monologue"}, std::pair{"taskLabel", "task"}}) {
+            const std::string text = TextOf(texts, "checkpoints." + checkpoint + "." + part);
+            if (!text.empty())
+                continued.Dump(label, std::string("its ") + part + " again",
+                               [&](const Json& d) { return Text(d, text); });
+        }
+        for (size_t next = k + 1; next < saves.size(); ++next)
+            continued.Line(saved + saves[next].first);
+        continued.Dump("finalScreen", "the story finished", [](const Json& d) { return Active(d, true); });
+        std::ifstream in(prefs);
+        Json kept = Json::parse(in, nullptr, false);
+        EXPECT_FALSE(kept.contains("SavedCheckpoint")) << "the ending forgets the save";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ContinuePlaythrough, ::testing::Values("ru"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

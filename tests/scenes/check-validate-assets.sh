@@ -57,8 +57,7 @@ sed -i 's/"type": "LocalizationManager"/"type": "LocalizationManager", "localiza
 expect "a language folder outside the asset folder" 1 1 "localizationFolder: '../../../etc' is not a folder" --
 fresh
 
-sed -i -e 's/"newGame": "Новая игра",/"newGame": "Новая игра"/' -e '/"loading": "Загрузка"/d' \
-    "$work/assets/Localization/ru.json"
+sed -i '/"loading": "Загрузка",/d' "$work/assets/Localization/ru.json"
 expect "a key missing from a present group, the file alone" 1 1 "ru.json: ui.loading: missing" -- Localization/ru.json
 alone=$(cd "$work/assets/Localization" && "$brevmoor" validate --assets "$work/assets" ru.json)
 grep -qxF "error: ru.json: ui.loading: missing" <<<"$alone" ||

@@ -52,6 +52,43 @@ std::optional<MemorySampler::Spread> MemorySampler::HeapAfter(double from) const
     return SpreadAfter(from, &Sample::heapInUseBytes);
 }
 
+double MemorySampler::Trend::growth() const {
+    auto above = [](size_t later, size_t earlier) {
+        return earlier ? (static_cast<double>(later) - static_cast<double>(earlier)) /
+                             static_cast<double>(earlier)
+                       : 0.0;
+    };
+    return std::max(above(later.min, earlier.min), above(later.max, earlier.max));
+}
+
+std::optional<MemorySampler::Trend> MemorySampler::TrendAfter(double from) const {
+    return TrendOf(from, &Sample::residentBytes);
+}
+
+std::optional<MemorySampler::Trend> MemorySampler::HeapTrendAfter(double from) const {
+    return TrendOf(from, &Sample::heapInUseBytes);
+}
+
+std::optional<MemorySampler::Trend> MemorySampler::TrendOf(double from, size_t Sample::*field) const {
+    std::vector<size_t> values;
+    for (const Sample& sample : samples_)
+        if (sample.runTime + 1e-9 >= from) values.push_back(sample.*field);
+    return Trend::Of(values);
+}
+
+std::optional<MemorySampler::Trend> MemorySampler::Trend::Of(const std::vector<size_t>& values) {
+    if (values.size() < 4) return std::nullopt;
+    auto spread = [](auto first, auto last) {
+        Spread s;
+        s.min = *std::min_element(first, last);
+        s.max = *std::max_element(first, last);
+        s.count = static_cast<int>(last - first);
+        return s;
+    };
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    return Trend{spread(values.begin(), middle), spread(middle, values.end())};
+}
+
 std::optional<MemorySampler::Spread> MemorySampler::SpreadAfter(double from, size_t Sample::*field) const {
     Spread s;
     for (const Sample& sample : samples_) {

@@ -22,10 +22,10 @@ using Engine::Vec2;
 
 namespace {
 
-// The buttons whose taps decide where the run goes: the soak taps them itself. Quit would end the
-// run, and the consent dialog's privacy link would open a browser.
-constexpr const char* kKeptButtons[] = {"actionButton", "pauseButton",   "newGameButton", "restartButton",
-                                        "menuButton",   "pauseMainMenu", "quitButton",    "consentPrivacy"};
+// The buttons whose taps decide where the run goes: the soak taps them itself. Continue would
+// start the route somewhere past the gate, and Quit would end the run.
+constexpr const char* kKeptButtons[] = {"actionButton",  "pauseButton", "newGameButton", "continueButton",
+                                        "restartButton", "menuButton",  "pauseMainMenu", "quitButton"};
 constexpr const char* kKeys[] = {"W", "A", "S", "D", "F", "Space", "Escape", "E"};
 constexpr double kMeanGapSeconds = 0.8;
 

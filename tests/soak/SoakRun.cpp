@@ -344,6 +344,8 @@ SoakRun::Report SoakRun::Run() {
     report_.memory = memory.samples();
     report_.afterWarmup = memory.After(options_.warmupSeconds);
     report_.heapAfterWarmup = memory.HeapAfter(options_.warmupSeconds);
+    report_.residentTrend = memory.TrendAfter(options_.warmupSeconds);
+    report_.heapTrend = memory.HeapTrendAfter(options_.warmupSeconds);
     report_.peakResident = peak;
     report_.unexpectedErrorCount += watch.unexpectedErrorCount();
     for (auto& [message, n] : watch.unexpectedErrors())
@@ -358,7 +360,7 @@ SoakRun::Report SoakRun::Run() {
 // --- Report ---
 
 bool SoakRun::Report::MemoryFlat() const {
-    return !memoryMeaningful || !afterWarmup || afterWarmup->growth() <= maxGrowth;
+    return !memoryMeaningful || !residentTrend || residentTrend->growth() <= maxGrowth;
 }
 
 std::vector<std::string> SoakRun::Report::Failures() const {
@@ -403,12 +405,21 @@ std::string SoakRun::Report::Text() const {
             << " samples);";
     }
     out << " peak (VmHWM) " << Megabytes(peakResident) << "\n";
+    auto trend = [&](const char* what, const MemorySampler::Trend& t) {
+        char growth[32];
+        std::snprintf(growth, sizeof growth, "%+.2f %%", t.growth() * 100.0);
+        out << what << " after the warm-up, earlier half " << Megabytes(t.earlier.min) << " to "
+            << Megabytes(t.earlier.max) << ", later half " << Megabytes(t.later.min) << " to "
+            << Megabytes(t.later.max) << " (" << growth << ")\n";
+    };
+    if (residentTrend) trend("Resident", *residentTrend);
     if (heapAfterWarmup) {
         char growth[32];
         std::snprintf(growth, sizeof growth, "%+.2f %%", heapAfterWarmup->growth() * 100.0);
         out << "Heap in use after the warm-up: min " << Megabytes(heapAfterWarmup->min) << ", max "
             << Megabytes(heapAfterWarmup->max) << " (" << growth << ")\n";
     }
+    if (heapTrend) trend("Heap in use", *heapTrend);
     out << "Samples (run time: resident MB / heap MB):";
     for (size_t i = 0; i < memory.size(); ++i) {
         char s[64];

@@ -38,7 +38,8 @@ public:
         double seconds = 300.0;
         uint64_t seed = 1;
         bool window = false;  // a window (needs a display: xvfb-run -a), else headless
-        /// Memory counts as flat when the samples from here on stay within `maxGrowth`.
+        /// Memory counts as flat when, from here on, the later half of the samples stands at most
+        /// `maxGrowth` above the earlier half (their lows and their highs).
         double warmupSeconds = 180.0;
         double sampleEverySeconds = 10.0;
         double maxGrowth = 0.05;
@@ -79,6 +80,7 @@ public:
         std::vector<MemorySampler::Sample> memory;
         double warmupSeconds = 0.0, maxGrowth = 0.0;
         std::optional<MemorySampler::Spread> afterWarmup, heapAfterWarmup;
+        std::optional<MemorySampler::Trend> residentTrend, heapTrend;
         size_t peakResident = 0;
         /// False in sanitizer builds, whose allocators keep freed memory aside on purpose, and
         /// when the options say so.
@@ -88,7 +90,8 @@ public:
         std::map<std::string, int> unexpectedErrors, expectedErrors, warnings;
         std::string logFile;
 
-        /// Whether the samples after the warm-up stay within maxGrowth (true without any).
+        /// Whether resident memory after the warm-up grows by at most maxGrowth from the earlier
+        /// half of the samples to the later (true without enough samples).
         bool MemoryFlat() const;
         /// Empty when the run passed: it started, nothing got stuck, no unexpected error, flat memory.
         std::vector<std::string> Failures() const;

@@ -13,6 +13,7 @@
 
 #include "tests/TestPaths.h"
 #include "tests/soak/LogWatch.h"
+#include "tests/soak/MemorySampler.h"
 #include "tests/soak/SoakRun.h"
 
 namespace {
@@ -73,10 +74,33 @@ TEST_F(SoakTest, FiveMinutesOfPlayRoundTheStoryAgainAndAgain) {
     EXPECT_GT(r.pausesResumed, 0) << "Escape opened the pause panel and the soak played on";
 
     if (r.memoryMeaningful) {
-        ASSERT_TRUE(r.afterWarmup);
-        EXPECT_GE(r.afterWarmup->count, 10);
-        EXPECT_LE(r.afterWarmup->growth(), 0.05);
+        ASSERT_TRUE(r.residentTrend);
+        EXPECT_GE(r.residentTrend->earlier.count + r.residentTrend->later.count, 10);
+        EXPECT_LE(r.residentTrend->growth(), 0.05) << r.Text();
+        EXPECT_TRUE(r.MemoryFlat());
     }
+}
+
+// The check tells a leak from the swing of every round: a steady climb lifts the later half of
+// the samples, a scene's load and unload (and memory handed back after it) do not.
+TEST(MemoryTrend, ALeakFailsTheCheckAndTheSwingOfEveryRoundDoesNot) {
+    struct Case {
+        const char* what;
+        std::vector<size_t> values;
+        bool flat;
+    };
+    const Case cases[] = {
+        {"a round's swing", {150, 165, 150, 166, 151, 165, 150, 166}, true},
+        {"handed back after a scene change", {160, 150, 165, 149, 166, 150, 164, 149}, true},
+        {"a steady climb", {150, 152, 154, 156, 158, 160, 162, 164}, false},
+        {"a climb under the swing", {150, 165, 155, 170, 160, 175, 165, 180}, false},
+    };
+    for (const Case& c : cases) {
+        auto trend = Soak::MemorySampler::Trend::Of(c.values);
+        ASSERT_TRUE(trend) << c.what;
+        EXPECT_EQ(trend->growth() <= 0.05, c.flat) << c.what << ": " << trend->growth();
+    }
+    EXPECT_FALSE(Soak::MemorySampler::Trend::Of({1, 2, 3})) << "too few samples to tell";
 }
 
 // The same seed plays the same run: the same log, line for line; another seed plays another.

@@ -28,11 +28,11 @@ with open(os.path.join(ASSETS, "Localization", "en.json"), encoding="utf-8") as 
 
 
 def monologue(n):
-    return EN[f"checkpoint{n}"]["monologue"]
+    return EN[n if isinstance(n, str) else f"checkpoint{n}"]["monologue"]
 
 
 def task(n):
-    return EN[f"checkpoint{n}"]["task"]
+    return EN[n if isinstance(n, str) else f"checkpoint{n}"]["task"]
 
 WALL_H = 3.0       # ground-floor walls
 OUTER_T = 0.24     # outer wall thickness
@@ -187,8 +187,9 @@ def outer_wall_x(name, z, x0, x1, y0, y1, gaps=(), inside=+1, lining=PLASTER):
     half = OUTER_T / 2
     out_z = z - inside * half / 2
     in_z = z + inside * half / 2
+    # The lining stops where the walls it meets begin, so no two surfaces share their corner.
     return (wall_x(name + " Stone", out_z, x0, x1, y0, y1, half, STONE, gaps) +
-            wall_x(name + " Plaster", in_z, x0, x1, max(y0, 0.0), y1, half, lining, gaps, solid=False))
+            wall_x(name + " Plaster", in_z, x0 + half, x1 - half, max(y0, 0.0), y1, half, lining, gaps, solid=False))
 
 
 def outer_wall_z(name, x, z0, z1, y0, y1, gaps=(), inside=+1, lining=PLASTER):
@@ -196,7 +197,7 @@ def outer_wall_z(name, x, z0, z1, y0, y1, gaps=(), inside=+1, lining=PLASTER):
     out_x = x - inside * half / 2
     in_x = x + inside * half / 2
     return (wall_z(name + " Stone", out_x, z0, z1, y0, y1, half, STONE, gaps) +
-            wall_z(name + " Plaster", in_x, z0, z1, max(y0, 0.0), y1, half, lining, gaps, solid=False))
+            wall_z(name + " Plaster", in_x, z0 + half, z1 - half, max(y0, 0.0), y1, half, lining, gaps, solid=False))
 
 
 def window_on_x_wall(name, x, y, z, width=1.1, height=1.2, depth=OUTER_T, lit_list=None):
@@ -206,7 +207,7 @@ def window_on_x_wall(name, x, y, z, width=1.1, height=1.2, depth=OUTER_T, lit_li
         prop(name + " Frame", "box", [x, y, z], [width + 0.16, height + 0.16, depth + 0.04], DARK_WOOD),
         prop(name + " Glass", "box", [x, y, z], [width, height, depth + 0.06], GLASS, emission=GLASS_GLOW),
         prop(name + " Bar V", "box", [x, y, z], [0.05, height, depth + 0.09], DARK_WOOD),
-        prop(name + " Bar H", "box", [x, y, z], [width, 0.05, depth + 0.09], DARK_WOOD),
+        prop(name + " Bar H", "box", [x, y, z], [width, 0.05, depth + 0.085], DARK_WOOD),
     ]
     if lit_list is not None:
         lit_list.append(prop(name + " Lit", "box", [x, y, z], [width - 0.02, height - 0.02, depth + 0.07],
@@ -219,7 +220,7 @@ def window_on_z_wall(name, x, y, z, width=1.1, height=1.2, depth=OUTER_T, lit_li
         prop(name + " Frame", "box", [x, y, z], [depth + 0.04, height + 0.16, width + 0.16], DARK_WOOD),
         prop(name + " Glass", "box", [x, y, z], [depth + 0.06, height, width], GLASS, emission=GLASS_GLOW),
         prop(name + " Bar V", "box", [x, y, z], [depth + 0.09, height, 0.05], DARK_WOOD),
-        prop(name + " Bar H", "box", [x, y, z], [depth + 0.09, 0.05, width], DARK_WOOD),
+        prop(name + " Bar H", "box", [x, y, z], [depth + 0.085, 0.05, width], DARK_WOOD),
     ]
     if lit_list is not None:
         lit_list.append(prop(name + " Lit", "box", [x, y, z], [depth + 0.07, height - 0.02, width - 0.02],
@@ -239,7 +240,7 @@ def swing_clips(open_name, close_name, closed, opened, length=0.9, sound=True):
     return {open_name: clip(closed, opened, 0.05, 0), close_name: clip(opened, closed, length - 0.1, 1)}
 
 
-def door_leaf(width, height, along, color, knob_side=1, leaf_angle=0):
+def door_leaf(width, height, along, color, knob_side=1):
     """The Leaf child of a door at its hinge: the panel extends `along` ("x" or "z") from the hinge.
     Its box collider blocks the doorway."""
     if along == "x":
@@ -252,7 +253,7 @@ def door_leaf(width, height, along, color, knob_side=1, leaf_angle=0):
         size = [0.07, height, width]
         knob = [0.06 * knob_side, 1.0, width - 0.12]
         knob2 = [-0.06 * knob_side, 1.0, width - 0.12]
-    return obj("Leaf", rot=[0, leaf_angle, 0], comps=[box_collider(size, centre)], children=[
+    return obj("Leaf", rot=[0, 0, 0], comps=[box_collider(size, centre)], children=[
         prop("Panel", "box", centre, size, color),
         prop("Knob", "sphere", knob, [0.07, 0.07, 0.07], [0.55, 0.45, 0.25]),
         prop("Knob Back", "sphere", knob2, [0.07, 0.07, 0.07], [0.55, 0.45, 0.25]),
@@ -265,17 +266,44 @@ def door_sounds():
              "AudioEvent_2": "sounds/door_close.ogg", "VolumeClip2": 0.8}]
 
 
-def interior_door(name, id, hinge, along, width, open_angle, zone_size, zone_centre):
-    """A door inside the house (action button at its zone); starts closed."""
+# How far from its doorway, on either side, a door's action button shows (the player's centre
+# stands up to a capsule radius further off). Every door has the same.
+DOOR_REACH = 1.15
+
+
+def door_zone(along, width):
+    """The interaction zone of a door at its hinge whose leaf runs `along` from it: the doorway's
+    width and a little, DOOR_REACH deep on each side."""
+    if along == "x":
+        return box_collider([width + 0.2, 2.4, 2 * DOOR_REACH], [width / 2, 1.2, 0], trigger=True)
+    return box_collider([2 * DOOR_REACH, 2.4, width + 0.2], [0, 1.2, width / 2], trigger=True)
+
+
+def interior_door(name, id, hinge, along, width, open_angle, prompt=None):
+    """A door inside the house (action button at its zone); starts closed. `prompt` names the
+    text keys of what a use does ("openCellar" and "closeCellar" for "Cellar"), plain Open and
+    Close when None."""
     leaf = door_leaf(width, 2.2, along, MID_WOOD)
-    comps = [box_collider(zone_size, zone_centre, trigger=True),
+    comps = [door_zone(along, width),
              {"type": "Animation", "playAutomatically": False,
               "clips": swing_clips("OpenInteriorDoor", "CloseInteriorDoor", 0, open_angle)}]
     comps += door_sounds()
-    comps.append({"type": "DoorOpeningInterior", "doorCollider": ref(id + "Leaf", "BoxCollider"),
-                  "interactionTrigger": ref(id, "BoxCollider")})
+    door = {"type": "DoorOpeningInterior", "doorCollider": ref(id + "Leaf", "BoxCollider"),
+            "interactionTrigger": ref(id, "BoxCollider")}
+    if prompt:
+        door.update(openPromptKey=f"prompts.open{prompt}", closePromptKey=f"prompts.close{prompt}")
+    comps.append(door)
     leaf["id"] = id + "Leaf"
     return obj(name, id=id, pos=hinge, comps=comps, children=[leaf])
+
+
+def oil_lamp(name, pos, intensity=1.8, reach=4.5):
+    """A small oil lamp standing on the floor, lit: a warm glow of short reach."""
+    return obj(name, pos=pos, children=[
+        prop("Base", "cylinder", [0, 0.03, 0], [0.16, 0.03, 0.16], [0.22, 0.2, 0.18]),
+        prop("Chimney", "cylinder", [0, 0.15, 0], [0.1, 0.09, 0.1], [1.0, 0.85, 0.6], emission=[1.0, 0.7, 0.35]),
+        prop("Cap", "cylinder", [0, 0.255, 0], [0.12, 0.015, 0.12], [0.22, 0.2, 0.18]),
+        light("Flame", [0, 0.18, 0], [1.0, 0.72, 0.42], intensity, reach)])
 
 
 def light(name, pos, color, intensity, rng, kind="point", rot=None, id=None, active=True, children=(), spot=None):
@@ -347,10 +375,14 @@ def line_label(id, key=None, y=0.5):
 
 
 def text_button(name, id, anchor, size, key, fallback, calls):
+    """A button with its caption and, hidden, the accent bar a KeyMenu shows on it (id + "Mark")."""
     return obj(name, id=id, comps=[rect(anchor, size=size), image([0.17, 0.16, 0.2, 0.95]),
                                    {"type": "Button", "onClick": calls}],
                children=[obj("Label", id=id + "Label", comps=[
-                   rect(*FULL), label(fallback, 50), {"type": "LocalizedText", "localizationKey": key}])])
+                   rect(*FULL), label(fallback, 50), {"type": "LocalizedText", "localizationKey": key}]),
+                   obj("Mark", id=id + "Mark", active=False, comps=[
+                       rect([0, 0], [0, 1], size=[12, 0], pivot=[0, 0.5]),
+                       image([0.98, 0.72, 0.38, 1], raycastTarget=False)])])
 
 
 # ---------------------------------------------------------------------------------------------
@@ -367,10 +399,10 @@ def story_singletons():
         {"type": "Canvas", "renderMode": "overlay", "sortOrder": 0, "referenceResolution": [1920, 1080]},
         {"type": "FadeGroup", "alpha": 0, "blocksInput": False, "interactable": False},
         {"type": "TaskSystem", "taskText": ref("taskLabel")}], children=[
-        obj("Task Band", comps=[rect([0.25, 0.935], [0.75, 0.935], size=[0, 84]),
+        obj("Task Band", id="taskBand", comps=[rect([0.25, 1], [0.75, 1], size=[0, 84], pos=[0, -70]),
                                 image([0, 0, 0, 0.35], raycastTarget=False)]),
         obj("Task Label", id="taskLabel", comps=[
-            rect([0.5, 0.935], size=[1500, 80]),
+            rect([0.5, 1], size=[1500, 80], pos=[0, -70]),
             {"type": "RichTextLabel", "fontSize": 42, "color": [1, 0.93, 0.72, 1], "alignment": "center"}])]))
     roots.append(obj("Ambient Sound", comps=[
         {"type": "AmbientSoundController", "windClip": "sounds/wind.ogg", "rainClip": "sounds/rain.ogg",
@@ -412,6 +444,7 @@ def build():
     house_lights = house(roots, lit_windows)
     grounds(roots)
     story(roots)
+    roots.append(dream_set())
     player(roots)
     roots.append(ui())
     roots.extend(screens())
@@ -429,7 +462,8 @@ def build():
         {"type": "SceneLighting", "ambientColor": [0.15, 0.16, 0.23], "fogColor": [0.06, 0.07, 0.105],
          "fogStart": 4, "fogEnd": 38}]))
 
-    return {"renderTextures": {"securityFeed": {"width": 640, "height": 360}}, "objects": roots}
+    return {"renderTextures": {"securityFeed": {"width": 640, "height": 360}, "dreamFeed": {"width": 512, "height": 288}},
+            "objects": roots}
 
 
 def house(roots, lit_windows):
@@ -457,13 +491,18 @@ def house(roots, lit_windows):
     parts += outer_wall_z("Right Wall", 8, 0, 15, CELLAR_Y - 0.2, H, inside=-1)
 
     # Partitions.
-    parts += wall_z("Kitchen Wall", -3, 0, 7, 0, H, INNER_T, PLASTER, [(2.8, 4.2, 0, 2.3)])
-    parts += wall_z("Cellar Door Wall", 3, 0, 7, 0, H, INNER_T, HALL_PAPER, [(0.2, 1.5, 0, 2.3)])
-    parts += wall_x("Middle Wall", 7, -8, 8, 0, H, INNER_T, PLASTER, [(-1.5, 1.5, 0, 2.6)])
-    parts += wall_z("Study Wall", -1.5, 7, 15, 0, H, INNER_T, PLASTER, [(11.3, 12.7, 0, 2.3)])
-    parts += wall_z("Bedroom Wall", 1.5, 7, 15, 0, H, INNER_T, PLASTER, [(8.8, 10.2, 0, 2.3)])
+    # Partitions run between the faces of the walls they meet, never into them.
+    inner = 8 - OUTER_T / 2
+    parts += wall_z("Kitchen Wall", -3, OUTER_T / 2, 7 - INNER_T / 2, 0, H, INNER_T, PLASTER, [(2.8, 4.2, 0, 2.3)])
+    parts += wall_z("Cellar Door Wall", 3, OUTER_T / 2, 7 - INNER_T / 2, 0, H, INNER_T, HALL_PAPER,
+                    [(0.2, 1.5, 0, 2.3)])
+    parts += wall_x("Middle Wall", 7, -inner, inner, 0, H, INNER_T, PLASTER, [(-1.5, 1.5, 0, 2.6)])
+    parts += wall_z("Study Wall", -1.5, 7 + INNER_T / 2, 15 - OUTER_T / 2, 0, H, INNER_T, PLASTER,
+                    [(11.3, 12.7, 0, 2.3)])
+    parts += wall_z("Bedroom Wall", 1.5, 7 + INNER_T / 2, 15 - OUTER_T / 2, 0, H, INNER_T, PLASTER,
+                    [(8.8, 10.2, 0, 2.3)])
     # Below the ground floor: the stairwell's and cellar's inner side and the landing's riser.
-    parts.append(block("Cellar Inner Wall", 2.88, 3.0, CELLAR_Y, 0, 1.6, 15, CONCRETE))
+    parts.append(block("Cellar Inner Wall", 2.88, 3.0, CELLAR_Y, -0.2, 1.6, 15, CONCRETE))
     parts.append(block("Landing Riser", 3, 8, CELLAR_Y, -0.2, 1.45, 1.6, CONCRETE))
 
     # Windows (closed ones are only frames and glass on the wall).
@@ -487,18 +526,18 @@ def house(roots, lit_windows):
         {"type": "WindowOpening"}], children=[
         prop("Frame Top", "box", [0.55, 1.23, 0], [1.26, 0.08, 0.3], DARK_WOOD),
         prop("Frame Bottom", "box", [0.55, -0.03, 0], [1.26, 0.08, 0.3], DARK_WOOD),
-        prop("Frame Left", "box", [-0.03, 0.6, 0], [0.08, 1.3, 0.3], DARK_WOOD),
-        prop("Frame Right", "box", [1.13, 0.6, 0], [0.08, 1.3, 0.3], DARK_WOOD),
+        prop("Frame Left", "box", [-0.03, 0.6, 0], [0.08, 1.18, 0.3], DARK_WOOD),
+        prop("Frame Right", "box", [1.13, 0.6, 0], [0.08, 1.18, 0.3], DARK_WOOD),
         obj("Leaf", pos=[0, 0, 0.06], children=[
             prop("Casement", "box", [0.55, 0.6, 0], [1.1, 1.2, 0.05], DARK_WOOD),
             prop("Pane", "box", [0.55, 0.6, 0], [0.98, 1.08, 0.06], GLASS, emission=GLASS_GLOW),
-            prop("Bar", "box", [0.55, 0.6, 0], [0.04, 1.08, 0.07], DARK_WOOD)])]))
+            prop("Bar", "box", [0.55, 0.6, 0], [0.04, 1.06, 0.07], DARK_WOOD)])]))
 
     # Roof: two slopes meeting over the middle wall, gables stepped under the overhang.
     pitch = math.degrees(math.atan2(2.8, 8.0))
     slope_len = math.hypot(8.0, 2.8) + 0.6
     parts.append(prop("Roof Front", "box", [0, H + 0.15 + 1.4, 3.4], [17.4, 0.22, slope_len], ROOF, rot=[-pitch, 0, 0]))
-    parts.append(prop("Roof Back", "box", [0, H + 0.15 + 1.4, 11.6], [17.4, 0.22, slope_len], ROOF, rot=[pitch, 0, 0]))
+    parts.append(prop("Roof Back", "box", [0, H + 0.15 + 1.4, 11.6], [17.36, 0.22, slope_len], ROOF, rot=[pitch, 0, 0]))
     for side, x in (("L", -8.0), ("R", 8.0)):
         for i in range(7):
             y0 = H + 0.15 + i * 0.4
@@ -506,29 +545,28 @@ def house(roots, lit_windows):
             parts.append(prop(f"Gable {side} {i + 1}", "box", [x, y0 + 0.2, 7.5], [OUTER_T, 0.4, 2 * half], STONE))
     parts.append(prop("Chimney", "box", [-5.0, 5.6, 9.5], [0.9, 2.6, 0.9], [0.3, 0.24, 0.21]))
     parts.append(prop("Porch Roof", "box", [0, 2.75, -0.6], [2.4, 0.12, 1.2], ROOF, rot=[-8, 0, 0]))
-    parts.append(prop("Doorstep", "box", [0, 0.01, -0.5], [1.8, 0.04, 1.0], GRAVEL))
+    parts.append(prop("Doorstep", "box", [0, 0.01, -0.5], [2.0, 0.04, 1.0], GRAVEL))
 
-    # Doors.
+    # Doors. The front door is shut when the player arrives, as the intro says. The front and cellar
+    # doors, side by side in the hall, say which of them a tap opens or closes.
     parts.append(obj("Front Door", id="frontDoor", pos=[-0.7, 0, 0], comps=[
-        box_collider([2.6, 2.4, 3.2], [0.7, 1.2, 0], trigger=True),
+        door_zone("x", 1.4),
         {"type": "Animation", "playAutomatically": False,
-         "clips": swing_clips("Open", "Close", -12, -100, length=1.0)}] + door_sounds() + [
+         "clips": swing_clips("Open", "Close", 0, -100, length=1.0)}] + door_sounds() + [
         {"type": "DoorOpening", "_isOpened": False, "_doorCollider": ref("frontDoorLeaf", "BoxCollider"),
-         "_interactionTrigger": ref("frontDoor", "BoxCollider")}],
-        children=[dict(door_leaf(1.4, 2.3, "x", [0.28, 0.12, 0.08], leaf_angle=-12), id="frontDoorLeaf")]))
-    parts.append(interior_door("Cellar Door", "cellarDoor", [3, 0, 0.2], "z", 1.3, 95,
-                               [2.6, 2.4, 1.5], [0, 1.2, 0.65]))
-    parts.append(interior_door("Bedroom Door", "bedroomDoor", [1.5, 0, 8.8], "z", 1.4, 95,
-                               [2.2, 2.4, 1.6], [0, 1.2, 0.7]))
-    parts.append(interior_door("Study Door", "studyDoor", [-1.5, 0, 11.3], "z", 1.4, -95,
-                               [2.2, 2.4, 1.6], [0, 1.2, 0.7]))
+         "_interactionTrigger": ref("frontDoor", "BoxCollider"), "openPromptKey": "prompts.openFront",
+         "closePromptKey": "prompts.closeFront"}],
+        children=[dict(door_leaf(1.4, 2.3, "x", [0.28, 0.12, 0.08]), id="frontDoorLeaf")]))
+    parts.append(interior_door("Cellar Door", "cellarDoor", [3, 0, 0.2], "z", 1.3, 95, prompt="Cellar"))
+    parts.append(interior_door("Bedroom Door", "bedroomDoor", [1.5, 0, 8.8], "z", 1.4, 95))
+    parts.append(interior_door("Study Door", "studyDoor", [-1.5, 0, 11.3], "z", 1.4, -95))
     # The kitchen door swings on its own hinge when the player pushes it (through the interactor).
     kitchen_leaf = door_leaf(1.4, 2.2, "z", [0.3, 0.22, 0.14])
     kitchen_leaf["id"] = "kitchenDoorLeaf"
     parts.append(obj("Kitchen Door", id="kitchenDoor", pos=[-3, 0, 2.8], comps=[
         box_collider([0.1, 0.4, 0.4], [0, 1.2, 0.7], trigger=True),
-        {"type": "Door", "doorPivot": ref("kitchenDoorLeaf"), "openAngle": -100, "duration": 0.6,
-         "promptText": "Open / Close"}], children=[kitchen_leaf]))
+        {"type": "Door", "doorPivot": ref("kitchenDoorLeaf"), "openAngle": -100, "duration": 0.6}],
+        children=[kitchen_leaf]))
 
     # Stairs: one slope carries the player, the steps are drawn over it.
     run_z0, run_z1 = 1.6, 7.0
@@ -592,7 +630,7 @@ def furniture():
     # Kitchen: counters along the left wall, a stove, a table with chairs.
     f += [
         block("Counter", -8, -7.35, 0, 0.9, 0.3, 6.7, [0.44, 0.4, 0.34]),
-        prop("Counter Top", "box", [-7.66, 0.92, 3.5], [0.7, 0.05, 6.4], [0.55, 0.53, 0.5]),
+        prop("Counter Top", "box", [-7.66, 0.92, 3.5], [0.7, 0.05, 6.46], [0.55, 0.53, 0.5]),
         block("Stove", -8, -7.3, 0, 0.92, 5.4, 6.3, [0.12, 0.12, 0.13]),
         prop("Sink", "box", [-7.62, 0.93, 2.0], [0.45, 0.04, 0.7], METAL),
         prop("Cupboard", "box", [-7.8, 2.1, 3.5], [0.35, 0.8, 4.0], [0.4, 0.36, 0.3]),
@@ -607,9 +645,9 @@ def furniture():
         prop("Cellar Ceiling", "box", [5.5, -0.225, 11.0], [5.0, 0.05, 8.0], [0.27, 0.22, 0.17]),
         block("Shelf Post A", 3.0, 3.5, y, y + 2.0, 8.5, 8.56, [0.28, 0.22, 0.15]),
         block("Shelf Post B", 3.0, 3.5, y, y + 2.0, 12.44, 12.5, [0.28, 0.22, 0.15]),
-        prop("Shelf Board 1", "box", [3.25, y + 0.5, 10.5], [0.5, 0.04, 4.0], [0.3, 0.23, 0.15], solid=True),
-        prop("Shelf Board 2", "box", [3.25, y + 1.1, 10.5], [0.5, 0.04, 4.0], [0.3, 0.23, 0.15]),
-        prop("Shelf Board 3", "box", [3.25, y + 1.7, 10.5], [0.5, 0.04, 4.0], [0.3, 0.23, 0.15]),
+        prop("Shelf Board 1", "box", [3.25, y + 0.5, 10.5], [0.46, 0.04, 3.96], [0.3, 0.23, 0.15], solid=True),
+        prop("Shelf Board 2", "box", [3.25, y + 1.1, 10.5], [0.46, 0.04, 3.96], [0.3, 0.23, 0.15]),
+        prop("Shelf Board 3", "box", [3.25, y + 1.7, 10.5], [0.46, 0.04, 3.96], [0.3, 0.23, 0.15]),
         prop("Jar A", "cylinder", [3.25, y + 0.64, 9.2], [0.16, 0.12, 0.16], [0.35, 0.42, 0.3]),
         prop("Jar B", "cylinder", [3.25, y + 0.64, 9.6], [0.16, 0.12, 0.16], [0.45, 0.32, 0.2]),
         prop("Jar C", "cylinder", [3.25, y + 1.24, 11.1], [0.16, 0.12, 0.16], [0.4, 0.38, 0.3]),
@@ -644,11 +682,12 @@ def furniture():
     ]
     wx0, wx1, wz0, wz1 = 2.9, 4.5, 13.95, 14.88
     f += [
-        block("Wardrobe Back", wx0, wx1, 0, 2.3, wz1 - 0.06, wz1, DARK_WOOD),
-        block("Wardrobe Side L", wx0, wx0 + 0.06, 0, 2.3, wz0, wz1, DARK_WOOD),
-        block("Wardrobe Side R", wx1 - 0.06, wx1, 0, 2.3, wz0, wz1, DARK_WOOD),
+        # Back and sides under the top, the sides in front of the back, the door between the sides.
+        block("Wardrobe Back", wx0, wx1, 0, 2.24, wz1 - 0.06, wz1, DARK_WOOD),
+        block("Wardrobe Side L", wx0, wx0 + 0.06, 0, 2.24, wz0, wz1 - 0.06, DARK_WOOD),
+        block("Wardrobe Side R", wx1 - 0.06, wx1, 0, 2.24, wz0, wz1 - 0.06, DARK_WOOD),
         block("Wardrobe Top", wx0, wx1, 2.24, 2.3, wz0, wz1, DARK_WOOD),
-        block("Wardrobe Door L", wx0, 3.38, 0.05, 2.22, wz0, wz0 + 0.04, MID_WOOD),
+        block("Wardrobe Door L", wx0 + 0.06, 3.38, 0.05, 2.22, wz0, wz0 + 0.04, MID_WOOD),
         obj("Wardrobe Door R", pos=[wx1 - 0.04, 0, wz0 + 0.02], rot=[0, 28, 0], children=[
             prop("Panel", "box", [-0.37, 1.135, 0], [0.74, 2.17, 0.04], MID_WOOD)]),
         prop("Wardrobe Coat", "capsule", [3.3, 1.35, 14.5], [0.35, 0.5, 0.25], [0.22, 0.2, 0.18]),
@@ -678,17 +717,18 @@ def grounds(roots):
     # The moor: the ground around the house (the house floors fill the middle), colliders to match.
     for name, x0, x1, z0, z1 in (("Front", -80, 80, -60, 0), ("Back", -80, 80, 15, 80),
                                  ("Left", -80, -8, 0, 15), ("Right", 8, 80, 0, 15)):
-        g.append(obj(f"Moor {name}", pos=[(x0 + x1) / 2, 0, (z0 + z1) / 2],
+        g.append(obj(f"Moor {name}", pos=[(x0 + x1) / 2, -0.01, (z0 + z1) / 2],
                      scale=[(x1 - x0) / 10, 1, (z1 - z0) / 10], comps=[mesh("plane", MOOR)]))
         g.append(obj(f"Ground {name}", pos=[(x0 + x1) / 2, -0.5, (z0 + z1) / 2],
                      comps=[box_collider([x1 - x0, 1, z1 - z0])]))
-    g.append(prop("Road", "box", [0, 0.01, -13.5], [120, 0.02, 4.2], ROAD))
+    # The road runs from the far wall's foot to the verge under the garden fence.
+    g.append(prop("Road", "box", [0, 0.01, -13.6], [120, 0.02, 4.4], ROAD))
     g.append(prop("Path", "box", [0, 0.012, -5], [1.8, 0.02, 9.6], GRAVEL))
     # Fence round the garden with the gate at the front, and low stone walls that end the road.
     fence = []
-    def fence_run(name, x0, z0, x1, z1, skip=None):
+    def fence_run(name, x0, z0, x1, z1, skip=None, corners=True):
         n = int(round(max(abs(x1 - x0), abs(z1 - z0)) / 2.0))
-        for i in range(n + 1):
+        for i in range(0 if corners else 1, n + 1 if corners else n):
             x = x0 + (x1 - x0) * i / n
             z = z0 + (z1 - z0) * i / n
             if skip and skip[0] <= x <= skip[1] and abs(z - z0) < 1e-6:
@@ -712,8 +752,8 @@ def grounds(roots):
         else:
             fence.append(obj(f"{name} Block", pos=[x0, 0.75, (z0 + z1) / 2], comps=[box_collider([0.2, 1.5, abs(z1 - z0)])]))
     fence_run("Fence Front", -14, -10, 14, -10, skip=(-1.1, 1.1))
-    fence_run("Fence Left", -14, -10, -14, 22)
-    fence_run("Fence Right", 14, -10, 14, 22)
+    fence_run("Fence Left", -14, -10, -14, 22, corners=False)
+    fence_run("Fence Right", 14, -10, 14, 22, corners=False)
     fence_run("Fence Back", -14, 22, 14, 22)
     fence += [
         prop("Gate Post L", "box", [-1.15, 0.75, -10], [0.2, 1.5, 0.2], FENCE),
@@ -722,14 +762,24 @@ def grounds(roots):
             prop("Gate Bar Top", "box", [-1.0, 1.0, 0], [2.0, 0.08, 0.05], FENCE),
             prop("Gate Bar Low", "box", [-1.0, 0.4, 0], [2.0, 0.08, 0.05], FENCE),
             prop("Gate Brace", "box", [-1.0, 0.7, 0], [2.1, 0.06, 0.04], FENCE, rot=[0, 0, 17]),
-            prop("Gate Stile", "box", [-1.95, 0.7, 0], [0.08, 0.7, 0.05], FENCE)]),
+            prop("Gate Stile", "box", [-1.95, 0.7, 0], [0.08, 0.7, 0.07], FENCE)]),
     ]
     g.append(group("Fence", fence))
-    g += [block("Road Wall Far", -30, 30, 0, 0.9, -16.4, -15.8, [0.26, 0.25, 0.23]),
-          block("Road Wall West", -30.6, -30, 0, 0.9, -15.8, -10, [0.26, 0.25, 0.23]),
-          block("Road Wall East", 30, 30.6, 0, 0.9, -15.8, -10, [0.26, 0.25, 0.23]),
-          obj("Road End West", pos=[-22, 0.75, -12.9], comps=[box_collider([0.2, 1.5, 5.8])]),
-          obj("Road End East", pos=[22, 0.75, -12.9], comps=[box_collider([0.2, 1.5, 5.8])])]
+    # The grounds end at what a player sees: a dry-stone wall along the far side of the road, walls
+    # from the garden's corners to the road's ends, and a field gate shut across the road at each
+    # end, with the moor rising behind.
+    wall = [0.26, 0.25, 0.23]
+    g += [block("Road Wall Far", -30.6, 30.6, 0, 0.9, -16.4, -15.8, wall),
+          block("Road Wall North West", -30.6, -14.06, 0, 0.9, -10.3, -9.7, wall),
+          block("Road Wall North East", 14.06, 30.6, 0, 0.9, -10.3, -9.7, wall),
+          block("Road Wall West", -30.6, -30, 0, 0.9, -11.4, -10.3, wall),
+          block("Road Wall East", 30, 30.6, 0, 0.9, -11.4, -10.3, wall)]
+    for side, x in (("West", -30.3), ("East", 30.3)):
+        bars = [prop(f"Bar {i + 1}", "box", [0, 0.3 + 0.22 * i, 0], [0.06, 0.09, 4.2], FENCE) for i in range(5)]
+        bars.append(prop("Brace", "box", [0, 0.74, 0], [0.05, 0.08, 4.45], FENCE, rot=[-16, 0, 0]))
+        g.append(obj(f"Road Gate {side}", pos=[x, 0, -13.6], comps=[box_collider([0.3, 1.6, 4.4], [0, 0.8, 0])],
+                     children=[prop("Post Near", "box", [0, 0.65, 2.0], [0.3, 1.3, 0.3], [0.3, 0.28, 0.26]),
+                               prop("Post Far", "box", [0, 0.65, -2.0], [0.3, 1.3, 0.3], [0.3, 0.28, 0.26])] + bars))
     # Bare trees and gorse on the moor.
     trees = []
     for i, (x, z, h, lean) in enumerate(((-10, -4, 5.5, 4), (10.5, -6, 6.2, -6), (-11, 14, 6.8, 3), (11, 18, 5.8, -2),
@@ -743,7 +793,9 @@ def grounds(roots):
     for i, (x, z, s) in enumerate(((-5, -8.5, 1.0), (6, -8, 1.3), (-12, 3, 1.2), (12.5, 9, 1.1),
                                    (-7, 19, 1.4), (4, 20, 1.0), (-18, -13, 1.6), (15, -14, 1.3))):
         trees.append(prop(f"Gorse {i + 1}", "sphere", [x, 0.3 * s, z], [1.3 * s, 0.8 * s, 1.1 * s], [0.1, 0.12, 0.06]))
-    for i, (x, z, sx, sy) in enumerate(((-60, 40, 40, 9), (10, 60, 60, 12), (70, 10, 40, 8), (-70, -30, 40, 7))):
+    # The moor rises behind the walls, beyond the road's gates and its far side.
+    for i, (x, z, sx, sy) in enumerate(((-60, 40, 40, 9), (10, 60, 60, 12), (70, 10, 40, 8), (-70, -30, 40, 7),
+                                        (-48, -14, 30, 7), (48, -13, 30, 7), (-8, -34, 46, 8), (26, -36, 40, 7))):
         trees.append(prop(f"Hill {i + 1}", "sphere", [x, -sy * 0.3, z], [sx, sy, sx * 0.6], [0.09, 0.1, 0.07]))
     g.append(group("Trees", trees))
     # Rain over the front garden and the road, where the player is outdoors. The drops repeat
@@ -781,9 +833,13 @@ def story(roots):
         {"type": "Checkpoint", "checkpointId": "checkpoint2", "hasTask": True, "showMonologueOnTriggerOnly": True,
          "monologueText": monologue(2), "taskText": task(2),
          "objectToActivate": ref("flashlightItem")}]))
-    # 3, from the flashlight: the fuse. 4 to 6 come on after the scenes before them.
+    # 3, from the flashlight: the fuse. Taking it starts the stretch to the fuse box, whose lamps
+    # show the way down. 4 to 6 come on after the scenes before them.
     s.append(cp(3, monologueText=monologue(3), taskText=task(3),
                 objectToActivate=ref("fuseItem")))
+    s.append(obj("Checkpoint Fuse Box", id="checkpointFuseBox", comps=[
+        {"type": "Checkpoint", "checkpointId": "fuseBox", "hasTask": True, "monologueText": monologue("fuseBox"),
+         "taskText": task("fuseBox"), "objectToActivate": ref("cellarLamps")}]))
     s.append(obj("Checkpoint 4", id="checkpoint4", active=False, comps=[
         {"type": "Checkpoint", "checkpointId": "checkpoint4", "hasTask": True, "autoActivateOnStart": True,
          "monologueText": monologue(4), "taskText": task(4),
@@ -797,7 +853,8 @@ def story(roots):
          "monologueText": monologue(6), "taskText": task(6),
          "objectToActivate": ref("wardrobeSpot")}]))
     s.append(obj("Story", comps=[{"type": "CheckpointManager", "checkpoints": [
-        ref(f"checkpoint{n}") for n in range(1, 7)]}]))
+        ref(i) for i in ("checkpoint1", "checkpoint2", "checkpoint3", "checkpointFuseBox", "checkpoint4",
+                         "checkpoint5", "checkpoint6")]}]))
     s.append(obj("Control Enabler", id="controlEnabler", active=False, comps=[{"type": "ControlEnabler"}]))
 
     controls = {"playerController": ref("player", "SimpleFPSController"), "moveJoystick": ref("stickZone"),
@@ -807,19 +864,21 @@ def story(roots):
     s.append(obj("Flashlight Item", id="flashlightItem", active=False, pos=[-2.62, 0.87, 5.7], rot=[0, 70, 0],
                  comps=[box_collider([0.7, 0.7, 0.7], trigger=True),
                         {"type": "AudioSource", "playOnAwake": False},
-                        {"type": "PickupItem", "promptText": "Take the flashlight", "pickupSound": "sounds/pickup.ogg",
+                        {"type": "PickupItem", "promptText": "Take the flashlight", "promptKey": "prompts.takeFlashlight",
+                         "pickupSound": "sounds/pickup.ogg",
                          "volume": 0.8, "objectToActivate": ref("flashlight"), "checkpointToActivate": ref("checkpoint3")}],
                  children=[prop("Body", "cylinder", [0, 0, 0], [0.07, 0.11, 0.07], [0.2, 0.2, 0.22], rot=[0, 0, 90]),
                            prop("Lens", "cylinder", [0.12, 0, 0], [0.1, 0.02, 0.1], [0.8, 0.8, 0.7], rot=[0, 0, 90],
                                 emission=[0.12, 0.12, 0.1]),
                            prop("Switch", "box", [0, 0.04, 0], [0.03, 0.02, 0.02], [0.6, 0.1, 0.05],
                                 emission=[0.5, 0.06, 0.02])]))
-    # The spare fuse on the kitchen counter; taking it shows the fuse box's spot.
+    # The spare fuse on the kitchen counter; taking it shows the fuse box's spot and sets its task.
     s.append(obj("Fuse Item", id="fuseItem", active=False, pos=[-7.6, 0.978, 3.4],
                  comps=[box_collider([0.7, 0.7, 0.7], trigger=True),
                         {"type": "AudioSource", "playOnAwake": False},
-                        {"type": "PickupItem", "promptText": "Take the fuse", "pickupSound": "sounds/pickup.ogg",
-                         "volume": 0.8, "objectToActivate": ref("fuseBoxSpot")}],
+                        {"type": "PickupItem", "promptText": "Take the fuse", "promptKey": "prompts.takeFuse",
+                         "pickupSound": "sounds/pickup.ogg", "volume": 0.8, "objectToActivate": ref("fuseBoxSpot"),
+                         "checkpointToActivate": ref("checkpointFuseBox")}],
                  children=[prop("Fuse", "cylinder", [0, 0, 0], [0.06, 0.08, 0.06], [0.75, 0.72, 0.62], rot=[90, 0, 0],
                                 emission=[0.06, 0.05, 0.03]),
                            prop("Cap A", "cylinder", [0, 0, 0.09], [0.065, 0.015, 0.065], METAL, rot=[90, 0, 0]),
@@ -827,30 +886,47 @@ def story(roots):
     # The fuse box: the fuse goes in, the dark meeting, then the lights (and the figure is gone).
     s.append(obj("Fuse Box Spot", id="fuseBoxSpot", active=False, pos=[7.5, CELLAR_Y + 1.35, 8.0],
                  comps=[box_collider([0.8, 1.2, 1.0], trigger=True),
-                        {"type": "PlaceSpot", "promptText": "Put the fuse in", "placeSound": "sounds/place.ogg",
+                        {"type": "PlaceSpot", "promptText": "Put the fuse in", "promptKey": "prompts.putFuseIn",
+                         "placeSound": "sounds/place.ogg",
                          "volume": 0.9, "itemToActivateOnPlace": ref("powerRestored")}]))
+    # The fuse in its socket is an object of its own, so a saved story can show it without the
+    # meeting that comes with it.
+    s.append(dict(prop("Fuse In Box", "cylinder", [7.665, CELLAR_Y + 1.35, 8.0], [0.06, 0.06, 0.06],
+                       [0.75, 0.72, 0.62], rot=[0, 0, 90], id="fuseInBox"), active=False))
     s.append(obj("Power Restored", id="powerRestored", active=False, children=[
-        prop("Fuse In Box", "cylinder", [7.68, CELLAR_Y + 1.35, 8.0], [0.06, 0.06, 0.06], [0.75, 0.72, 0.62],
-             rot=[0, 0, 90]),
+        activator("Fuse In Place", on=["fuseInBox"]),
         obj("Meet", id="meet", comps=[dict({"type": "MeetSequence", "lookTarget": ref("cellarFigure"),
                                             "blackScreen": ref("blackScreen"), "playerCamera": ref("playerCamera")},
                                            **controls)]),
-        activator("Lights On", on=["houseLights", "checkpoint4"], off=["cellarFigure"], on_delay=8.0, off_delay=8.0)]))
+        activator("Lights On", on=["houseLights", "checkpoint4"], off=["cellarFigure", "cellarLamps"], on_delay=8.0,
+                  off_delay=8.0)]))
     s.append(figure("Cellar Figure", "cellarFigure", [6.8, CELLAR_Y, 14.2], 180))
+    # While the power is out, someone has lit two lamps: one by the cellar door in the hall, one at
+    # the foot of the cellar stairs, which lights the way under the wall at the stairs' end (from
+    # the landing the stairwell seems to end in it) and the fuse box. They go out with the figure
+    # when the lights come on.
+    s.append(group("Cellar Lamps", [oil_lamp("By The Cellar Door", [2.62, 0, 1.85]),
+                                    oil_lamp("At The Foot Of The Stairs", [5.0, CELLAR_Y, 7.7], 2.6, 5.5)],
+                   id="cellarLamps", active=False))
     # The bed: the dream, then the monitors.
     s.append(obj("Bed Spot", id="bedSpot", active=False, pos=[6.9, 0.8, 9.5],
                  comps=[box_collider([2.0, 1.2, 1.6], trigger=True),
-                        {"type": "PlaceSpot", "promptText": "Lie down", "itemToActivateOnPlace": ref("dreamStage")}]))
+                        {"type": "PlaceSpot", "promptText": "Lie down", "promptKey": "prompts.lieDown",
+                         "itemToActivateOnPlace": ref("dreamStage")}]))
+    # The dream fades in its own screen, which shows the dream while it is dark (dream_set): the
+    # window of the intro in the rain and, halfway through, someone standing in it.
     s.append(obj("Dream Stage", id="dreamStage", active=False, children=[
         obj("Dream", id="dream", comps=[{"type": "AudioSource", "playOnAwake": False},
-                                        dict({"type": "DreamSequence", "fadeGroup": ref("blackScreen"),
+                                        dict({"type": "DreamSequence", "fadeGroup": ref("dreamScreen"),
                                               "dreamSound": "sounds/dream.ogg", "dreamDuration": 5}, **controls)]),
+        activator("Dream Vision", on=["dreamVision"], off=["dreamVision"], off_delay=9.5),
+        activator("Someone In The Window", on=["dreamFigure"], off=["dreamFigure"], on_delay=4.2, off_delay=6.6),
         activator("After The Dream", on=["checkpoint5"], on_delay=9.6)]))
     # The study: the monitors and, on the third camera, the figure in the kitchen.
     s.append(obj("Study Stage", id="studyStage", active=False, children=[
         obj("Monitors Spot", id="monitorsSpot", pos=[-7.3, 1.1, 12.0],
             comps=[box_collider([1.0, 1.0, 2.0], trigger=True),
-                   {"type": "PlaceSpot", "promptText": "Check the cameras",
+                   {"type": "PlaceSpot", "promptText": "Check the cameras", "promptKey": "prompts.checkCameras",
                     "itemToActivateOnPlace": ref("montageStage")}]),
         figure("Kitchen Figure", "kitchenFigure", [-5.2, 0, 1.6], -30)]))
     cams = [("Camera Gate", [2.3, 2.8, -0.35], [20, 188, 0]),
@@ -874,7 +950,8 @@ def story(roots):
     # The wardrobe, with the footsteps coming along the corridor.
     s.append(obj("Wardrobe Spot", id="wardrobeSpot", active=False, pos=[3.7, 1.1, 14.3],
                  comps=[box_collider([1.6, 1.6, 0.9], trigger=True),
-                        {"type": "PlaceSpot", "promptText": "Hide", "itemToActivateOnPlace": ref("hide")}],
+                        {"type": "PlaceSpot", "promptText": "Hide", "promptKey": "prompts.hide",
+                         "itemToActivateOnPlace": ref("hide")}],
                  children=[obj("Footsteps", pos=[-3.7, 0.2, -10.3], comps=[
                      {"type": "AudioSource", "clip": "sounds/footsteps.ogg", "loop": True, "volume": 0.7,
                       "spatialBlend": 0.6, "playOnAwake": True}])]))
@@ -892,6 +969,20 @@ def story(roots):
     # The ending: at the gate at dawn, looking back at the house.
     s.append(obj("Final Spot", id="finalSpot", pos=[-0.6, 0.95, -12.6]))
     s.append(obj("House Front", id="houseFront", pos=[0, 1.5, 0]))
+    # Each checkpoint reached is saved with what the story has switched on and off for good, and
+    # Continue puts it back. A new item, spot, lamp or figure the story switches belongs in this
+    # list; the object of a scripted scene never does (switched on again, it would play again).
+    s.append(obj("Story Save", id="storySave", comps=[{
+        "type": "StorySave",
+        "trackedObjects": [ref(i) for i in (
+            "controlEnabler", "flashlightItem", "flashlight", "fuseItem", "fuseBoxSpot", "fuseInBox", "cellarLamps", "houseLights",
+            "cellarFigure", "bedSpot", "studyStage", "monitorsSpot", "kitchenFigure", "wardrobeSpot")],
+        "doors": [ref("frontDoor", "DoorOpening"), ref("cellarDoor", "DoorOpeningInterior"),
+                  ref("bedroomDoor", "DoorOpeningInterior"), ref("studyDoor", "DoorOpeningInterior"),
+                  ref("kitchenDoor", "Door"), ref("hallWindow", "WindowOpening")],
+        "player": ref("player"), "playerController": ref("player", "SimpleFPSController"),
+        "playerCamera": ref("playerCamera"), "flashlight": ref("flashlight"),
+        "skipOnContinue": [ref("intro"), ref("introBlack")]}]))
     roots.append(group("Story", s))
 
 
@@ -913,11 +1004,16 @@ def player(roots):
                 {"type": "DetectionCollector", "requireLineOfSight": True, "maxAngle": 55}])])]))
 
 
+# The action button's centre above the foot of the screen, in canvas units.
+ACTION_Y = 324
+
+
 def ui():
     c = []
-    # Subtitles on a soft band, so a bright wall behind does not swallow them.
+    # Subtitles on a soft band at the foot of the screen, so a bright wall behind does not swallow
+    # them; the action button stands clear above the band, whatever the screen's shape.
     c.append(obj("Monologue", id="monologue", comps=[
-        rect([0, 0.2], [1, 0.2], size=[0, 190]), image([0, 0, 0, 0.4], raycastTarget=False),
+        rect([0, 0], [1, 0], size=[0, 190], pos=[0, 20], pivot=[0.5, 0]), image([0, 0, 0, 0.4], raycastTarget=False),
         {"type": "FadeGroup", "alpha": 0}, {"type": "MonologueUI", "textField": ref("monologueText")}], children=[
         obj("Monologue Text", id="monologueText", comps=[
             rect([0.5, 0.5], size=[1640, 190]),
@@ -940,14 +1036,25 @@ def ui():
             {"type": "FadeGroup"}], children=[
             obj("Stick Handle", id="stickHandle", comps=[
                 rect([0.5, 0.5], size=[130, 130]), image([1, 1, 1, 0.45], sprite="ui/disc.png", raycastTarget=False)])])]))
+    # The golden button on a dark rim, which keeps it apart from a bright window behind. Its centre
+    # stands ACTION_Y above the foot of the screen (at 16:9, three tenths of the height).
     c.append(obj("Action Button", id="actionButton", comps=[
-        rect([0.85, 0.3], size=[210, 210]), image([0.95, 0.78, 0.38, 0.85], sprite="ui/disc.png"), {"type": "Button"},
-        {"type": "FadeGroup", "alpha": 0, "interactable": False, "blocksInput": False},
-        {"type": "ActionButton", "playerInteractor": ref("player", "PlayerInteractor")}], children=[
+        rect([0.85, 0], size=[210, 210], pos=[0, ACTION_Y]), image([0.04, 0.03, 0.02, 0.8], sprite="ui/disc.png"),
+        {"type": "Button"}, {"type": "FadeGroup", "alpha": 0, "interactable": False, "blocksInput": False},
+        {"type": "ActionButton", "playerInteractor": ref("player", "PlayerInteractor"),
+         "keyHint": ref("actionKeyHint")}], children=[
+        obj("Face", comps=[rect([0.5, 0.5], size=[188, 188]),
+                           image([0.95, 0.78, 0.38, 0.92], sprite="ui/disc.png", raycastTarget=False)]),
         obj("Ring", comps=[rect([0.5, 0.5], size=[150, 150]),
                            image([0.3, 0.2, 0.08, 0.55], sprite="ui/disc.png", raycastTarget=False)]),
         obj("Dot", comps=[rect([0.5, 0.5], size=[110, 110]),
-                          image([0.98, 0.86, 0.5, 1], sprite="ui/disc.png", raycastTarget=False)])]))
+                          image([0.98, 0.86, 0.5, 1], sprite="ui/disc.png", raycastTarget=False)]),
+        # On a desktop: what acts besides a click on the button (the button shows it only there).
+        obj("Key Hint", id="actionKeyHint", comps=[
+            rect([0.5, 1], size=[300, 52], pos=[0, 10], pivot=[0.5, 0]),
+            image([0.03, 0.03, 0.05, 0.6], raycastTarget=False)], children=[
+            obj("Key Hint Label", id="actionKeyHintLabel", comps=[rect(*FULL), label("Click / Enter", 32, (1, 0.95, 0.82, 1)),
+                                         {"type": "LocalizedText", "localizationKey": "ui.actionHint"}])])]))
     return overlay("Canvas", 1, id="canvas", children=c)
 
 
@@ -956,6 +1063,45 @@ def overlay(name, sort, children, id=None, ignore_safe=False, comps=(), active=T
     if ignore_safe:
         canvas["ignoreSafeArea"] = True
     return obj(name, id=id, active=active, comps=[canvas, *comps], children=children)
+
+
+def dream_screen():
+    """The dream's screen, faded in and out by the dream: what the dream camera sees (dream_set),
+    soft and dark."""
+    return overlay("Dream Screen", 3, id="dreamScreen", ignore_safe=True, comps=[
+        {"type": "FadeGroup", "alpha": 0, "blocksInput": False, "interactable": False}], children=[
+        obj("Dark", comps=[rect(*FULL), image([0.01, 0.012, 0.03, 1])]),
+        obj("Dream Feed", comps=[rect(*FULL), {"type": "RawImage", "texture": "dreamFeed", "color": [0.8, 0.85, 1, 1],
+                                                "raycastTarget": False}])])
+
+
+def dream_set():
+    """What the dream shows, far out on the moor where nothing else is: the house's lit window of
+    the intro in the rain, drawn slowly nearer, with the stranger standing in it for a while
+    (switched on and off from the Dream Stage). Its camera renders only while the set is on."""
+    x0 = 200.0
+    window = [
+        prop("Wall", "box", [0, 2.5, 9.15], [9, 5, 0.3], [0.2, 0.19, 0.18]),
+        prop("Frame", "box", [0, 1.8, 8.97], [1.5, 1.9, 0.06], DARK_WOOD),
+    ] + [prop(f"Pane {i + 1}", "box", [x, y, 8.93], [0.6, 0.75, 0.02], LIT_GLASS, emission=[0.9, 0.62, 0.32])
+         for i, (x, y) in enumerate(((-0.33, 2.22), (0.33, 2.22), (-0.33, 1.38), (0.33, 1.38)))]
+    drift = {"length": 9.5, "curves": [
+        {"path": "Dream Camera", "property": "localPosition",
+         "keys": [{"time": 0, "value": [-0.3, 1.5, 1.2]}, {"time": 9.5, "value": [0.2, 1.7, 4.4]}]},
+        {"path": "Dream Camera", "property": "localRotation",
+         "keys": [{"time": 0, "value": [-4, 3, -4]}, {"time": 9.5, "value": [-1, -2, 3]}]}]}
+    return obj("Dream Vision", id="dreamVision", active=False, pos=[x0, 0, 0], comps=[
+        {"type": "Animation", "playAutomatically": True, "clip": "Drift", "clips": {"Drift": drift}}], children=[
+        obj("Dream Camera", pos=[-0.3, 1.5, 1.2], comps=[
+            {"type": "Camera", "fieldOfView": 58, "nearClip": 0.1, "farClip": 30, "clearColor": [0.015, 0.02, 0.05],
+             "targetTexture": "dreamFeed"}]),
+        obj("Dream Ground", pos=[0, -0.01, 5], scale=[2, 1, 2], comps=[mesh("plane", MOOR)]),
+        obj("Dream House", children=window),
+        light("Dream Moon", [0, 6, 4], [0.45, 0.5, 0.75], 0.9, 12),
+        obj("Dream Rain", pos=[0, 3, 4.5], comps=[
+            {"type": "RainStreaks", "count": 70, "area": [8, 6, 8], "fallSpeed": 7, "wind": [0.8, 0, 0],
+             "color": [0.6, 0.66, 0.85, 0.45]}]),
+        figure("Dream Figure", "dreamFigure", [0.1, 0, 8.55], 180, active=False)])
 
 
 def screens():
@@ -974,6 +1120,7 @@ def screens():
     roots.append(overlay("Black Screen", 3, id="blackScreen", ignore_safe=True, comps=[
         {"type": "FadeGroup", "alpha": 0, "blocksInput": False, "interactable": False}], children=[
         obj("Black", comps=[rect(*FULL), image([0, 0, 0, 1])])]))
+    roots.append(dream_screen())
     # The intro over its own black screen; it switches both off at its end.
     roots.append(overlay("Intro Black", 4, id="introBlack", ignore_safe=True, comps=[
         {"type": "FadeGroup", "alpha": 1, "blocksInput": True, "interactable": True}], children=[
@@ -993,18 +1140,24 @@ def screens():
                           "targetPosition": ref("finalSpot"), "playerCamera": ref("playerCamera"),
                           "lookTarget": ref("houseFront"), "finalScreen": ref("finalScreen"),
                           "playerController": ref("player", "SimpleFPSController"), "moveJoystick": ref("stickZone"),
-                          "lookController": ref("lookZone")}], children=[
+                          "lookController": ref("lookZone"), "pausePanel": ref("pause")}], children=[
             obj("Ending Band", id="endingBand", comps=[rect([0, 0.22], [1, 0.22], size=[0, 240]),
                                                        image([0, 0, 0, 0.35], raycastTarget=False)])] + [
             line_label(f"finalLine{i}", y=0.22) for i in range(1, 5)] +
             [activator("Dawn Breaks", on=["dawn"], off=["rain"])]),
+        # The ad countdown at the right, under the task line's band (which ends 112 below the top).
         obj("Countdown Panel", id="countdownPanel", comps=[
-            rect([1, 1], pos=[-40, -40], size=[520, 110], pivot=[1, 1]), image([0, 0, 0, 0.6])], children=[
+            rect([1, 1], pos=[-40, -136], size=[520, 110], pivot=[1, 1]), image([0, 0, 0, 0.6], raycastTarget=False)],
+            children=[
             obj("Countdown Text", id="countdownText", comps=[rect(*FULL), label("", 48)])])]))
-    # The final screen: its dim spans the screen, its title and buttons stand in the middle.
-    roots.append(overlay("Final Screen", 7, id="finalScreen", active=False, ignore_safe=True, children=[
+    # The final screen: its dim spans the screen, its title and buttons stand in the middle. Up and
+    # Down move the accent between the buttons, Return clicks the one it marks.
+    roots.append(overlay("Final Screen", 7, id="finalScreen", active=False, ignore_safe=True, comps=[
+        {"type": "KeyMenu", "buttons": [ref("restartButton"), ref("menuButton")],
+         "highlights": [ref("restartButtonMark"), ref("menuButtonMark")]}], children=[
         obj("Final Dim", comps=[rect(*FULL), image([0, 0, 0, 0.55])]),
-        activator("Lines Done", off=["endingBand"]),
+        # The play screen (stick, action button, task line) goes with the ending: the dim is not opaque.
+        activator("Lines Done", off=["endingBand", "canvas"]),
         obj("Title", comps=[rect([0.5, 0.66], size=[1700, 200]), label("Brevmoor", 130)]),
         text_button("Restart Button", "restartButton", [0.5, 0.42], [560, 120], "final.restart", "Restart",
                     [{"ref": "ending", "type": "FinalSequence", "call": "RestartGame"}]),
@@ -1046,7 +1199,8 @@ def format_scene(scene):
 
 def preview(scene, args):
     """A variant for looking around while building: no intro, the player standing at x y z facing
-    yaw (pitch down), the controls on; `lights` and `flash` switch the lamps and the flashlight on."""
+    yaw (pitch down), the controls on; `lights` and `flash` switch the lamps and the flashlight on,
+    `dawn` the ending's light, `dream` starts the dream, `on:ID` switches that object on."""
     x, y, z, yaw, pitch = (float(a) for a in args[:5])
     flags = set(args[5:])
 
@@ -1067,6 +1221,10 @@ def preview(scene, args):
         if o.get("id") == "flashlight" and "flash" in flags:
             o["active"] = True
         if o.get("id") == "dawn" and "dawn" in flags:
+            o["active"] = True
+        if o.get("id") == "dreamStage" and "dream" in flags:
+            o["active"] = True
+        if "on:" + str(o.get("id")) in flags:
             o["active"] = True
         for k in ("objects", "children"):
             for c in o.get(k, []):

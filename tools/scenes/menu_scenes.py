@@ -27,6 +27,7 @@ def rect(amin, amax, pivot=None, pos=None, size=None):
     if size is not None: r["sizeDelta"] = size
     return r
 
+ROW = 112  # the title column's row pitch
 TEXT = [0.93, 0.91, 0.86, 1]
 WARM = [0.98, 0.72, 0.38, 1]
 BUTTON = [0.07, 0.08, 0.11, 0.84]
@@ -206,15 +207,23 @@ def settings_panel(prefix, hide):
 
 def menu_canvas():
     col_buttons = []
-    entries = [("New Game", "newGameButton", "ui.newGame", "New Game", [call("loading", "LoadingScreen", "LoadScene", "Game")], []),
-               ("Settings", "settingsButton", "settings.title", "Settings", [call("menuSettings", "SettingsPanel", "Open")], []),
-               ("Privacy", "privacyButton", "settings.privacy", "Privacy", [call("consent", "ConsentPopup", "ShowAndWaitAsync")], []),
-               ("Quit", "quitButton", "settings.quit", "Quit", [call("quitButton", "QuitButton", "Quit")], [{"type": "QuitButton"}])]
-    for i, (name, id_, key, text, calls, extra) in enumerate(entries):
-        col_buttons.append(button(name, id_, rect([0, 1], [0, 1], [0, 1], [0, -262 - i * 112], [640, 94]), calls,
-                                  caption=label("Label", None, key, text, 44, "middleLeft",
-                                                rect([0, 0], [1, 1], [0.5, 0.5], [16, 0], [-72, -10])),
-                                  extra_comps=extra))
+    # Continue shares the second row: it shows only with a saved checkpoint, and then the rows
+    # below it move down one (SavedGameMenu).
+    entries = [("New Game", "newGameButton", "ui.newGame", "New Game", [call("savedGame", "SavedGameMenu", "NewGame")], [], 0),
+               ("Continue", "continueButton", "settings.continue", "Continue", [call("savedGame", "SavedGameMenu", "Continue")], [], 1),
+               ("Settings", "settingsButton", "settings.title", "Settings", [call("menuSettings", "SettingsPanel", "Open")], [], 1),
+               ("Privacy", "privacyButton", "settings.privacy", "Privacy", [call("consent", "ConsentPopup", "ShowAndWaitAsync")], [], 2),
+               ("Quit", "quitButton", "settings.quit", "Quit", [call("quitButton", "QuitButton", "Quit")], [{"type": "QuitButton"}], 3)]
+    for name, id_, key, text, calls, extra, row in entries:
+        b = button(name, id_, rect([0, 1], [0, 1], [0, 1], [0, -262 - row * ROW], [640, 94]), calls,
+                   caption=label("Label", None, key, text, 44, "middleLeft",
+                                 rect([0, 0], [1, 1], [0.5, 0.5], [16, 0], [-72, -10])),
+                   extra_comps=extra)
+        if id_ == "continueButton": b["active"] = False
+        col_buttons.append(b)
+    col_buttons.append({"name": "Saved Game", "id": "savedGame", "components": [
+        {"type": "SavedGameMenu", "continueButton": {"ref": "continueButton"}, "loadingScreen": {"ref": "loading"},
+         "rowsBelow": [{"ref": i} for i in ("settingsButton", "privacyButton", "quitButton")], "rowShift": -ROW}]})
     column = {"name": "Title Column", "id": "titleColumn",
               "components": [rect([0, 0.5], [0, 0.5], [0, 0.5], [120, 0], [700, 800])],
               "children": [

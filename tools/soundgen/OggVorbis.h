@@ -1,6 +1,6 @@
 #pragma once
 // Ogg Vorbis encoding of the synthesized sounds (libvorbisenc, build time only: the game decodes
-// with stb_vorbis). The stream's serial number is fixed, so the same samples give the same bytes.
+// with libvorbisfile). The stream's serial number is fixed, so the same samples give the same bytes.
 #include <string>
 #include <vector>
 

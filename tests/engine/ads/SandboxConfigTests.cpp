@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "engine/ads/SandboxConfig.h"
 #include "tests/Platform.h"
@@ -60,25 +62,58 @@ TEST(SandboxConfig, BadValuesNameFileAndPathAndKeepDefaults) {
 }
 
 TEST(SandboxConfig, MissingFileGivesDefaultsAndNullAutoCloseIsOff) {
-    auto missing = LoadSandboxConfig("/nonexistent/ads/sandbox.json");
+    auto missing = LoadSandboxConfig("/nonexistent");
     EXPECT_TRUE(missing.errors.empty());
     auto nullClose = ParseSandboxConfig(R"({"autoCloseSeconds": null})", "a.json");
     EXPECT_TRUE(nullClose.errors.empty());
     EXPECT_FALSE(nullClose.config.autoCloseSeconds.has_value());
 }
 
-TEST(SandboxConfig, SettingsThatAreNoRegularFileGiveDefaultsAndAnErrorWithoutBlocking) {
-    BREVMOOR_NEEDS_PROCESSES();
-    std::string dir = (std::filesystem::temp_directory_path() / "brevmoor-sandbox-XXXXXX").string();
-    ASSERT_TRUE(::mkdtemp(dir.data()));
-    const std::string fifo = dir + "/fifo.json", folder = dir + "/folder.json";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::filesystem::create_directory(folder);
-    for (const std::string& path : {fifo, folder}) {
-        auto r = LoadSandboxConfig(path);  // a FIFO opened for reading would block here
-        ASSERT_EQ(r.errors.size(), 1u) << path;
-        EXPECT_EQ(r.errors[0], path + ": not a regular file");
+// The settings follow the asset folder's rules: what is not a small regular file inside the
+// folder gives the defaults and an error naming the file, without blocking on a FIFO.
+TEST(SandboxConfig, SettingsTheAssetFolderRefusesGiveDefaultsAndAnError) {
+    namespace fs = std::filesystem;
+    std::string base = (fs::temp_directory_path() / "brevmoor-sandbox-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(base.data()));
+    const fs::path assets = fs::path(base) / "assets", file = assets / "ads" / "sandbox.json";
+    std::ofstream(fs::path(base) / "outside.json") << R"({"fillRate": 0.5})";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string error;  // "" when the file is read
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, ": not a regular file (a FIFO)"},
+        {"a folder", [&] { fs::create_directory(file); }, ": not a regular file (a directory)"},
+        {"a link out", [&] { fs::create_symlink(fs::path(base) / "outside.json", file); },
+         ": asset path leaves the asset folder: ads/sandbox.json"},
+        {"2 MB",
+         [&] {
+             std::ofstream(file) << "{}";
+             fs::resize_file(file, 2u << 20);
+         },
+         ": the file is 2097152 bytes, more than the limit of 1048576"},
+        {"a link inside",
+         [&] {
+             std::ofstream(assets / "ads" / "real.json") << R"({"fillRate": 0.5})";
+             fs::create_symlink("real.json", file);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (::Tests::kUnderNode && c.what == std::string("a FIFO")) continue;  // Node makes no FIFOs
+        fs::remove_all(assets);
+        fs::create_directories(assets / "ads");
+        c.make();
+        auto r = LoadSandboxConfig(assets.string());
+        if (c.error.empty()) {
+            EXPECT_TRUE(r.errors.empty());
+            EXPECT_EQ(r.config.fillRate, 0.5);
+            continue;
+        }
+        EXPECT_EQ(r.errors, std::vector<std::string>{file.string() + c.error});
         EXPECT_EQ(r.config.fillRate, SandboxConfig{}.fillRate);
     }
-    std::filesystem::remove_all(dir);
+    fs::remove_all(base);
 }

@@ -10,6 +10,7 @@
 #include "engine/ads/SandboxSdk.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -122,10 +123,17 @@ TEST(SandboxSdk, InitialisationErrorsAndEmptyKeyAreReported) {
     EXPECT_EQ(rec.events.back(), "failedToLoad@1.1");
 }
 
-TEST(SandboxSdk, ShowPausesTheWorldUntilTheCloseButtonOrAutoClose) {
-    for (bool autoClose : {false, true}) {
-        SCOPED_TRACE(autoClose ? "auto close" : "close button");
+// Closed by a tap on its close button, by the back key (Escape) once the button shows, or by
+// itself; the cursor is free for the button while it is up and locked again after.
+TEST(SandboxSdk, ShowPausesTheWorldUntilTheCloseButtonEscapeOrAutoClose) {
+    enum class Close { Button, Escape, Auto };
+    const std::pair<const char*, Close> cases[] = {
+        {"close button", Close::Button}, {"escape", Close::Escape}, {"auto close", Close::Auto}};
+    for (const auto& [name, how] : cases) {
+        SCOPED_TRACE(name);
+        const bool autoClose = how == Close::Auto;
         Engine::World world;
+        Engine::Input::LockCursor(true);  // the game's, as while playing
         std::vector<bool> pauses;
         SetPauseListener([&](bool paused) { pauses.push_back(paused); });
         // A game canvas with a full-screen button, which the ad must cover.
@@ -169,18 +177,33 @@ TEST(SandboxSdk, ShowPausesTheWorldUntilTheCloseButtonOrAutoClose) {
             close = b;
         ASSERT_NE(close, nullptr);
         EXPECT_FALSE(close->object().activeInHierarchy());
+        EXPECT_FALSE(Engine::Input::cursorLocked()) << "the close button is clicked with the cursor";
+        EXPECT_TRUE(Engine::Input::cursorVisible());
 
+        auto pressEscape = [&] {
+            Engine::Input::InjectKey(SandboxSdk::kBackKey, true);
+            world.StepFrames(1);
+            Engine::Input::InjectKey(SandboxSdk::kBackKey, false);
+        };
         double pausedAt = world.time();
         world.StepFrames(60);  // one overlay second: no close button yet
         EXPECT_FALSE(sdk.overlay().closeButtonVisible);
         EXPECT_FALSE(close->object().activeInHierarchy());
         EXPECT_FALSE(sdk.TapClose());
+        pressEscape();
+        EXPECT_TRUE(sdk.overlay().showing) << "no way out before the button shows";
         world.StepFrames(150);  // 3.5 s on the overlay clock
         EXPECT_TRUE(sdk.overlay().closeButtonVisible);
         EXPECT_TRUE(close->object().activeInHierarchy());
         EXPECT_EQ(world.time(), pausedAt);  // game time stood still
-        if (!autoClose) {
+        if (how == Close::Button) {
             close->Click();  // the player's tap
+        } else if (how == Close::Escape) {
+            Engine::Input::InjectKey(SandboxSdk::kBackKey, true);
+            world.StepFrames(1);
+            EXPECT_FALSE(Engine::Input::GetKeyDown(SandboxSdk::kBackKey))
+                << "taken, so nothing else reads it";
+            Engine::Input::InjectKey(SandboxSdk::kBackKey, false);
         } else {
             EXPECT_TRUE(sdk.overlay().showing);
             world.StepFrames(91);  // past 5 s of overlay time
@@ -191,6 +214,7 @@ TEST(SandboxSdk, ShowPausesTheWorldUntilTheCloseButtonOrAutoClose) {
         EXPECT_FALSE(Engine::Audio::IsPaused());
         EXPECT_EQ(sdk.view().root(), nullptr);
         EXPECT_EQ(world.FindObject(SandboxOverlay::kRootName, Engine::Include::Inactive), nullptr);
+        EXPECT_TRUE(Engine::Input::cursorLocked()) << "the game's lock is back with the game";
         world.StepFrames(1);
         EXPECT_EQ(Engine::EventSystem::For(world)->Raycast({640.f, 360.f}).rect,
                   gameButton.GetComponent<Engine::UiRect>());
@@ -350,7 +374,8 @@ TEST(SandboxSdk, CreateSdkModes) {
 }
 
 TEST(SandboxSdk, ShippedSettingsParse) {
-    auto r = LoadSandboxConfig(Tests::SourceDir() + "/assets/ads/sandbox.json");
+    auto r = LoadSandboxConfig(Tests::SourceDir() + "/assets");
     EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors.front());
     EXPECT_GT(r.config.fillRate, 0);
+    EXPECT_NE(r.config.seed, SandboxConfig{}.seed) << "the shipped file was read";
 }

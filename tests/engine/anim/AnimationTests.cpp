@@ -91,6 +91,21 @@ TEST_F(DoorTest, PlayReplacesWhatPlaysAndUnknownNamesChangeNothing) {
     EXPECT_TRUE(events->calls.empty());  // the replaced clip never reached its event
 }
 
+// A door put back as it was saved: the open clip's end pose at once, no sound, nothing playing,
+// even halfway through another clip.
+TEST_F(DoorTest, ShowEndPosesTheEndAtOnceWithoutEvents) {
+    anim->Play("Close");
+    world.StepFrames(10);
+    ASSERT_TRUE(anim->ShowEnd("Open"));
+    EXPECT_NEAR(HingeYaw(), 90.f, 1e-3f);
+    EXPECT_FALSE(anim->isPlaying());
+    world.StepFrames(90);
+    EXPECT_NEAR(HingeYaw(), 90.f, 1e-3f);
+    EXPECT_TRUE(events->calls.empty());
+    EXPECT_FALSE(anim->ShowEnd("Slam"));
+    EXPECT_NEAR(HingeYaw(), 90.f, 1e-3f);
+}
+
 TEST(AnimationEvents, FireOncePerPassInOrderAndStopWhenAHandlerStops) {
     World world;
     SceneObject& o = world.CreateObject("Clock");

@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
+#include "engine/io/FileLimits.h"
 #include "engine/io/FileRequest.h"
 #include "engine/io/SceneManager.h"
 #include "tests/engine/io/TempAssets.h"
@@ -107,7 +108,7 @@ public:
     long long started = -1, done = -1;
     void onFirstFrame() override {
         started = Time::frameCount();
-        request = FileRequest::Read("scenes/Other.json");
+        request = FileRequest::Read("scenes/Other.json", FileLimits::kScene);
     }
     void onFrame() override {
         if (done < 0 && request.isDone()) done = Time::frameCount();

@@ -2,12 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "engine/audio/AudioClipCodec.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/io/SceneManager.h"
+#include "tests/TestPaths.h"
 #include "tests/engine/audio/AudioTestKit.h"
 
 using namespace Engine;
@@ -70,6 +72,49 @@ TEST(AudioClipDecode, BadFilesSayWhatIsWrong) {
         std::string error;
         EXPECT_EQ(AudioClip::Decode(bytes, "bad", &error), nullptr) << expected;
         EXPECT_EQ(error.substr(0, expected.size()), expected);
+    }
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Damaged Ogg files: one crashed the decoder the game used before, another took gigabytes.
+TEST(AudioClipDecode, DamagedOrOverlongOggIsRefusedAndACutOneKeepsWhatIsThere) {
+    const std::string rain = FileBytes(Tests::AssetsDir() + "/sounds/rain.ogg");
+    ASSERT_GT(rain.size(), 10000u);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* error;  // nullptr: decodes
+    };
+    const Case cases[] = {
+        {"damaged headers",
+         FileBytes(Tests::SourceDir() + "/tests/fuzz/corpus/audio_clip/regress-damaged-header.ogg"),
+         "not a readable Ogg Vorbis file ("},
+        {"cut inside its headers", rain.substr(0, 1000), "not a readable Ogg Vorbis file ("},
+        {"eleven minutes", FileBytes(Tests::SourceDir() + "/tests/sounds/ElevenMinutesOfSilence.ogg"),
+         "longer than a clip may be (more than 28800000 samples, 5 minutes of 48 kHz stereo)"},
+        {"cut in half", rain.substr(0, rain.size() / 2), nullptr},
+    };
+    const AudioClipPtr whole = AudioClip::Decode(rain, "rain", nullptr);
+    ASSERT_TRUE(whole);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.empty());
+        std::string error;
+        AudioClipPtr clip = AudioClip::Decode(c.bytes, "x", &error);
+        if (c.error) {
+            EXPECT_EQ(clip, nullptr);
+            EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << error;
+            continue;
+        }
+        ASSERT_TRUE(clip) << error;
+        EXPECT_GT(clip->frameCount(), whole->frameCount() / 4);
+        EXPECT_LT(clip->frameCount(), whole->frameCount());
     }
 }
 
@@ -140,7 +185,7 @@ TEST_F(AssetDir, SceneFieldReadsPathsAndNamesBadOnes) {
     }
 }
 
-TEST_F(AssetDir, ABackgroundLoadDecodesItsClipsOnTheWorkerAndLeavesTheBuildToReportBadOnes) {
+TEST_F(AssetDir, ABackgroundLoadDecodesItsClipsOnTheWorkerAndTheBuildReportsBadOnesAndPlaysOn) {
     std::ofstream(root_ + "/scenes.json") << R"(["scenes/Room.json"])";
     std::filesystem::create_directories(root_ + "/scenes");
     std::ofstream(root_ + "/scenes/Room.json") << R"({"objects": [
@@ -160,10 +205,16 @@ TEST_F(AssetDir, ABackgroundLoadDecodesItsClipsOnTheWorkerAndLeavesTheBuildToRep
     ASSERT_TRUE(clip);
     for (int i = 0; i < 100 && !load.isDone() && !load.failed(); ++i)
         world.Step(1.f / 60);
-    EXPECT_TRUE(load.failed()) << "the broken clip fails the scene, as a load on the main thread would";
-    const auto errors = log.Messages(LogLevel::Error);
-    ASSERT_FALSE(errors.empty());
-    EXPECT_NE(errors[0].find("sounds/broken.wav"), std::string::npos) << errors[0];
+    ASSERT_TRUE(load.isDone()) << "a damaged sound costs only itself: the scene plays without it";
+    EXPECT_EQ(
+        log.Messages(LogLevel::Error),
+        std::vector<std::string>{
+            "[Audio] Cannot load clip 'sounds/broken.wav': not a RIFF WAVE file; playing on without it"});
+    int withClip = 0;
+    for (auto* source : world.FindAll<AudioSource>(Include::Inactive))
+        withClip += source->clip != nullptr;
+    EXPECT_EQ(world.FindAll<AudioSource>(Include::Inactive).size(), 2u);
+    EXPECT_EQ(withClip, 1) << "the radio has its clip, the dead radio none";
 }
 
 }  // namespace

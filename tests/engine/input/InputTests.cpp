@@ -275,6 +275,91 @@ TEST_F(InputTest, ScriptLinesTakeTheSamePathAsPlatformEvents) {
     EXPECT_EQ(ev[2].position, Vec2(960, 900));
 }
 
+// The lock as asked for, and the screens that hold the cursor free over it: the lock comes back
+// the moment the last of them lets go, and a freed cursor stands at the middle of the screen.
+TEST_F(InputTest, ScreensHoldTheCursorFreeOverTheLockAskedFor) {
+    int dialog = 0, ad = 0;
+    Input::LockCursor(true);
+    EXPECT_TRUE(Input::cursorLocked());
+    EXPECT_FALSE(Input::cursorVisible());
+    Input::InjectMouseMotion(300, 100);  // a locked mouse turns the view and points nowhere
+    Frame();
+    EXPECT_EQ(Input::mousePosition(), Vec2(0, 0));
+
+    Input::HoldCursorFree(&dialog, true);
+    Input::HoldCursorFree(&dialog, true);  // twice counts once
+    Input::HoldCursorFree(&ad, true);
+    EXPECT_FALSE(Input::cursorLocked());
+    EXPECT_TRUE(Input::cursorVisible());
+    EXPECT_TRUE(Input::cursorLockRequested());
+    EXPECT_EQ(Input::mousePosition(), Vec2(640, 360));
+    Input::HoldCursorFree(&dialog, false);
+    EXPECT_FALSE(Input::cursorLocked()) << "the ad still holds it";
+    Input::HoldCursorFree(&ad, false);
+    EXPECT_TRUE(Input::cursorLocked());
+
+    // Freed by the game while held, it stays free after.
+    Input::HoldCursorFree(&ad, true);
+    Input::LockCursor(false);
+    Input::HoldCursorFree(&ad, false);
+    EXPECT_FALSE(Input::cursorLocked());
+    EXPECT_FALSE(Input::cursorHeldFree());
+}
+
+// The window's left button: with the cursor free a pointer at the cursor's place, with it locked
+// a click into the view with no place. A press keeps its kind through to its release.
+TEST_F(InputTest, TheMouseButtonIsAPointerWhenFreeAndAViewClickWhenLocked) {
+    int ad = 0;
+    Input::LockCursor(true);
+    Input::ProcessSdlEvent(MouseButton(true, 100, 20));
+    EXPECT_TRUE(Frame().empty());
+    EXPECT_TRUE(Input::GetKeyDown(kViewClickKey));
+    EXPECT_EQ(Input::mousePosition(), Vec2(0, 0)) << "the hidden pointer's place is nobody's";
+    Input::HoldCursorFree(&ad, true);  // an ad comes up while the button is down
+    Input::ProcessSdlEvent(MouseButton(false, 100, 20));
+    EXPECT_TRUE(Frame().empty());
+    EXPECT_TRUE(Input::GetKeyUp(kViewClickKey));
+
+    // Free: where the cursor really is.
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 1200;
+    motion.motion.y = 40;
+    Input::ProcessSdlEvent(motion);
+    Input::ProcessSdlEvent(MouseButton(true, 1200, 40));
+    auto ev = Frame();
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].phase, PointerPhase::Down);
+    EXPECT_EQ(ev[0].position, Vec2(1200, 680));
+    EXPECT_FALSE(Input::GetKey(kViewClickKey));
+    // Locked again before the release (a click into the view that takes the mouse back): the
+    // pointer still gets its release, where it was pressed.
+    Input::HoldCursorFree(&ad, false);
+    Input::ProcessSdlEvent(MouseButton(false, 320, 180));
+    ev = Frame();
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].phase, PointerPhase::Up);
+    EXPECT_EQ(ev[0].position, Vec2(1200, 680));
+    EXPECT_FALSE(Input::GetKeyDown(kViewClickKey));
+
+    // The button as tests and scripts press it goes the same way.
+    Input::InjectMouseButton(true);
+    Frame();
+    EXPECT_TRUE(Input::GetKeyDown(kViewClickKey));
+    Input::InjectFocusLost();
+    Frame();
+    EXPECT_FALSE(Input::GetKey(kViewClickKey));
+}
+
+TEST_F(InputTest, AConsumedKeyIsHeldButNoLongerWentDown) {
+    Input::InjectKey("Escape", true);
+    Frame();
+    EXPECT_TRUE(Input::ConsumeKeyDown("Esc"));
+    EXPECT_FALSE(Input::GetKeyDown("Escape"));
+    EXPECT_FALSE(Input::ConsumeKeyDown("Escape"));
+    EXPECT_TRUE(Input::GetKey("Escape"));
+}
+
 // Every World reads input from its own start, canvas or not, and never another World's.
 TEST_F(InputTest, EveryWorldHasItsOwnInputFromTheStart) {
     World other;  // current now

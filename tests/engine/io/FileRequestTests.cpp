@@ -8,11 +8,15 @@
 
 using namespace Engine;
 
+namespace {
+constexpr std::size_t kLimit = 4u << 20;
+}
+
 TEST(FileRequest, ResultAppearsAtAFrameBoundary) {
     IoTest::TempAssets assets;
     assets.Write("Localization/en.json", "{\"ui.loading\": \"Loading\"}");
     World world;
-    FileRequest request = FileRequest::Read("Localization/en.json");
+    FileRequest request = FileRequest::Read("Localization/en.json", kLimit);
     EXPECT_FALSE(request.isDone()) << "never complete inside the call";
     int frames = 0;
     // The worker may need a few frames; step until the frame publishes it (bounded).
@@ -36,7 +40,7 @@ TEST(FileRequest, FailuresCarryACodeAndAMessage) {
     };
     const Case cases[] = {
         {"scenes/Missing.json", FileError::NotFound, "scenes/Missing.json: not found"},
-        {"scenes", FileError::NotFound, "scenes: not found"},
+        {"scenes", FileError::Unreadable, "scenes: not a regular file (a directory)"},
         {"../secret.txt", FileError::OutsideAssets,
          "../secret.txt: asset path leaves the asset folder: ../secret.txt"},
         {"scenes/../../secret.txt", FileError::OutsideAssets,
@@ -47,7 +51,7 @@ TEST(FileRequest, FailuresCarryACodeAndAMessage) {
     World world;
     for (auto& c : cases) {
         SCOPED_TRACE(c.path);
-        FileRequest r = FileRequest::Read(c.path);
+        FileRequest r = FileRequest::Read(c.path, kLimit);
         r.Wait();
         ASSERT_TRUE(r.isDone());
         EXPECT_FALSE(r.succeeded());
@@ -64,7 +68,7 @@ TEST(FileRequest, LinkLeadingOutOfTheFolderIsRefused) {
     std::filesystem::create_symlink(outside.root() + "/secret.txt", assets.root() + "/link.txt");
     AssetFolder::SetRoot(assets.root());
     std::string why;
-    EXPECT_FALSE(AssetFolder::ReadText("link.txt", &why));
+    EXPECT_FALSE(AssetFolder::ReadText("link.txt", kLimit, &why));
     EXPECT_EQ(why, "asset path leaves the asset folder: link.txt");
 }
 
@@ -73,9 +77,9 @@ TEST(FileRequest, DroppingAPendingRequestIsSafe) {
     assets.Write("big.txt", std::string(1 << 20, 'a'));
     World world;
     for (int i = 0; i < 20; ++i) {
-        FileRequest r = FileRequest::Read("big.txt");
+        FileRequest r = FileRequest::Read("big.txt", kLimit);
     }  // every handle is gone before its worker ends
-    FileRequest last = FileRequest::Read("big.txt");
+    FileRequest last = FileRequest::Read("big.txt", kLimit);
     last.Wait();
     world.StepFrames(3);
     EXPECT_EQ(last.text().size(), size_t{1} << 20);

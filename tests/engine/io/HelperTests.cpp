@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/io/DateTime.h"
 #include "engine/io/JsonRecord.h"
+#include "engine/io/JsonText.h"
 #include "tests/Platform.h"
 
 using namespace Engine;
@@ -55,6 +56,13 @@ TEST(FromJson, WrongTypesAndBadTextAreErrorsWithAMessage) {
         EXPECT_EQ(r.error, error) << text;
         EXPECT_EQ(r.value.title, "untitled") << "a failed mapping gives the defaults";
     }
+}
+
+TEST(DuplicateKeys, NamesEachKeyWrittenTwiceInOneObjectByItsPath) {
+    EXPECT_EQ(DuplicateKeys(R"({"a": 1, "list": [{"n": 1}, [], {"n": 1, "m": {"n": 0}, "n": 2}], "a": 3})"),
+              (std::vector<std::string>{"list[2].n", "a"}));
+    EXPECT_EQ(DuplicateKeys(R"({"a": {"b": 1}, "c": {"b": 2}})"), std::vector<std::string>{});
+    EXPECT_EQ(DuplicateKeys(R"({"a": 1, "a": )"), std::vector<std::string>{}) << "not JSON: nothing";
 }
 
 TEST(DateTime, ParsesTheGamesFormsAndRejectsOutOfRangeFields) {

@@ -259,3 +259,182 @@ TEST_F(PreferencesTest, TwoProcessesSavingOneFileNeverLeaveItBrokenForAReader) {
     EXPECT_EQ(broken, 0) << "of " << reads << " reads";
     EXPECT_GT(reads, 100);
 }
+
+namespace {
+// Lines of one level a call logs, with the echo to stderr held back.
+template <class F>
+std::vector<std::string> Logged(LogLevel level, F&& call) {
+    LogCapture log;
+    Log::SetEchoToStderr(false);
+    call();
+    Log::SetEchoToStderr(true);
+    return log.Messages(level);
+}
+}  // namespace
+
+// A player who keeps the file elsewhere links to it: the link stays a link and the file it leads
+// to is what is read and replaced, when it sits in a folder of the player's.
+TEST_F(PreferencesTest, ASymbolicLinkStaysALinkAndItsFileIsReadAndReplaced) {
+    const fs::path folder = fs::path(file).parent_path(), real = folder / "real";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* read;     // the value read at load ("" for none)
+        const char* warning;  // a fragment of the one warning, or nullptr for none
+        const char* target;   // the file the save writes
+    };
+    const Case cases[] = {
+        {"a link to a file",
+         [&] {
+             std::ofstream(real / "prefs.json") << R"({"SelectedLanguage": "ru"})";
+             fs::create_symlink("real/prefs.json", file);
+         },
+         "ru", nullptr, "real/prefs.json"},
+        {"a link to a link to a file",
+         [&] {
+             std::ofstream(real / "prefs.json") << R"({"SelectedLanguage": "ru"})";
+             fs::create_symlink(real / "prefs.json", real / "middle.json");
+             fs::create_symlink("real/middle.json", file);
+         },
+         "ru", nullptr, "real/prefs.json"},
+        {"a link to a damaged file",
+         [&] {
+             std::ofstream(real / "prefs.json") << R"({"SelectedLanguage": )";
+             fs::create_symlink("real/prefs.json", file);
+         },
+         "", "real/prefs.json is damaged (not valid JSON); kept as ", "real/prefs.json"},
+        {"a link to nothing yet", [&] { fs::create_symlink(real / "prefs.json", file); }, "", nullptr,
+         "real/prefs.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(real);
+        c.make();
+        Preferences::Reload();
+        auto warnings =
+            Logged(LogLevel::Warning, [&] { EXPECT_EQ(Preferences::GetString("SelectedLanguage"), c.read); });
+        if (c.warning) {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+            EXPECT_TRUE(fs::exists(real / "prefs.json.bad")) << "the file kept aside, not the link";
+        } else {
+            EXPECT_EQ(warnings, std::vector<std::string>{});
+        }
+        EXPECT_TRUE(fs::is_symlink(file));
+        Preferences::SetString("SelectedLanguage", "pt");
+        ASSERT_TRUE(Preferences::Save());
+        EXPECT_TRUE(fs::is_symlink(file)) << "the link stays a link";
+        EXPECT_EQ(nlohmann::json::parse(ReadAll((folder / c.target).string()))["SelectedLanguage"], "pt");
+        Preferences::Reload();
+        EXPECT_EQ(Preferences::GetString("SelectedLanguage"), "pt");
+    }
+}
+
+TEST_F(PreferencesTest, ALinkIntoAFolderNotThePlayersOrInALoopIsRefused) {
+    const fs::path folder = fs::path(file).parent_path();
+    // As root every folder is the player's but one given away; otherwise a system folder is not.
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"another's folder",
+         [&] {
+             fs::create_directories(folder / "theirs");
+             std::ofstream(folder / "theirs" / "prefs.json") << R"({"SelectedLanguage": "ru"})";
+             if (root) {
+                 ASSERT_EQ(::chown((folder / "theirs").c_str(), 65534, 65534), 0);
+             }
+             fs::create_symlink(
+                 root ? folder / "theirs" / "prefs.json" : fs::path("/etc/brevmoor-prefs.json"), file);
+         },
+         ", in a folder that is not yours"},
+        {"a loop",
+         [&] {
+             fs::create_symlink("b.json", folder / "a.json");
+             fs::create_symlink("a.json", folder / "b.json");
+             fs::create_symlink("a.json", file);
+         },
+         "it leads through more than 8 symbolic links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        c.make();
+        const auto before = fs::read_symlink(file);
+        Preferences::Reload();
+        auto warnings = Logged(LogLevel::Warning,
+                               [&] { EXPECT_EQ(Preferences::GetString("SelectedLanguage", "en"), "en"); });
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].rfind("[Preferences] cannot use " + file + ": ", 0), 0u) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.reason), std::string::npos) << warnings[0];
+        Preferences::SetString("SelectedLanguage", "pt");
+        auto errors = Logged(LogLevel::Error, [&] { EXPECT_FALSE(Preferences::Save()); });
+        EXPECT_EQ(errors.size(), 1u);
+        EXPECT_EQ(fs::read_symlink(file), before) << "never renamed nor replaced";
+    }
+}
+
+// Two game processes share the file: each save keeps what the other saved meanwhile, and the
+// keys it set or deleted itself win.
+TEST_F(PreferencesTest, ASaveMergesOntoWhatAnotherProcessSavedMeanwhile) {
+    fs::create_directories(fs::path(file).parent_path());
+    std::ofstream(file) << R"({"Gone": "old", "Theirs": "old", "Both": "old"})";
+    Preferences::Reload();
+    EXPECT_EQ(Preferences::GetString("Gone"), "old");
+    Preferences::SetString("Mine", "1");
+    Preferences::DeleteKey("Gone");
+    Preferences::SetString("Both", "mine");
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Log::SetEchoToStderr(false);
+        Preferences::Reload();
+        Preferences::SetString("Theirs", "new");
+        Preferences::SetString("Both", "theirs");
+        _exit(Preferences::Save() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    ASSERT_TRUE(Preferences::Save());
+    const auto expected = nlohmann::json{{"Mine", "1"}, {"Theirs", "new"}, {"Both", "mine"}};
+    EXPECT_EQ(nlohmann::json::parse(ReadAll(file)), expected);
+    EXPECT_EQ(Preferences::GetString("Theirs"), "new") << "the store holds what it saved";
+
+    Preferences::DeleteAll();
+    ASSERT_TRUE(Preferences::Save());
+    EXPECT_EQ(nlohmann::json::parse(ReadAll(file)), nlohmann::json::object()) << "delete all means all";
+}
+
+TEST_F(PreferencesTest, TemporaryFilesOfAnInterruptedSaveAreRemovedAtTheNextLoad) {
+    const fs::path folder = fs::path(file).parent_path();
+    fs::create_directories(folder);
+    std::ofstream(file) << R"({"SelectedLanguage": "ru"})";
+    const std::vector<std::string> stale = {"preferences.json.tmp-a1B2c3", "preferences.json.tmp-XXXXXX"};
+    const std::vector<std::string> others = {"preferences.json.tmp-toolong1", "other.json.tmp-a1B2c3",
+                                             "preferences.json.bad"};
+    for (const auto& name : stale)
+        std::ofstream(folder / name) << R"({"SelectedLanguage": )";
+    for (const auto& name : others)
+        std::ofstream(folder / name) << "keep";
+    Preferences::Reload();
+    LogCapture log;
+    Log::SetEchoToStderr(false);
+    EXPECT_EQ(Preferences::GetString("SelectedLanguage"), "ru");
+    Log::SetEchoToStderr(true);
+    for (const auto& name : stale)
+        EXPECT_FALSE(fs::exists(folder / name)) << name;
+    for (const auto& name : others)
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
+    EXPECT_EQ(log.Messages(LogLevel::Info),
+              std::vector<std::string>{"[Preferences] removed 2 temporary file(s) an interrupted save left "
+                                       "beside " +
+                                       file});
+}

@@ -91,6 +91,23 @@ struct BadScene {
     std::vector<std::string> errors;
 };
 
+// A saved game knows the scene it was made in by the file's fingerprint: the same text gives the
+// same one in any World, any change to the text another.
+TEST(SceneFile, ABuiltSceneCarriesTheFingerprintOfItsText) {
+    World world;
+    auto first = BuildSceneFromText(world, kGoodScene, "scenes/Good.json", "Good", 3);
+    auto again = BuildSceneFromText(world, kGoodScene, "scenes/Good.json", "Good", 3);
+    std::string changed = kGoodScene;
+    changed.insert(changed.find('{') + 1, " ");
+    auto other = BuildSceneFromText(world, changed, "scenes/Good.json", "Good", 3);
+    ASSERT_TRUE(first.ok() && again.ok() && other.ok());
+    EXPECT_EQ(first.scene->sourceDigest().size(), 16u);
+    EXPECT_EQ(first.scene->sourceDigest(), again.scene->sourceDigest());
+    EXPECT_NE(first.scene->sourceDigest(), other.scene->sourceDigest());
+    EXPECT_EQ(ParseSceneText(kGoodScene, "x.json")->digest(), first.scene->sourceDigest());
+    EXPECT_EQ(world.CreateScene("Made in code", -1).sourceDigest(), "");
+}
+
 TEST(SceneFile, EveryErrorOfABadFileIsReportedWithFileAndPath) {
     const BadScene cases[] = {
         {"malformed",

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "PhysicsFixture.h"
@@ -157,6 +159,71 @@ TEST(Bodies, TurnWrittenToTheTransformSurvivesMovePosition) {
         EXPECT_GT(p.z, 1.9f);
         EXPECT_NEAR(p.y, 0.9f, 0.05f);
     }
+}
+
+// Writes a pose to its object's transform once, in the frame it is switched on: what a scripted
+// scene does when it puts the player on a spot.
+class Placer : public Component {
+public:
+    Vec3 position{0.f};
+    std::optional<Quat> rotation;
+    void onFrame() override {
+        transform().SetPosition(position);
+        if (rotation) transform().SetRotation(*rotation);
+        SetEnabled(false);
+    }
+};
+
+// The latest write wins. A controller asks for a move every frame (in its onFrame, so some
+// frames end with the move still pending: 1/60 s frames, 1/50 s steps), then code puts the body
+// elsewhere: later in the same frame, or in the next one after the controller was switched off.
+// The body stays where it was put, whichever frame of the step rhythm the write falls in.
+// Written before the move is asked for, the move wins.
+TEST(Bodies, PositionWrittenByCodeCancelsAMovePendingFromBeforeIt) {
+    const Vec3 spot{3.f, 0.9f, 4.f};
+    const Quat facing = Math::Euler(0.f, 90.f, 0.f);
+    for (bool kinematic : {false, true}) {
+        for (bool sameFrame : {true, false}) {
+            for (int frame = 0; frame < 6; ++frame) {
+                SCOPED_TRACE(std::string(kinematic ? "kinematic" : "dynamic") +
+                             (sameFrame ? ", written after the move in frame " : ", written in frame ") +
+                             std::to_string(frame + 10));
+                World world;
+                Box(world, "Floor", {0, -0.5f, 0}, {20.f, 1.f, 20.f});
+                auto& player = Player(world, {0, 0.9f, 0});
+                auto* rb = player.GetComponent<Rigidbody>();
+                rb->SetIsKinematic(kinematic);
+                rb->SetFreezeRotation(false);
+                auto* mover = player.AddComponent<FrameMover>();
+                mover->velocity = {0.f, 0.f, 1.f};
+                auto* placer = player.AddComponent<Placer>();  // its onFrame comes after the mover's
+                placer->position = spot;
+                placer->rotation = facing;
+                placer->SetEnabled(false);
+                world.StepFrames(10 + frame, 1.f / 60.f);
+                rb->MoveRotation(Math::Euler(0.f, -45.f, 0.f));  // a turn asked for, then overwritten
+                placer->SetEnabled(true);
+                // As a sequence locks the controls: the controller's last move stays pending.
+                if (!sameFrame) mover->SetEnabled(false);
+                world.StepFrames(1, 1.f / 60.f);
+                mover->SetEnabled(false);
+                EXPECT_EQ(rb->position(), spot) << "the body reports the written pose at once";
+                world.StepFrames(10, 1.f / 60.f);
+                EXPECT_NEAR(glm::distance(player.transform().position(), spot), 0.f, 1e-3f);
+                EXPECT_LT(Math::Angle(player.transform().rotation(), facing), 0.01f);
+            }
+        }
+    }
+    // Written first, then the move from there: the move is carried out.
+    World world;
+    auto& ghost = Player(world, {0, 0.9f, 0});
+    auto* rb = ghost.GetComponent<Rigidbody>();
+    rb->SetIsKinematic(true);
+    StepPhysics(world, 1);
+    ghost.transform().SetPosition(spot);
+    rb->MovePosition(rb->position() + Vec3(1.f, 0.f, 0.f));
+    StepPhysics(world, 2);
+    EXPECT_NEAR(glm::distance(ghost.transform().position(), spot + Vec3(1.f, 0.f, 0.f)), 0.f, 1e-4f);
 }
 
 enum class WallKind { Static, Kinematic, Dynamic };

@@ -237,6 +237,72 @@ TEST_P(RendererGl, UnreadableTextureFallsBackToPlainColourAndReportsOnce) {
     EXPECT_NE(errors[0].find("/nonexistent/brick.png"), std::string::npos);
 }
 
+TEST_P(RendererGl, StreakFieldIsOneDrawWithEachStreakWhereItsScatterPutsIt) {
+    // One big streak in a flat box 3 m ahead: the shader must put it where StreakScatter and the
+    // offset say, and nowhere else, in one draw call for the field.
+    SceneLook look;
+    look.ambient = glm::vec3(1.f);
+    const glm::mat4 proj = ProjectionMatrix(View(), float(w) / float(h));
+    for (float shift : {0.f, 0.6f}) {
+        StreakDraw field;
+        field.model = glm::translate(glm::mat4(1.f), {0, 0, 3});
+        field.shape = glm::mat3(0.25f);
+        field.span = {2.f, 1.6f, 1e-4f};
+        field.offset = {shift, 0.f, 0.f};
+        field.seed = 7;
+        field.count = 1;
+        field.color = {1, 0, 0, 1};
+        renderer->TakeDrawCalls();
+        renderer->RenderView(View(), {}, {field}, {}, look, w, h);
+        EXPECT_EQ(renderer->TakeDrawCalls(), 1);
+        glm::vec3 start = StreakScatter(0, 7) * field.span;
+        glm::vec3 p = start + field.offset;
+        p = p - field.span * glm::floor(p / field.span) - 0.5f * field.span;
+        auto pixelOf = [&](glm::vec3 local) {
+            glm::vec4 clip = proj * glm::vec4(local + glm::vec3(0, 0, 3), 1.f);
+            glm::vec2 ndc = glm::vec2(clip) / clip.w;
+            return glm::ivec2((ndc * 0.5f + 0.5f) * glm::vec2(w, h));
+        };
+        Bitmap shot = renderer->CaptureScreen(w, h);
+        glm::ivec2 at = pixelOf(p);
+        EXPECT_GT(shot.At(at.x, at.y).r, 200) << "shift " << shift;
+        // Its mirror image across the box's centre is empty (the streak is far from the centre).
+        if (glm::length(glm::vec2(p)) > 0.5f) {
+            glm::ivec2 away = pixelOf(-p);
+            EXPECT_LT(shot.At(away.x, away.y).r, 20) << "shift " << shift;
+        }
+    }
+}
+
+TEST_P(RendererGl, UnchangedViewIsNotDrawnAgainAtALowerRenderScale) {
+    renderer->SetSceneScale(0.5f);
+    SceneLook look;
+    LightItem lamp;
+    lamp.position = {0, 0, 1};
+    lamp.intensity = 0.3f;
+    auto frame = [&](const LightItem& light, const LightItem* second = nullptr) {
+        renderer->RenderView(View(), {Box({0, 0, 3}, {1, 1, 1, 1})}, {light}, look, w, h);
+        if (second) renderer->RenderView(View(), {Box({0, 0, 3}, {1, 1, 1, 1})}, {*second}, look, w, h);
+        renderer->PresentScene(w, h);
+        return Centre();
+    };
+    const glm::u8vec4 first = frame(lamp);
+    renderer->TakeReusedViews();
+    renderer->TakeDrawCalls();
+    EXPECT_EQ(frame(lamp), first);
+    EXPECT_EQ(renderer->TakeReusedViews(), 1);
+    EXPECT_EQ(renderer->TakeDrawCalls(), 1) << "the stretch alone";
+    // Anything different is drawn: a brighter lamp here.
+    LightItem brighter = lamp;
+    brighter.intensity = 0.6f;
+    EXPECT_GT(frame(brighter).r, first.r + 10);
+    EXPECT_EQ(renderer->TakeReusedViews(), 0);
+    // Two views of the screen in each frame: the picture holds the second, so both are drawn.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(frame(lamp, &brighter), frame(brighter));
+    EXPECT_EQ(renderer->TakeReusedViews(), 3) << "only each frame's repeat of the second";
+}
+
 INSTANTIATE_TEST_SUITE_P(Contexts, RendererGl, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Gles30" : "Gl33"; });
 

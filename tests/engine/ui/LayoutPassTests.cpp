@@ -146,6 +146,24 @@ const Change kChanges[] = {
          o.AddComponent<UiRect>()->anchoredPosition = {30, 30};
          o.SetActive(true);
      }},
+    {"screen resized under a hidden panel",
+     [](World& w) {
+         SceneObject& o = w.CreateObject("Hidden Panel", &TransformOf(w, "panel"));
+         o.AddComponent<UiRect>()->anchorMax = {1.f, 1.f};
+         o.SetActive(false);
+         w.Step(1.f / 60.f);
+         Screen::SetSize(1920, 1200);  // another shape: the canvas changes size
+     }},
+    {"hidden rect written directly, then shown",
+     [](World& w) {
+         SceneObject& o = w.CreateObject("Hidden Panel", &TransformOf(w, "panel"));
+         auto* r = o.AddComponent<UiRect>();
+         o.SetActive(false);
+         w.Step(1.f / 60.f);
+         r->anchoredPosition = {40, -20};
+         w.Step(1.f / 60.f);
+         o.SetActive(true);
+     }},
     {"nested canvas on the holder", [](World& w) { w.FindByIdOrPath("holder")->AddComponent<Canvas>(); }},
     {"rect destroyed", [](World& w) { Destroy(*w.FindByIdOrPath("label")); }},
     {"rect component destroyed", [](World& w) { Destroy(RectOf(w, "panel")); }},

@@ -207,23 +207,48 @@ TEST_F(AmbientSound, SecondControllerRemovesItselfAndConfiguredSourcesAreKept) {
     EXPECT_EQ(AmbientSoundController::Instance(), nullptr);
 }
 
-TEST_F(AmbientSound, ZoneThatGoesAwayWithThePlayerInsideCountsAsLeft) {
+TEST_F(AmbientSound, ZoneThatGoesAwayWithThePlayerInsideChangesNothing) {
     LoadWalk("[0, 0, 0]");
     ambient->StartAmbientSounds();
     ASSERT_TRUE(ambient->IsIndoors());
-    // Unloading the scene (or switching the zone off) sends no exit: the state must not outlive it.
+    // Switched off with the player inside: he is still indoors, the weather stays soft.
     Object("house").SetActive(false);
-    EXPECT_FALSE(ambient->IsIndoors());
+    EXPECT_TRUE(ambient->IsIndoors());
     Seconds(1.1);
-    ExpectPair(0.6f, 0.5f);
-    Object("house").SetActive(true);  // the player is still there: a fresh enter
-    EXPECT_GE(TimeUntil([&] { return ambient->IsIndoors(); }), 0.0);
+    ExpectPair(0.2f, 0.1f);
+    Object("house").SetActive(true);  // a fresh enter, to the same state
+    Seconds(1.1);
+    EXPECT_TRUE(ambient->IsIndoors());
+    EXPECT_EQ(Engine::Registry::Dump(Get<IndoorZone>("house"))["state"]["playersInside"], 1);
+    ExpectPair(0.2f, 0.1f);
 
     // Zones without a controller do nothing.
     world.Destroy(ambient->object());
     MoveTo("player", {-10, 0, 0});
     Frames(3);
     EXPECT_EQ(AmbientSoundController::Instance(), nullptr);
+}
+
+// A restart made indoors: the loops fade out from where they are while the scene with the zone
+// goes away, never louder on the way; the next scene starts its weather at the gate, outdoors.
+TEST_F(AmbientSound, RestartMadeIndoorsFadesOutFromTheIndoorPairAndStartsOutdoors) {
+    LoadWalk("[0, 0, 0]");
+    ambient->StartAmbientSounds();
+    ambient->StopAmbientSounds();
+    world.Destroy(Object("house"));  // unloaded with its scene
+    MoveTo("player", {-10, 0, 0});   // the next scene's player, at the gate
+    float last = wind->volume;
+    EXPECT_NEAR(last, 0.2f, 0.01f) << "from the indoor pair";
+    const double silent = TimeUntil([&] {
+        EXPECT_LE(wind->volume, last + 1e-6f) << "the fade-out went up";
+        last = wind->volume;
+        return !wind->isPlaying();
+    });
+    EXPECT_NEAR(silent, 1.0, 1.5 * kFrame) << "silent within the fade";
+    ExpectPair(0.f, 0.f);
+    ambient->StartAmbientSounds();
+    EXPECT_FALSE(ambient->IsIndoors());
+    ExpectPair(0.6f, 0.5f);
 }
 
 // The same crossings on OpenAL's loopback device: what the player hears.

@@ -219,12 +219,35 @@ TEST_F(SimpleFPSTest, CursorLockedAtTheStartEscapeFreesItAClickOnTheViewTakesItB
     Steps(1);
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(Input::cursorLocked());
-    Input::InjectClick({1400, 500});
+    // The mouse itself, moved off the button onto the view, and its button where it stands.
+    Input::InjectMouseMotion(-900.f, -500.f);
+    EXPECT_EQ(Input::mousePosition(), Vec2(950, 550));
+    Input::InjectMouseButton(true);
+    Input::InjectMouseButton(false);
     Steps(1);
     EXPECT_TRUE(Input::cursorLocked());
+    EXPECT_FALSE(Input::GetKeyDown(Engine::kViewClickKey))
+        << "the click that takes the mouse back does nothing else";
+    Input::InjectMouseButton(true);
+    Steps(1);
+    EXPECT_TRUE(Input::GetKeyDown(Engine::kViewClickKey)) << "locked, a click is the view's";
+    Input::InjectMouseButton(false);
+    Steps(1);
+    EXPECT_EQ(clicks, 1);
 
-    // Leaving the scene frees it for the menu.
+    // A screen that holds the cursor free has the clicks to itself: the view's do not lock it.
+    int dialog = 0;
+    Input::HoldCursorFree(&dialog, true);
+    Keys({"Escape"}, true);
+    Input::InjectClick({1400, 500});
+    Steps(1);
+    Keys({"Escape"}, false);
+    EXPECT_FALSE(Input::cursorLocked());
+    EXPECT_TRUE(Input::cursorLockRequested());
+
+    // Leaving the scene, even under such a screen, leaves no lock waiting for the menu.
     world.Destroy(*player);
+    Input::HoldCursorFree(&dialog, false);
     EXPECT_FALSE(Input::cursorLocked());
 }
 

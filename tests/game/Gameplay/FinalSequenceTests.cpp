@@ -91,6 +91,7 @@ TEST_F(FinalTest, BehindTheBlackScreenThenTheLinesThenTheFinalScreen) {
     EXPECT_NEAR(YawPitch(Obj("camera")).y, 0.f, 1e-3f);
     ExpectAt(TimeWhen([&] { return Overlay().alpha < 1.f; }) - origin, 3.0, 2, "clearing");
     ExpectAt(TimeWhen([&] { return Overlay().alpha == 0.f; }) - origin, 5.0, 3, "clear");
+    EXPECT_NEAR(YawPitch(Obj("player")).x, 0.f, 1e-3f) << "only the camera turned, not the body";
     world.Step(kFrame);
     EXPECT_FALSE(Overlay().blocksInput) << "a cleared screen lets the taps through";
     const double peaks[] = {6.0, 12.0, 18.0};

@@ -65,6 +65,7 @@ TEST_P(HideTimeline, DarkMoveAndTurnThenFootstepsThenDarkForTheNextSequence) {
         EXPECT_NEAR(YawPitch(Obj("camera")).y, 0.f, 1e-3f) << "a level view";
     }
     ExpectAt(TimeWhen([&] { return Overlay().alpha == 0.f; }) - origin, c.clear, c.blocksToClear, "clear");
+    EXPECT_NEAR(YawPitch(Obj("player")).x, 0.f, 1e-3f) << "only the camera turned, not the body";
     ExpectAt(TimeWhen([&] { return source->isPlaying(); }) - origin, c.clear, c.blocksToClear + 1,
              "footsteps");
     EXPECT_TRUE(source->loop);
@@ -92,6 +93,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, HideTimeline,
                          [](const auto& info) { return std::string(info.param.name); });
 
 class HideTest : public SequenceWorld {};
+
+// Without a fade the player is placed in the frame the hide starts, while the controller's last
+// move may still be pending (a frame with no physics step before it): the placement holds,
+// whichever frame of the step rhythm the tap falls in.
+class HideWithoutAFade : public SequenceWorld, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HideWithoutAFade, ThePlacementHolds) {
+    Load(Scene({kPlayer, Canvas({kControls, StartButton("hide")}), R"(
+      {"name": "Wardrobe", "id": "spot", "position": [5, 1, 5]},
+      {"name": "Hide", "id": "hide", "active": false, "components": [
+        {"type": "HideSequence", "targetPosition": {"ref": "spot"}, "fadeDuration": 0}]})"}));
+    world.StepFrames(GetParam() + 1, kFrame);
+    Tap({640, 360});
+    ASSERT_FALSE(Get<SimpleFPSController>("player")->enabled());
+    world.StepSeconds(0.5);
+    EXPECT_EQ(Obj("player").transform().position(), Engine::Vec3(5, 1, 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(StartFrames, HideWithoutAFade, ::testing::Range(0, 6));
 
 TEST_F(HideTest, TakesTheFoundPlayersControllerOverAConfiguredOne) {
     Load(Scene({kPlayer, R"(

@@ -20,6 +20,8 @@ TEST(LanguageStartup, LangOptionIsSavedAsTheChosenLanguage) {
     std::filesystem::create_directories(dir / "scenes");
     std::ofstream(dir / "scenes.json") << R"(["scenes/Empty.json"])";
     std::ofstream(dir / "scenes" / "Empty.json") << R"({"objects": []})";
+    std::filesystem::create_directories(dir / "Localization");
+    std::ofstream(dir / "Localization" / "ru.json") << R"({"ui": {"newGame": "Новая игра"}})";
     Engine::AssetFolder::SetRoot(dir.string());
     Engine::Preferences::SetFile((dir / "prefs.json").string());
     Engine::Preferences::DeleteKey("SelectedLanguage");
@@ -33,6 +35,7 @@ TEST(LanguageStartup, LangOptionIsSavedAsTheChosenLanguage) {
         {{}, nullptr},
         {{"--lang", "ru"}, "ru"},
         {{"--lang", "../secrets"}, "ru"},  // cannot name a language file: refused, the choice stays
+        {{"--lang", "xx"}, "ru"},          // a code without a file: refused too, never saved
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extra.empty() ? "no option" : c.extra[1]);
@@ -46,9 +49,12 @@ TEST(LanguageStartup, LangOptionIsSavedAsTheChosenLanguage) {
         else
             EXPECT_FALSE(Engine::Preferences::HasKey("SelectedLanguage"));
     }
-    EXPECT_EQ(log.Messages(Engine::LogLevel::Warning),
-              std::vector<std::string>{"[Language] --lang '../secrets' is not a language code (letters, "
-                                       "digits, '-' and '_'); ignored"});
+    EXPECT_EQ(
+        log.Messages(Engine::LogLevel::Warning),
+        (std::vector<std::string>{"[Language] --lang '../secrets' is not a language code (letters, "
+                                  "digits, '-' and '_'); ignored",
+                                  "[Language] --lang 'xx': the asset folder has no Localization/xx.json; "
+                                  "ignored"}));
     Engine::Log::SetEchoToStderr(true);
     std::filesystem::remove_all(dir);
 }

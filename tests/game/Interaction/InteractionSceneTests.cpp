@@ -14,9 +14,13 @@
 #include "engine/input/Screen.h"
 #include "engine/io/SceneFile.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/TextLabel.h"
 #include "game/Environment/DoorOpening.h"
+#include "game/Interaction/IInteractable.h"
+#include "game/Interaction/PickupItem.h"
+#include "game/Interaction/PlayerInteractor.h"
 #include "game/UI/TaskSystem.h"
 #include "tests/TestPaths.h"
 
@@ -75,8 +79,8 @@ protected:
 
 // The play screen end to end, stepped frame by frame: the detector volume under the camera finds
 // the flashlight, the prompt and the button follow, a tap picks it up (sound, beam, checkpoint and
-// its task), the choice clears at the next pass; at the front door the button alone shows and a
-// tap opens it, its clip's event playing the door sound.
+// its task), the choice clears at the next pass; at the front door the button shows with the
+// prompt saying what a tap does, and a tap opens it, its clip's event playing the door sound.
 TEST_F(SceneRun, PickUpTheFlashlightThenOpenTheFrontDoor) {
     Load(ReadFile(Tests::SourceDir() + "/tests/scenes/interaction/House.json"), "House.json");
     auto& promptGroup = Get<Engine::FadeGroup>("prompt");
@@ -98,15 +102,17 @@ TEST_F(SceneRun, PickUpTheFlashlightThenOpenTheFrontDoor) {
     EXPECT_EQ(promptLabel.GetText(), "");
     EXPECT_FALSE(ActionShown());
 
-    // To the front door: the button shows, the prompt does not.
+    // To the front door: the button shows, and the prompt says it opens the door.
     Object("player").transform().SetPosition({0, 1, 5});
     Frames(2);
     ASSERT_EQ(Brevmoor::Environment::DoorOpening::CurrentNearby(),
               &Get<Brevmoor::Environment::DoorOpening>("frontDoor"));
     EXPECT_TRUE(ActionShown());
-    EXPECT_EQ(promptGroup.alpha, 0.f);
+    EXPECT_EQ(promptGroup.alpha, 1.f);
+    EXPECT_EQ(promptLabel.GetText(), "Open");
 
     TapActionButton();
+    EXPECT_EQ(promptLabel.GetText(), "Close");
     EXPECT_FALSE(Get<Engine::Collider>("leaf").enabled());
     EXPECT_TRUE(Get<Engine::Animation>("frontDoor").IsPlaying("Open"));
     Frames(10);
@@ -117,10 +123,11 @@ TEST_F(SceneRun, PickUpTheFlashlightThenOpenTheFrontDoor) {
     EXPECT_EQ(dump["_isOpened"], true);
     EXPECT_EQ(dump["state"]["_isPlayerInZone"], true);
 
-    // Walking away hides the button again.
+    // Walking away hides the button and the prompt again.
     Object("player").transform().SetPosition({0, 1, -10});
     Frames(2);
     EXPECT_FALSE(ActionShown());
+    EXPECT_EQ(promptGroup.alpha, 0.f);
     EXPECT_TRUE(log.Messages(Engine::LogLevel::Warning).empty());
     EXPECT_TRUE(log.Messages(Engine::LogLevel::Error).empty());
 }
@@ -143,5 +150,36 @@ TEST_F(SceneRun, ADoorPlaysNothingWhenTheSceneLoads) {
     EXPECT_EQ(animation.current(), "");
     EXPECT_EQ(Engine::Audio::OneShotCount(&Get<Engine::AudioSource>("door")), 0);
 }
+
+// The usual layout in ray mode: the interactor on the player, its camera left empty, the main
+// camera a child of the player (not yet on when the interactor is created), or one switched on
+// later. The interactor takes it once it is there and aims with it.
+class RayCamera : public SceneRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RayCamera, TheInteractorTakesTheMainCameraOnceItIsOn) {
+    const bool cameraLater = GetParam();
+    Load(std::string(R"({"objects": [
+          {"name": "Player", "id": "player", "tag": "Player", "components": [
+            {"type": "PlayerInteractor", "useDetectionCollector": false}], "children": [
+            {"name": "Eye", "id": "eye", "tag": "MainCamera", "position": [0, 0.6, 0], "active": )") +
+             (cameraLater ? "false" : "true") + R"(, "components": [{"type": "Camera"}]}]},
+          {"name": "Key", "id": "key", "tag": "Pickupitem", "position": [0, 0.6, 2], "components": [
+            {"type": "BoxCollider", "size": [0.4, 0.4, 0.4]}, {"type": "PickupItem"}]}]})",
+         "Ray.json");
+    Frames(3);
+    auto& interactor = Get<Brevmoor::Interaction::PlayerInteractor>("player");
+    if (cameraLater) {
+        EXPECT_EQ(interactor.CurrentTarget(), nullptr);
+        Object("eye").SetActive(true);
+        Frames(2);
+    }
+    EXPECT_EQ(interactor.playerCamera.get(), &Get<Engine::Camera>("eye"));
+    EXPECT_EQ(interactor.CurrentTarget(),
+              static_cast<Brevmoor::Interaction::IInteractable*>(&Get<PickupItem>("key")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, RayCamera, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "SwitchedOnLater" : "ChildOfThePlayer");
+});
 
 }  // namespace

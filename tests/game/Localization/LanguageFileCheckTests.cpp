@@ -19,15 +19,22 @@ const std::string kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::string FullFile(const std::string& newGame, const std::string& extra = "") {
     std::string cps;
-    for (int i = 1; i <= 6; ++i)
-        cps += std::string(i > 1 ? "," : "") + "\"checkpoint" + std::to_string(i) +
+    for (const char* cp : LocalizationData::Checkpoints::kNames)
+        cps += std::string(cps.empty() ? "" : ",") + "\"" + cp +
                "\": {\"monologue\": \"Thunder.\", \"task\": \"Find the light\"}";
-    std::string settings;
-    for (const char* name : LocalizationData::Settings::kNames)
-        settings += std::string(settings.empty() ? "" : ",") + "\"" + name + "\": \"" + name + "\"";
-    return "{\"ui\": {\"newGame\": \"" + newGame + "\", \"loading\": \"Loading\"}," +
+    // Each text its own name: "back": "back".
+    auto group = [](const char* name, const auto& names) {
+        std::string texts;
+        for (const char* text : names)
+            texts += std::string(texts.empty() ? "" : ",") + "\"" + text + "\": \"" + text + "\"";
+        return std::string(", \"") + name + "\": {" + texts + "}";
+    };
+    return "{\"ui\": {\"newGame\": \"" + newGame +
+           "\", \"loading\": \"Loading\", \"actionHint\": \"Click\"}," +
            "\"intro\": {\"line1\": \"a\", \"line2\": \"b\", \"line3\": \"c\"}, \"checkpoints\": {" + cps +
-           "}, \"settings\": {" + settings + "}" + extra + "}";
+           "}" + group("settings", LocalizationData::Settings::kNames) +
+           group("prompts", LocalizationData::Prompts::kNames) +
+           group("consent", LocalizationData::Consent::kNames) + extra + "}";
 }
 
 class LanguageFileCheckTest : public StoryTest::StoryWorld {
@@ -71,11 +78,33 @@ TEST_F(LanguageFileCheckTest, MissingKeysUndrawableCharactersAndEmptyTexts) {
     EXPECT_TRUE(has("error: assets/Localization/pt.json: intro.line1: missing"));
     EXPECT_TRUE(has("error: assets/Localization/pt.json: checkpoints.checkpoint6.task: missing"));
     EXPECT_TRUE(has("error: assets/Localization/pt.json: settings.mainMenu: missing"));
+    EXPECT_TRUE(has("error: assets/Localization/pt.json: checkpoints.fuseBox.task: missing"));
+    EXPECT_TRUE(has("error: assets/Localization/pt.json: prompts.takeFlashlight: missing"));
+    EXPECT_TRUE(has("error: assets/Localization/pt.json: consent.policy: missing"));
     EXPECT_TRUE(has("warning: assets/Localization/pt.json: ui.newGame: empty text"));
     EXPECT_TRUE(has("error: assets/Localization/pt.json: ui.loading: the font cannot draw U+0F00"));
     EXPECT_FALSE(has("error: assets/Localization/en.json: final.line1: missing (present in en.json)"));
     for (const auto& l : lines)
         EXPECT_EQ(l.find("en.json: "), std::string::npos) << "en.json is complete: " << l;
+}
+
+// The game keeps the last of two texts under one key; the author would not know the first is lost.
+TEST_F(LanguageFileCheckTest, AKeyWrittenTwiceIsAnErrorAndTheGameKeepsTheLastText) {
+    std::string text = FullFile("New Game", R"(, "final": {"line1": "One", "line1": "Two"})");
+    text.replace(text.find("\"loading\""), 0, "\"newGame\": \"Second\", ");
+    WriteAsset("Localization/en.json", text);
+    EXPECT_EQ(
+        Check({"en.json"}),
+        (std::vector<std::string>{
+            "error: assets/Localization/en.json: ui.newGame: written more than once; only the last text "
+            "counts",
+            "error: assets/Localization/en.json: final.line1: written more than once; only the last text "
+            "counts"}));
+    ParseResult parsed = ParseLocalizationData(text);
+    ASSERT_TRUE(parsed.data);
+    EXPECT_EQ(parsed.data->ui->newGame, "Second");
+    EXPECT_EQ(parsed.duplicateKeys, (std::vector<std::string>{"ui.newGame", "final.line1"}));
+    EXPECT_EQ(ParseLocalizationData(FullFile("New Game")).duplicateKeys, std::vector<std::string>{});
 }
 
 TEST_F(LanguageFileCheckTest, UnreadableAndUnparsableFilesAreErrors) {
@@ -134,6 +163,12 @@ TEST_F(LanguageFileCheckTest, AFileCheckedAloneHoldsEveryKeyItself) {
         {"a settings text absent",
          replaced(",\"back\": \"back\"", ""),
          {"error: assets/Localization/ru.json: settings.back: missing"}},
+        {"a prompt absent",
+         replaced("\"openCellar\": \"openCellar\",", ""),
+         {"error: assets/Localization/ru.json: prompts.openCellar: missing"}},
+        {"the privacy policy absent",
+         replaced(",\"policy\": \"policy\"", ""),
+         {"error: assets/Localization/ru.json: consent.policy: missing"}},
         {"a key that is null",
          replaced("\"Loading\"", "null"),
          {"error: assets/Localization/ru.json: ui.loading: missing"}},
@@ -169,7 +204,7 @@ TEST_F(LanguageFileCheckTest, ValidateChecksLanguageFilesAsTheirOwnKind) {
         return std::pair(errors, out.str());
     };
     auto [folderErrors, folder] = run({});
-    EXPECT_EQ(folderErrors, 29) << folder;  // es.json, added beside the shipped three, lacks 29 keys
+    EXPECT_EQ(folderErrors, 53) << folder;  // es.json, added beside the shipped three, lacks 53 keys
     EXPECT_NE(folder.find("Localization/es.json: ui.loading: missing"), std::string::npos) << folder;
 
     WriteAsset("Localization/ru.json", "{\"ui\": ");

@@ -1,9 +1,11 @@
 // A phone may die at any moment, also while the player's language choice is being saved: the
-// preferences file must stay valid and hold the choice before or the one being saved.
+// preferences file must stay valid and hold the choice before or the one being saved, and the
+// next start leaves no temporary file of the interrupted save behind.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
@@ -22,6 +24,13 @@ const std::vector<std::string> kCodes = {"en", "ru", "pt"};
 
 class LanguageSaveKill : public StoryTest::StoryWorld {
 protected:
+    int Temporaries() const {
+        int n = 0;
+        for (auto& entry : std::filesystem::directory_iterator(dir))
+            n += entry.path().filename().string().starts_with("prefs.json.tmp-");
+        return n;
+    }
+
     // The child: a selector over the manager, switched language after language through its
     // dropdown. Before each switch it writes the index it is about to save to `out`.
     [[noreturn]] void SaveForever(int out) {
@@ -52,6 +61,7 @@ TEST_F(LanguageSaveKill, KilledAtRandomPointsTheFileHoldsThePreviousOrTheNewChoi
     std::mt19937 rng(20261224);
     const std::string file = (dir / "prefs.json").string();
     std::string previous = "en";  // the file's value when the round starts
+    int interrupted = 0;          // rounds whose kill left a temporary file
     for (int round = 0; round < 1000; ++round) {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
@@ -89,7 +99,15 @@ TEST_F(LanguageSaveKill, KilledAtRandomPointsTheFileHoldsThePreviousOrTheNewChoi
         ASSERT_TRUE(saved == last || saved == before) << "round " << round << ": saved " << saved
                                                       << ", last begun " << last << ", before it " << before;
         previous = saved;
+
+        // A kill between writing the temporary file and renaming it leaves that file; the next
+        // start removes it.
+        interrupted += Temporaries() > 0;
+        Engine::Preferences::Reload();
+        EXPECT_EQ(Engine::Preferences::GetString("SelectedLanguage"), saved);
+        ASSERT_EQ(Temporaries(), 0) << "round " << round << ": a temporary file outlived the next start";
     }
+    RecordProperty("killsThatLeftATemporaryFile", interrupted);
 }
 
 }  // namespace

@@ -157,6 +157,7 @@ TEST_F(ManagerTest, FilesAreReadOneAtATimeInListOrder) {
 struct BadFileCase {
     const char* name;
     std::string text;
+    std::string error = "Failed to parse localization data for xx: Localization/xx.json: ";
 };
 
 TEST_F(ManagerTest, BadFilesGiveTheParseLineAndTheOtherLanguagesStillLoad) {
@@ -169,7 +170,10 @@ TEST_F(ManagerTest, BadFilesGiveTheParseLineAndTheOtherLanguagesStillLoad) {
         {"empty file", ""},
         {"array", "[1, 2]"},
         {"bare string", "\"New Game\""},
-        {"10 MB", "{\"ui\": {\"newGame\": \"" + std::string(10 << 20, 'a') + "\"}}"},
+        // Refused before a byte is read.
+        {"10 MB", "{\"ui\": {\"newGame\": \"" + std::string(10 << 20, 'a') + "\"}}",
+         "Failed to load localization file: Localization/xx.json: the file is 10485783 bytes, more than the "
+         "limit of 1048576"},
     };
     WriteAsset("Localization/en.json", R"({"ui": {"newGame": "New Game"}})");
     for (const auto& c : cases) {
@@ -187,8 +191,7 @@ TEST_F(ManagerTest, BadFilesGiveTheParseLineAndTheOtherLanguagesStillLoad) {
         EXPECT_FALSE(m->HasLanguageData("xx"));
         auto errors = log.Messages(Engine::LogLevel::Error);
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0].rfind("Failed to parse localization data for xx: Localization/xx.json: ", 0), 0u)
-            << errors[0];
+        EXPECT_EQ(errors[0].rfind(c.error, 0), 0u) << errors[0];
         EXPECT_LT(errors[0].size(), 400u);
         EXPECT_EQ(errors[0].find('\xC3'), std::string::npos) << "raw bytes are shown escaped";
         EXPECT_EQ(m->GetText("ui.newGame"), "ui.newGame");

@@ -116,35 +116,78 @@ TEST_F(ActionButtonTest, AReEnabledButtonShowsTheCurrentTargetAtOnce) {
     EXPECT_TRUE(Visible());
 }
 
-TEST_F(ActionButtonTest, TheGamepadSouthButtonTapsIt) {
-    Build(Hiding::FadeGroup);
-    auto press = [&] {
-        Engine::Input::InjectKey("Submit", true);
-        Frame();
-        Engine::Input::InjectKey("Submit", false);
-        Frame();
+// Return (or the pad's A) and, with the cursor locked, a click anywhere in the view tap it, as a
+// tap does: not while it is hidden. With the cursor free a click is a pointer at its place, and
+// away from the button it acts on nothing.
+TEST_F(ActionButtonTest, ReturnAndAClickIntoTheLockedViewTapIt) {
+    struct Case {
+        const char* name;
+        bool locked;
+        void (*press)(bool down);
+        int acts;
     };
-    press();  // hidden: nothing
-    EXPECT_EQ(key->interactions, 0);
-    interactor->HandleCollectorTargetChanged(key);
-    press();
-    EXPECT_EQ(key->interactions, 1);
+    const Case cases[] = {
+        {"Return, the pad's A", false, [](bool down) { Engine::Input::InjectKey("Submit", down); }, 1},
+        {"a click, the cursor locked", true, [](bool down) { Engine::Input::InjectMouseButton(down); }, 1},
+        {"a click, the cursor free, off the button", false,
+         [](bool down) { Engine::Input::InjectMouseButton(down); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(Hiding::FadeGroup);
+        Engine::Input::LockCursor(c.locked);
+        auto press = [&] {
+            c.press(true);
+            Frame();
+            c.press(false);
+            Frame();
+        };
+        press();  // hidden: nothing
+        EXPECT_EQ(key->interactions, 0);
+        interactor->HandleCollectorTargetChanged(key);
+        press();
+        EXPECT_EQ(key->interactions, c.acts);
+        Engine::Input::LockCursor(false);
+        world.Destroy(*root);
+        world.Destroy(interactor->object());
+        world.Destroy(key->object());
+        Frame();
+    }
+}
+
+// What acts besides the button is said on a desktop only: by touch the button is all there is.
+TEST_F(ActionButtonTest, TheKeyHintShowsOnADesktopOnly) {
+    for (bool touch : {false, true}) {
+        SCOPED_TRACE(touch ? "touch" : "desktop");
+        Engine::Input::SetTouchMode(touch);
+        Build(Hiding::FadeGroup);
+        Engine::SceneObject& hint = world.CreateObject("Key Hint", &root->transform());
+        root->SetActive(false);
+        action->keyHint = &hint;
+        root->SetActive(true);
+        EXPECT_EQ(hint.activeSelf(), !touch);
+        world.Destroy(*root);
+        Frame();
+    }
+    Engine::Input::SetTouchMode(false);
 }
 
 // Standing at environment doors: the button shows without a target and a tap toggles a door,
-// the interior one first, before any interaction target.
+// the interior one first, before any interaction target; the prompt says what the tap does, the
+// door's open or close before the target's own.
 TEST_F(ActionButtonTest, ATapTogglesTheNearbyDoorBeforeTheTarget) {
     struct Case {
         const char* name;
         bool atOuter, atInterior, target;
         bool outerOpened, interiorOpened;
         int interactions;
+        const char *promptBefore, *promptAfter;
     };
     const Case cases[] = {
-        {"an outer door, no target", true, false, false, true, false, 0},
-        {"an interior and an outer door", true, true, false, false, true, 0},
-        {"a door and a target", true, false, true, true, false, 0},
-        {"a target only", false, false, true, false, false, 1},
+        {"an outer door, no target", true, false, false, true, false, 0, "Open", "Close"},
+        {"an interior and an outer door", true, true, false, false, true, 0, "Open", "Close"},
+        {"a door and a target", true, false, true, true, false, 0, "Open", "Close"},
+        {"a target only", false, false, true, false, false, 1, "Probe", "Probe"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,7 +196,10 @@ TEST_F(ActionButtonTest, ATapTogglesTheNearbyDoorBeforeTheTarget) {
         promptObject.SetActive(false);
         auto* promptGroup = promptObject.AddComponent<Engine::FadeGroup>();
         promptGroup->SetAlpha(0.f);
-        promptObject.AddComponent<Brevmoor::UI::InteractPromptUI>()->fadeGroup = promptGroup;
+        auto* promptLabel = promptObject.AddComponent<Engine::TextLabel>();
+        auto* prompt = promptObject.AddComponent<Brevmoor::UI::InteractPromptUI>();
+        prompt->fadeGroup = promptGroup;
+        prompt->promptText = promptLabel;
         promptObject.SetActive(true);
 
         HouseTest::HouseBuilder house(world);
@@ -167,16 +213,22 @@ TEST_F(ActionButtonTest, ATapTogglesTheNearbyDoorBeforeTheTarget) {
         if (c.target) interactor->HandleCollectorTargetChanged(key);
         Frame();
         EXPECT_TRUE(Visible());
-        EXPECT_EQ(promptGroup->alpha, c.target ? 1.f : 0.f);
+        EXPECT_EQ(promptGroup->alpha, 1.f);
+        EXPECT_EQ(promptLabel->GetText(), c.promptBefore);
 
         Tap();
         EXPECT_EQ(outer.IsOpened(), c.outerOpened);
         EXPECT_EQ(interior.IsOpened(), c.interiorOpened);
         EXPECT_EQ(key->interactions, c.interactions);
+        Frame();
+        EXPECT_EQ(promptLabel->GetText(), c.promptAfter);
 
+        // Away from the doors the prompt is the target's again, or none.
         house.WalkOut();
         Frame();
         EXPECT_EQ(Visible(), c.target);
+        EXPECT_EQ(promptGroup->alpha, c.target ? 1.f : 0.f);
+        EXPECT_EQ(promptLabel->GetText(), c.target ? "Probe" : "");
         for (Engine::SceneObject* o : {root, &interactor->object(), &key->object(), &promptObject,
                                        &outer.object(), &interior.object()})
             world.Destroy(*o);

@@ -1,6 +1,7 @@
 #include "game/UI/ConsentPopup.h"
 
-#include <functional>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -20,25 +21,18 @@ using Meta::Ads::ConsentPopup;
 
 namespace {
 
+// A scene of the dialog alone, with no language files: it shows its own English texts.
 struct ConsentTest : SceneFlowTest::Fixture {
     ConsentPopup* popup = nullptr;
     Engine::FadeGroup* group = nullptr;
-    std::vector<std::string> opened;
-    std::function<void(const std::string&)> realOpen;
 
     void SetUp() override {
         Fixture::SetUp();
         if (HasFatalFailure()) return;
-        realOpen = ConsentPopup::openUrl;
-        ConsentPopup::openUrl = [this](const std::string& url) { opened.push_back(url); };
         ASSERT_TRUE(scenes.LoadNow("Consent"));
         popup = world.FindFirst<ConsentPopup>();
         ASSERT_NE(popup, nullptr);
         group = popup->_fadeGroup.get();
-    }
-    void TearDown() override {
-        ConsentPopup::openUrl = realOpen;
-        Fixture::TearDown();
     }
     Engine::SceneObject& Root() const { return *popup->_root; }
     std::string Caption(const Engine::ComponentRef<Engine::Button>& b) const {
@@ -64,14 +58,14 @@ TEST_F(ConsentTest, AgreeAndDeclineEndTheWaitThroughTheirSceneCalls) {
                           {"decline", &ConsentPopup::_declineButton}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // The Russian set first: showing always puts the English one up.
+        // The Russian set first: with no language files, showing puts the English one up.
         ASSERT_TRUE(Engine::Registry::Call(*popup, "ApplyDefaultCopyRu", {}));
         EXPECT_EQ(popup->_titleText->GetText(), "Согласие на рекламу и данные");
         auto wait = popup->ShowAndWaitAsync();
         EXPECT_TRUE(Root().activeSelf());
         EXPECT_TRUE(group->alpha == 1.f && group->interactable && group->blocksInput);
         EXPECT_EQ(popup->_titleText->GetText(), "Ads & Data Consent");
-        EXPECT_EQ(popup->_bodyText->GetText(), Meta::Ads::PrivacyPolicyText::English);
+        EXPECT_EQ(popup->_bodyText->GetText(), Meta::Ads::PrivacyPolicyText::English.body);
         EXPECT_EQ(popup->_footerText->GetText(),
                   "By tapping \"Agree\", you consent to data processing for advertising.");
         EXPECT_EQ(Caption(popup->_acceptButton), "Agree");
@@ -85,38 +79,53 @@ TEST_F(ConsentTest, AgreeAndDeclineEndTheWaitThroughTheirSceneCalls) {
     }
 }
 
-TEST_F(ConsentTest, PrivacyButtonOpensOnlyWebAddressesAndKeepsTheDialogOpen) {
-    struct Case {
-        const char* url;
-        bool opens;
-        bool warns;
-    };
-    const Case cases[] = {
-        {"https://sandbox-ads.example/privacy", true, false},
-        {"http://example.org", true, false},
-        {"HTTPS://Example.org/p?q=1", true, false},
-        {"", false, false},
-        {"  \t", false, false},
-        {"file:///etc/passwd", false, true},
-        {"javascript:alert(1)", false, true},
-        {"https://", false, true},
-        {"https://example.org/a b", false, true},
-        {"mailto:privacy@example.org", false, true},
-    };
+// The privacy policy is the game's own text, shown in the dialog: the button shows it and,
+// captioned Back, the dialog's text again; nothing leaves the game, and the dialog stays open.
+TEST_F(ConsentTest, ThePrivacyButtonShowsThePolicyInTheDialogAndBack) {
+    const auto& en = Meta::Ads::PrivacyPolicyText::English;
     auto wait = popup->ShowAndWaitAsync();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.url);
-        opened.clear();
-        log.Clear();
-        popup->_privacyUrl = c.url;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
         popup->_privacyButton->Click();
+        EXPECT_TRUE(popup->IsPolicyShown());
+        EXPECT_EQ(popup->_bodyText->GetText(), en.policy);
+        EXPECT_EQ(Caption(popup->_privacyButton), "Back");
+        EXPECT_EQ(popup->_titleText->GetText(), en.title);
         popup->_privacyButton->Click();
-        const std::vector<std::string> twice{c.url, c.url};
-        EXPECT_EQ(opened, c.opens ? twice : std::vector<std::string>());
-        EXPECT_EQ(log.Count("[ConsentPopup] Privacy address is not an http or https address"),
-                  c.warns ? 2 : 0);
+        EXPECT_FALSE(popup->IsPolicyShown());
+        EXPECT_EQ(popup->_bodyText->GetText(), en.body);
+        EXPECT_EQ(Caption(popup->_privacyButton), "Privacy Policy");
         EXPECT_TRUE(Root().activeSelf());
         EXPECT_FALSE(wait.IsCompleted());
+    }
+    // Shown again after a choice made over the policy, it opens on its own text.
+    popup->_privacyButton->Click();
+    popup->_declineButton->Click();
+    EXPECT_TRUE(wait.IsCompleted());
+    popup->ShowAndWaitAsync().Forget();
+    EXPECT_FALSE(popup->IsPolicyShown());
+    EXPECT_EQ(popup->_bodyText->GetText(), en.body);
+    EXPECT_TRUE(log.Messages(Engine::LogLevel::Warning).empty());
+}
+
+// The dialog's own texts are the language files' English and Russian ones, word for word.
+TEST_F(ConsentTest, ItsOwnTextsAreTheLanguageFilesTexts) {
+    struct Case {
+        const char* file;
+        const Meta::Ads::ConsentCopy& copy;
+    };
+    const Case cases[] = {{"en", Meta::Ads::PrivacyPolicyText::English},
+                          {"ru", Meta::Ads::PrivacyPolicyText::Russian}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(Tests::SourceDir() + "/assets/Localization/" + c.file + ".json");
+        const auto consent = nlohmann::json::parse(in).at("consent");
+        const std::pair<const char*, const char*> texts[] = {
+            {"title", c.copy.title}, {"body", c.copy.body},       {"footer", c.copy.footer},
+            {"agree", c.copy.agree}, {"decline", c.copy.decline}, {"privacy", c.copy.privacy},
+            {"back", c.copy.back},   {"policy", c.copy.policy}};
+        for (const auto& [name, text] : texts)
+            EXPECT_EQ(consent.at(name).get<std::string>(), text) << name;
     }
 }
 

@@ -90,4 +90,19 @@ TEST(InteractPromptUITest, FollowsOnlyChangesMadeWhileItIsEnabled) {
     EXPECT_EQ(rig.group->alpha, 1.f);  // unsubscribed while off
 }
 
+// A target's prompt changes with its state (a door opened) and the language: the prompt follows
+// it from the next frame, and a target gone hides nothing until the interactor says so.
+TEST(InteractPromptUITest, FollowsTheTargetsPromptAsItChanges) {
+    PromptRig rig(true, true);
+    rig.interactor->HandleCollectorTargetChanged(rig.key);
+    rig.key->promptText = "Close";
+    EXPECT_EQ(rig.label->GetText(), "Pick up the key");
+    rig.world.Step(1.f / 60);
+    EXPECT_EQ(rig.label->GetText(), "Close");
+    rig.world.Destroy(rig.key->object());
+    rig.world.Step(1.f / 60);
+    EXPECT_EQ(rig.label->GetText(), "Close");
+    EXPECT_EQ(rig.group->alpha, 1.f);
+}
+
 }  // namespace

@@ -31,10 +31,8 @@ struct MenuFlowTest : MenuTest::Fixture {
     void CheckLabels() {
         ++framesChecked;
         static const std::set<std::string> keys = [] {
-            std::set<std::string> k = {"ui.newGame", "ui.loading"};
-            for (const char* name : Brevmoor::Localization::LocalizationData::Settings::kNames)
-                k.insert(std::string("settings.") + name);
-            return k;
+            auto k = Brevmoor::Localization::KeySet();
+            return std::set<std::string>(k.begin(), k.end());
         }();
         auto* lm = LocalizationManager::Instance();
         const std::string where = Active() + ", frame " + std::to_string(world.frameCount());

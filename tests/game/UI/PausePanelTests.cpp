@@ -2,8 +2,10 @@
 // the cursor, and the way back to the menu.
 #include <string>
 
+#include "engine/ads/SandboxSdk.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
+#include "game/Environment/SimpleFPSController.h"
 #include "game/Gameplay/PlayerSettings.h"
 #include "game/UI/PausePanel.h"
 #include "game/UI/SettingsPanel.h"
@@ -34,9 +36,15 @@ struct PausePanelTest : MenuTest::Fixture {
     bool PanelUp() { return Shown("pauseRoot") && !Shown("pauseButton"); }
 };
 
+// The controller frees the cursor on Escape too: the pause takes the key first, so Resume, by
+// Escape or by its button, gives back the look at once.
 TEST_F(PausePanelTest, TheButtonAndEscapeStopTheWorldAndResumeGivesItBack) {
     ASSERT_FALSE(PanelUp());
-    Engine::Input::LockCursor(true);
+    auto* controller = world.FindFirst<SimpleFPSController>(Engine::Include::Inactive);
+    ASSERT_NE(controller, nullptr);
+    controller->SetEnabled(true);  // as the intro's end does
+    world.Step(kFrame);
+    ASSERT_TRUE(Engine::Input::cursorLocked());
     Tap("pauseButton");
     world.Step(kFrame);
     ASSERT_TRUE(pause->IsPaused());
@@ -53,7 +61,7 @@ TEST_F(PausePanelTest, TheButtonAndEscapeStopTheWorldAndResumeGivesItBack) {
     EXPECT_FALSE(pause->IsPaused());
     EXPECT_FALSE(world.paused());
     EXPECT_FALSE(PanelUp());
-    EXPECT_TRUE(Engine::Input::cursorLocked());
+    EXPECT_TRUE(Engine::Input::cursorLocked()) << "the look is back at once";
     EXPECT_GT(world.time(), time);
 
     Press(PausePanel::kPauseKey);
@@ -75,7 +83,16 @@ TEST_F(PausePanelTest, TheButtonAndEscapeStopTheWorldAndResumeGivesItBack) {
     Tap("pauseResume");
     world.Step(kFrame);
     EXPECT_FALSE(world.paused());
-    Engine::Input::LockCursor(false);
+    EXPECT_TRUE(Engine::Input::cursorLocked());
+    // Escape pauses and resumes again and again, the cursor following.
+    for (int i = 0; i < 2; ++i) {
+        Press(PausePanel::kPauseKey);
+        EXPECT_TRUE(pause->IsPaused());
+        EXPECT_FALSE(Engine::Input::cursorLocked());
+        Press(PausePanel::kPauseKey);
+        EXPECT_FALSE(pause->IsPaused());
+        EXPECT_TRUE(Engine::Input::cursorLocked());
+    }
 }
 
 // An interstitial pauses the World too: the panel never lifts that pause, nor pauses over it.
@@ -92,6 +109,46 @@ TEST_F(PausePanelTest, APauseThatIsNotItsOwnIsLeftAlone) {
     ASSERT_TRUE(world.paused());
     ASSERT_TRUE(scenes.LoadNow("MainMenu"));
     EXPECT_FALSE(world.paused());
+}
+
+// An ad over the game: Escape before its close button shows does nothing at all, and once it
+// shows closes the ad, as the button does, without pausing the game as well.
+TEST_F(PausePanelTest, EscapeClosesAnAdOnceItCanAndDoesNotPauseAsWell) {
+    Engine::Ads::SandboxConfig config;
+    config.initDelaySeconds = 0;
+    config.fillRate = 1;
+    config.loadLatencyMinSeconds = config.loadLatencyMaxSeconds = 0.1;
+    config.closeButtonDelaySeconds = 1;
+    Engine::Ads::SandboxSdk ad(config);
+    ad.Initialize("key", Engine::Ads::AdType::Interstitial);
+    world.Step(kFrame);
+    ad.Cache(Engine::Ads::AdType::Interstitial);
+    world.StepFrames(10);
+    ASSERT_TRUE(ad.Show(Engine::Ads::AdType::Interstitial));
+    Press(PausePanel::kPauseKey);
+    EXPECT_TRUE(ad.overlay().showing);
+    EXPECT_FALSE(pause->IsPaused());
+    world.StepFrames(60);
+    ASSERT_TRUE(ad.overlay().closeButtonVisible);
+    Press(PausePanel::kPauseKey);
+    EXPECT_FALSE(ad.overlay().showing);
+    EXPECT_FALSE(pause->IsPaused());
+    EXPECT_FALSE(world.paused());
+    EXPECT_FALSE(PanelUp());
+}
+
+// Put away (over the final screen), it neither shows its button nor answers Escape.
+TEST_F(PausePanelTest, PutAwayItHasNoButtonAndLeavesEscapeAlone) {
+    pause->AllowPause(false);
+    EXPECT_FALSE(Shown("pauseButton"));
+    Press(PausePanel::kPauseKey);
+    pause->Pause();
+    EXPECT_FALSE(pause->IsPaused());
+    EXPECT_FALSE(world.paused());
+    pause->AllowPause(true);
+    EXPECT_TRUE(Shown("pauseButton"));
+    Press(PausePanel::kPauseKey);
+    EXPECT_TRUE(pause->IsPaused());
 }
 
 TEST_F(PausePanelTest, MainMenuRunsTheWorldAgainAndLoadsTheMenuOnce) {

@@ -1,16 +1,23 @@
 // The title screen's buttons and its settings dialog, tapped through the real event system over
 // the shipped menu scene.
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "engine/render/RenderScale.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextLabel.h"
 #include "game/Gameplay/PlayerSettings.h"
+#include "game/Gameplay/StorySave.h"
+#include "game/Localization/LocalizationManager.h"
 #include "game/UI/ConsentPopup.h"
 #include "game/UI/SettingsPanel.h"
 #include "tests/game/UI/MenuFixture.h"
 
 using Brevmoor::Gameplay::PlayerSettings;
+using Brevmoor::Gameplay::StorySave;
 using Brevmoor::UI::SettingsPanel;
 
 namespace {
@@ -88,9 +95,6 @@ TEST_F(TitleScreenTest, SettingsStepWithinTheirRangesSaveAndShowTheirValues) {
 }
 
 TEST_F(TitleScreenTest, PrivacyShowsTheConsentDialogAndQuitEndsTheRun) {
-    std::vector<std::string> opened;
-    auto realOpen = Meta::Ads::ConsentPopup::openUrl;
-    Meta::Ads::ConsentPopup::openUrl = [&](const std::string& url) { opened.push_back(url); };
     ASSERT_FALSE(Shown("consentRoot"));
     TapAndStep("privacyButton");
     ASSERT_TRUE(Shown("consentRoot"));
@@ -100,16 +104,83 @@ TEST_F(TitleScreenTest, PrivacyShowsTheConsentDialogAndQuitEndsTheRun) {
     world.Step(MenuTest::kFrame);
     EXPECT_FALSE(Shown("loadingPanel"));
     TapAndStep("consentPrivacy");
-    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(world.FindFirst<Meta::Ads::ConsentPopup>()->IsPolicyShown());
     EXPECT_TRUE(Shown("consentRoot"));
     TapAndStep("consentAgree");
     EXPECT_FALSE(Shown("consentRoot"));
-    Meta::Ads::ConsentPopup::openUrl = realOpen;
 
     EXPECT_FALSE(world.quitRequested());
     TapAndStep("quitButton");
     EXPECT_TRUE(world.quitRequested());
     EXPECT_EQ(log.Count("[QuitButton] Quit"), 1);
+}
+
+// The consent dialog speaks the player's language, its privacy policy among its texts.
+TEST_F(TitleScreenTest, TheConsentDialogAndItsPrivacyPolicyAreInThePlayersLanguage) {
+    auto* lm = Brevmoor::Localization::LocalizationManager::Instance();
+    ASSERT_NE(lm, nullptr);
+    auto caption = [&](const std::string& id) {
+        return world.FindByIdOrPath(id)->GetComponentInChildren<Engine::TextLabel>(true)->GetText();
+    };
+    for (const char* code : {"en", "ru", "pt"}) {
+        SCOPED_TRACE(code);
+        lm->SetLanguage(code);
+        TapAndStep("privacyButton");
+        ASSERT_TRUE(Shown("consentRoot"));
+        EXPECT_EQ(Text("consentTitle"), lm->GetText("consent.title"));
+        EXPECT_EQ(Text("consentBody"), lm->GetText("consent.body"));
+        EXPECT_EQ(Text("consentFooter"), lm->GetText("consent.footer"));
+        EXPECT_EQ(caption("consentAgree"), lm->GetText("consent.agree"));
+        EXPECT_EQ(caption("consentDecline"), lm->GetText("consent.decline"));
+        EXPECT_EQ(caption("consentPrivacy"), lm->GetText("consent.privacy"));
+        TapAndStep("consentPrivacy");
+        EXPECT_EQ(Text("consentBody"), lm->GetText("consent.policy"));
+        EXPECT_EQ(caption("consentPrivacy"), lm->GetText("consent.back"));
+        TapAndStep("consentDecline");
+        EXPECT_FALSE(Shown("consentRoot"));
+    }
+}
+
+// What the settings file holds after every setting has been changed is what the privacy policy
+// says it holds, in every language: a new setting needs a line there.
+TEST_F(TitleScreenTest, ThePrivacyPolicyNamesEverythingTheSettingsFileKeeps) {
+    TapAndStep("settingsButton");
+    for (const char* id : {"menuSensitivityUp", "menuVolumeDown", "menuInvertToggle"})
+        TapAndStep(id);
+    TapAndStep("menuSettingsBack");
+    Brevmoor::Localization::LocalizationManager::Instance()->SetLanguage("pt");
+    const float scale = Engine::RenderScale::Current();
+    Engine::RenderScale::SetAndSave(0.5f);
+    Engine::RenderScale::Set(scale);  // the process's own, for the tests after this one
+    // A checkpoint reached in the house saves the story beside the settings.
+    Engine::Preferences::SetString(StorySave::kSaveKey, "{}");
+    ASSERT_TRUE(Engine::Preferences::Save());
+
+    // The setting as each language's policy names it.
+    const std::map<std::string, std::vector<std::string>> named = {
+        {Brevmoor::Localization::LocalizationManager::kLanguageKey, {"language", "языком", "idioma"}},
+        {PlayerSettings::kLookSensitivityKey,
+         {"look sensitivity", "чувствительностью", "sensibilidade da câmera"}},
+        {PlayerSettings::kInvertLookKey, {"inverted look", "инверсией обзора", "câmera invertida"}},
+        {PlayerSettings::kMasterVolumeKey, {"volume", "громкостью", "volume"}},
+        {Engine::RenderScale::kPreferenceKey,
+         {"render scale", "масштабом изображения", "escala de renderização"}},
+        {StorySave::kSaveKey, {"place in the story", "местом в истории", "lugar na história"}}};
+    std::ifstream in(dir / "prefs.json");
+    const auto saved = nlohmann::json::parse(in);
+    ASSERT_EQ(saved.size(), named.size()) << saved.dump();
+    const char* codes[] = {"en", "ru", "pt"};
+    for (int i = 0; i < 3; ++i) {
+        std::ifstream file(dir / "assets" / "Localization" / (std::string(codes[i]) + ".json"));
+        const std::string policy = nlohmann::json::parse(file).at("consent").at("policy");
+        for (const auto& [key, value] : saved.items()) {
+            auto it = named.find(key);
+            ASSERT_NE(it, named.end()) << "the settings file keeps " << key
+                                       << ": the privacy policy must say so, and this table too";
+            EXPECT_NE(policy.find(it->second[i]), std::string::npos)
+                << codes[i] << ": the policy does not name " << key << " ('" << it->second[i] << "')";
+        }
+    }
 }
 
 }  // namespace

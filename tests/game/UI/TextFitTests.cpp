@@ -15,10 +15,15 @@
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/TextMeasure.h"
+#include "game/Localization/LocalizationData.h"
 #include "game/Localization/LocalizationManager.h"
+#include "game/Meta/Ads/AdsRunner.h"
+#include "game/UI/ActionButton.h"
 #include "game/UI/ConsentPopup.h"
+#include "game/UI/InteractPromptUI.h"
 #include "game/UI/PausePanel.h"
 #include "game/UI/SettingsPanel.h"
+#include "game/UI/TaskSystem.h"
 #include "tests/game/UI/MenuFixture.h"
 
 using Brevmoor::Localization::LocalizationManager;
@@ -37,7 +42,9 @@ const Shape kShapes[] = {
     {"4:3 1024x768", 1024, 768, {}},
     // A notch on the left of a phone held in landscape, and its home bar at the bottom.
     {"19.5:9 with a notch", 2340, 1080, {132, 0, 0, 63}},
+    {"19.5:9 844x390", 844, 390, {}},
 };
+const Shape& kNotch = kShapes[3];
 
 std::string PathOf(const Engine::SceneObject& o) {
     std::string path = o.name();
@@ -151,6 +158,9 @@ TEST_F(TextFitTest, MenuConsentLoadingAndPauseTextsFitEveryShapeAndLanguage) {
 
     world.FindFirst<Meta::Ads::ConsentPopup>()->ShowAndWaitAsync().Forget();
     ExpectFitsEverywhere("consent");
+    world.FindByIdOrPath("consentPrivacy")->GetComponent<Engine::Button>()->Click();
+    ASSERT_TRUE(world.FindFirst<Meta::Ads::ConsentPopup>()->IsPolicyShown());
+    ExpectFitsEverywhere("consent, privacy policy");
     world.FindByIdOrPath("consentDecline")->GetComponent<Engine::Button>()->Click();
 
     world.FindByIdOrPath("loadingPanel")->SetActive(true);
@@ -180,6 +190,7 @@ TEST_F(TextFitTest, TheStorysLinesFitTheirLabelsAtEveryShapeInEveryLanguage) {
     std::vector<Lines> table = {{"introLine1", {"intro.line1", "intro.line2", "intro.line3"}},
                                 {"monologueText", {}},
                                 {"taskLabel", {}},
+                                {"actionKeyHintLabel", {"ui.actionHint"}},
                                 {"finalLine1", {"final.line1", "final.line2", "final.line3", "final.line4"}}};
     for (int n = 1; n <= 6; ++n) {
         table[1].keys.push_back("checkpoints.checkpoint" + std::to_string(n) + ".monologue");
@@ -214,7 +225,7 @@ TEST_F(TextFitTest, TheStorysCoversAndAnInterstitialSpanTheNotchWhileWhatIsReadK
     ASSERT_TRUE(StepUntil([] { return !LocalizationManager::Instance()->IsLoading(); }));
     ASSERT_TRUE(scenes.LoadNow("Game"));
     world.Step(kFrame);
-    const Shape& notch = kShapes[3];
+    const Shape& notch = kNotch;
     Engine::Screen::SetSize(notch.width, notch.height);
     Engine::Screen::SetSafeAreaInsets(notch.insets);
 
@@ -257,6 +268,148 @@ TEST_F(TextFitTest, TheStorysCoversAndAnInterstitialSpanTheNotchWhileWhatIsReadK
         ExpectOnScreen(*o->GetComponent<Engine::UiRect>(), id);
     }
     ad.Close();
+    Engine::Screen::SetSafeAreaInsets({});
+    Engine::Screen::SetSize(1920, 1080);
+}
+
+// What a part of the play screen draws, in screen pixels: its own rect (the band, the panel, the
+// button) and, for a text, the block its lines take, which a long line may widen past the rect.
+struct ScreenBox {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    void Add(float x, float y) {
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    void Add(const ScreenBox& b) {
+        Add(b.x0, b.y0);
+        Add(b.x1, b.y1);
+    }
+    bool Overlaps(const ScreenBox& b) const { return x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1; }
+    std::string ToString() const {
+        return "(" + std::to_string(int(x0)) + ", " + std::to_string(int(y0)) + ")-(" +
+               std::to_string(int(x1)) + ", " + std::to_string(int(y1)) + ")";
+    }
+};
+
+ScreenBox RectBox(Engine::UiRect& rect) {
+    ScreenBox box;
+    for (const auto& corner : rect.GetWorldCorners()) {
+        const Engine::Vec3 p = Engine::WorldToScreenPoint(nullptr, corner);
+        box.Add(p.x, p.y);
+    }
+    return box;
+}
+
+/// The block a label's lines take, placed in its rect as the label places them.
+ScreenBox TextBox(Engine::TextLabel& label) {
+    Engine::UiRect& rect = *label.rect();
+    const Engine::UiRectArea area = rect.rect();
+    const auto corners = rect.GetWorldCorners();
+    const Engine::Vec3 low = Engine::WorldToScreenPoint(nullptr, corners[0]);
+    const Engine::Vec3 high = Engine::WorldToScreenPoint(nullptr, corners[2]);
+    auto toScreen = [&](float x, float y) {
+        return Engine::Vec2{low.x + (x - area.min.x) / area.size.x * (high.x - low.x),
+                            low.y + (y - area.min.y) / area.size.y * (high.y - low.y)};
+    };
+    ScreenBox box;
+    float total = 0.f;
+    for (const auto& line : label.Lines())
+        total += line.height;
+    const int row = static_cast<int>(label.alignment) / 3;
+    const float top = row == 0   ? area.max().y
+                      : row == 1 ? area.min.y + (area.size.y + total) * 0.5f
+                                 : area.min.y + total;
+    for (const auto& line : label.Lines()) {
+        const Engine::Vec2 a = toScreen(line.origin.x, top),
+                           b = toScreen(line.origin.x + line.width, top - total);
+        box.Add(a.x, a.y);
+        box.Add(b.x, b.y);
+    }
+    return box;
+}
+
+// The play screen's parts (the action button, the prompt, the monologue, the task line, the ad
+// countdown and the pause button) never cover one another at any shape in any language: each is
+// laid out with every text it shows in the story, and what it draws must keep clear of the rest.
+TEST_F(TextFitTest, ThePlayScreensPartsNeverOverlapAtAnyShapeOrLanguage) {
+    ASSERT_TRUE(BootToMenu());
+    ASSERT_TRUE(StepUntil([] { return !LocalizationManager::Instance()->IsLoading(); }));
+    ASSERT_TRUE(scenes.LoadNow("Game"));
+    // The countdown from the start, and long enough for every language to be laid out under it.
+    auto* runner = world.FindFirst<Infrastructure::AdsRunner>();
+    ASSERT_NE(runner, nullptr);
+    runner->_waitIntervalBeforeFirst = false;
+    runner->_countdownSec = 900;
+    world.Step(kFrame);
+    // Shown as in play, their texts set here: the components that follow the player stand still.
+    world.FindFirst<ActionButton>()->SetEnabled(false);
+    world.FindFirst<Brevmoor::UI::InteractPromptUI>()->SetEnabled(false);
+    for (const char* id : {"actionButton", "prompt", "monologue"})
+        world.FindByIdOrPath(id)->GetComponent<Engine::FadeGroup>()->SetAlpha(1.f);
+    Brevmoor::UI::TaskSystem::Instance()->SetTask("");
+
+    std::vector<std::string> monologues, tasks, prompts;
+    for (const char* cp : Brevmoor::Localization::LocalizationData::Checkpoints::kNames) {
+        monologues.push_back(std::string("checkpoints.") + cp + ".monologue");
+        tasks.push_back(std::string("checkpoints.") + cp + ".task");
+    }
+    for (const char* name : Brevmoor::Localization::LocalizationData::Prompts::kNames)
+        prompts.push_back(std::string("prompts.") + name);
+    struct Part {
+        const char* name;
+        const char* rect;   // the object whose rect it draws
+        const char* label;  // the label that shows its texts, or none
+        const std::vector<std::string>* keys;
+    };
+    const Part parts[] = {
+        {"action button", "actionButton", nullptr, nullptr},
+        {"prompt", "prompt", "promptLabel", &prompts},
+        {"monologue", "monologue", "monologueText", &monologues},
+        {"task line", "taskBand", "taskLabel", &tasks},
+        {"ad countdown", "countdownPanel", "countdownText", nullptr},
+        {"pause button", "pauseButton", nullptr, nullptr},
+    };
+    auto* lm = LocalizationManager::Instance();
+    int checked = 0;
+    for (const char* code : {"en", "ru", "pt"}) {
+        lm->SetLanguage(code);
+        world.StepFrames(70);  // the countdown's next tick speaks the language
+        for (const Shape& shape : kShapes) {
+            Engine::Screen::SetSize(shape.width, shape.height);
+            Engine::Screen::SetSafeAreaInsets(shape.insets);
+            const std::string where = std::string(code) + ", " + shape.name;
+            std::vector<ScreenBox> boxes;
+            for (const Part& part : parts) {
+                Engine::SceneObject* o = world.FindByIdOrPath(part.rect);
+                ASSERT_NE(o, nullptr) << part.rect;
+                ASSERT_GT(Engine::FadeGroup::EffectiveAlpha(*o), 0.f) << part.name << " is not shown";
+                world.Step(kFrame);
+                ScreenBox box = RectBox(*o->GetComponent<Engine::UiRect>());
+                if (part.label) {
+                    auto* label = world.FindByIdOrPath(part.label)->GetComponent<Engine::TextLabel>();
+                    std::vector<std::string> texts = {label->GetText()};
+                    if (part.keys) {
+                        texts.clear();
+                        for (const std::string& key : *part.keys)
+                            texts.push_back(lm->GetText(key));
+                    }
+                    for (const std::string& text : texts) {
+                        ASSERT_FALSE(text.empty()) << part.name;
+                        label->SetText(text);
+                        world.Step(kFrame);
+                        box.Add(TextBox(*label));
+                        ExpectLabelFits(*label, where + ", " + part.name);
+                    }
+                }
+                boxes.push_back(box);
+            }
+            for (size_t i = 0; i < boxes.size(); ++i)
+                for (size_t j = i + 1; j < boxes.size(); ++j, ++checked)
+                    EXPECT_FALSE(boxes[i].Overlaps(boxes[j]))
+                        << where << ": the " << parts[i].name << " " << boxes[i].ToString() << " covers the "
+                        << parts[j].name << " " << boxes[j].ToString();
+        }
+    }
+    EXPECT_EQ(checked, 3 * std::size(kShapes) * 15);
     Engine::Screen::SetSafeAreaInsets({});
     Engine::Screen::SetSize(1920, 1080);
 }
