@@ -39,6 +39,8 @@ brevmoor_web_library(PkgConfig::SDL2_TTF LIBS SDL2_ttf freetype INCLUDES / /SDL2
 brevmoor_web_library(PkgConfig::EPOXY LINK -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
 brevmoor_web_library(PkgConfig::OPENAL LINK -lopenal)
 brevmoor_web_library(PkgConfig::BULLET LIBS BulletDynamics BulletCollision LinearMath INCLUDES /bullet)
+# Ogg Vorbis through the reference decoder, as natively: a damaged file is refused, never a crash.
+brevmoor_web_library(PkgConfig::VORBISFILE LIBS vorbisfile vorbis ogg INCLUDES /)
 brevmoor_web_library(stb LIBS stb INCLUDES /stb)
 brevmoor_web_library(nlohmann_json::nlohmann_json INCLUDES /)
 brevmoor_web_library(glm::glm INCLUDES /)
