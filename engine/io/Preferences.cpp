@@ -110,7 +110,7 @@ std::string ResolveTarget(const std::string& file, std::string& why) {
             why = "it is a symbolic link to " + p + ", in a folder that does not exist";
             return "";
         }
-        if (st.st_uid != ::geteuid()) {
+        if (st.st_uid != LocalFile::OwnUserId()) {
             why = "it is a symbolic link to " + p + ", in a folder that is not yours";
             return "";
         }
@@ -121,6 +121,15 @@ std::string ResolveTarget(const std::string& file, std::string& why) {
 // Holds the lock of the folder the preferences file is in, which every save and every clean-up
 // of a game process takes: while it is held, no other process is between writing its
 // temporary file and renaming it. Given up after a while rather than hanging the game.
+#if defined(__EMSCRIPTEN__)
+// Under Emscripten there is none to take: a page is the one process on its file system (and
+// Emscripten's flock does nothing), so the lock is held at once.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string&) {}
+    bool held() const { return true; }
+};
+#else
 class FolderLock {
 public:
     explicit FolderLock(const std::string& folder) {
@@ -145,6 +154,7 @@ private:
     int fd_ = -1;
     bool held_ = false;
 };
+#endif
 
 std::string FolderOf(const std::string& file) {
     fs::path p(file);

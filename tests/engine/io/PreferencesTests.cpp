@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/io/LocalFile.h"
 #include "tests/Platform.h"
 #include "tests/engine/io/TempAssets.h"
 
@@ -334,7 +335,7 @@ TEST_F(PreferencesTest, ASymbolicLinkStaysALinkAndItsFileIsReadAndReplaced) {
 TEST_F(PreferencesTest, ALinkIntoAFolderNotThePlayersOrInALoopIsRefused) {
     const fs::path folder = fs::path(file).parent_path();
     // As root every folder is the player's but one given away; otherwise a system folder is not.
-    const bool root = ::geteuid() == 0;
+    const bool root = LocalFile::OwnUserId() == 0;
     struct Case {
         const char* what;
         std::function<void()> make;
@@ -390,18 +391,23 @@ TEST_F(PreferencesTest, ASaveMergesOntoWhatAnotherProcessSavedMeanwhile) {
     Preferences::DeleteKey("Gone");
     Preferences::SetString("Both", "mine");
 
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        Log::SetEchoToStderr(false);
-        Preferences::Reload();
-        Preferences::SetString("Theirs", "new");
-        Preferences::SetString("Both", "theirs");
-        _exit(Preferences::Save() ? 0 : 1);
+    if (Tests::kUnderNode) {
+        // No second process under Node: the file is left as the other's save would leave it.
+        std::ofstream(file) << R"({"Gone": "old", "Theirs": "new", "Both": "theirs"})";
+    } else {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Log::SetEchoToStderr(false);
+            Preferences::Reload();
+            Preferences::SetString("Theirs", "new");
+            Preferences::SetString("Both", "theirs");
+            _exit(Preferences::Save() ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     ASSERT_TRUE(Preferences::Save());
     const auto expected = nlohmann::json{{"Mine", "1"}, {"Theirs", "new"}, {"Both", "mine"}};
