@@ -1,5 +1,5 @@
 // The story's log read as tests/playthrough/StoryPlaythroughTests.cpp reads it, with the same
-// checks: the scenes, the six checkpoints, each scripted scene taking the controls and giving them
+// checks: the scenes, the checkpoints, each scripted scene taking the controls and giving them
 // back, every line in the player's language (none a raw text key), the final screen and a restart,
 // the pause panel back to the menu, and never an error. Each check adds a failure to `failures`.
 "use strict";
@@ -72,7 +72,7 @@ const all = (...checks) => (d) => {
 
 /// A text key ("final.line1") where a text should be.
 function looksLikeKey(t) {
-  for (const group of ["ui.", "intro.", "checkpoints.", "final."])
+  for (const group of ["ui.", "intro.", "checkpoints.", "final.", "prompts.", "consent."])
     if (t.length > group.length && t.startsWith(group)) return /^[A-Za-z0-9.]+$/.test(t);
   return false;
 }
@@ -137,6 +137,7 @@ function checkStory(lines, languageFile) {
 
   story.line(activating + "2");
   story.dump("taskLabel", "checkpoint 1", text(T("checkpoints.checkpoint1.task")));
+  story.dump("promptLabel", "at the front door: what a tap does", text(T("prompts.openFront")));
   story.dump("frontDoor", "opened by the action button", (d) => {
     const door = component(d, "DoorOpening");
     return door && door._isOpened ? "" : "still closed";
@@ -145,12 +146,17 @@ function checkStory(lines, languageFile) {
   story.dump("indoors", "in the hall, indoors (the weather softer)", inside(1));
   story.dump("taskLabel", "checkpoint 2", text(T("checkpoints.checkpoint2.task")));
 
-  story.dump("promptLabel", "aimed at the flashlight", text("Take the flashlight"));
+  story.dump("promptLabel", "aimed at the flashlight", text(T("prompts.takeFlashlight")));
   story.line(activating + "3");
   story.dump("flashlight", "switched on by the pickup", active(true));
   story.dump("monologueText", "checkpoint 3", text(T("checkpoints.checkpoint3.monologue")));
   story.dump("taskLabel", "checkpoint 3", text(T("checkpoints.checkpoint3.task")));
+  story.line("[Checkpoint] Активируется: fuseBox");
   story.dump("fuseBoxSpot", "shown once the fuse is taken", active(true));
+  story.dump("monologueText", "the fuse taken", text(T("checkpoints.fuseBox.monologue")));
+  story.dump("taskLabel", "the fuse box", text(T("checkpoints.fuseBox.task")));
+  story.dump("promptLabel", "at the cellar door", text(T("prompts.openCellar")));
+  story.dump("cellarLamps", "lit by the cellar door", active(true));
   for (const stair of ["stairCreakTop", "stairCreakLow"])
     story.dump(stair, "creaked on the way down", (d) => {
       const t = component(d, "SoundTrigger");
@@ -165,14 +171,15 @@ function checkStory(lines, languageFile) {
   story.dump("blackScreen", "meeting over: clear", alpha(0));
   story.dump("houseLights", "the power is back", active(true));
   story.dump("cellarFigure", "gone with the light", active(false));
+  story.dump("cellarLamps", "gone with it", active(false));
   story.dump("monologueText", "checkpoint 4", text(T("checkpoints.checkpoint4.monologue")));
   story.dump("taskLabel", "checkpoint 4", text(T("checkpoints.checkpoint4.task")));
 
   story.dump("player", "dream: controls taken", controls(false));
-  story.dump("blackScreen", "dream: dark", alpha(1));
+  story.dump("dreamScreen", "dream: the dream on screen", alpha(1));
   story.line(activating + "5");
   story.dump("player", "dream over: controls back", controls(true));
-  story.dump("blackScreen", "dream over: clear", alpha(0));
+  story.dump("dreamScreen", "dream over: clear", alpha(0));
   story.dump("monologueText", "checkpoint 5, after the dream", text(T("checkpoints.checkpoint5.monologue")));
   story.dump("taskLabel", "checkpoint 5", text(T("checkpoints.checkpoint5.task")));
 

@@ -162,6 +162,9 @@ async function playStory(context, url) {
   fs.writeFileSync(path.join(out, "story-pt.log"), lines.join("\n") + "\n");
   failures.push(...errors, ...checkStory(lines, path.join(site, "..", "assets", "Localization", "pt.json")));
   if (ads < 2) failures.push(`${ads} interstitials closed by a tap; the story has two`);
+  // The browser's storage holds the preferences and nothing else: WebGL keeps no shader programs.
+  const stored = await page.evaluate(() => FS.readdir("/storage").filter((f) => f !== "." && f !== ".."));
+  if (stored.join() !== "preferences.json") failures.push("the browser's storage holds " + JSON.stringify(stored));
   if (!lines.some((l) => l.includes("[App] Window 1280x720")))
     failures.push("the page's screen is not 1280x720 device pixels: " + (lines.find((l) => l.includes("[App] Window")) || "no window line"));
   record("the story by touch from the boot scene to the final screen (pt)", failures);
