@@ -65,6 +65,24 @@
     document.addEventListener(type, enterFullscreen, { once: false, passive: true });
   });
 
+  // While the "turn your phone" card covers the game (a phone held upright), the game waits behind
+  // it, silent, as behind a hidden page, and goes on once the phone is turned back.
+  var turnCard = $("turn");
+  var gameStarted = false;
+  var covered = false;
+  function followTurnCard() {
+    var now = getComputedStyle(turnCard).display !== "none";
+    if (!gameStarted || now === covered) return;
+    covered = now;
+    Module._brevmoor_set_page_covered(covered ? 1 : 0);
+  }
+  ["(orientation: portrait)", "(pointer: coarse)"].forEach(function (query) {
+    var list = window.matchMedia(query);
+    if (list.addEventListener) list.addEventListener("change", followTurnCard);
+    else if (list.addListener) list.addListener(followTurnCard);
+  });
+  window.addEventListener("resize", followTurnCard);
+
   // The safe area, in CSS pixels [left, top, right, bottom]; the game asks each frame.
   var safe = $("safe");
   function safeArea() {
@@ -162,7 +180,12 @@
       window.brevmoorScene = name;
       document.dispatchEvent(new CustomEvent("brevmoor-scene", { detail: name }));
     },
-    brevmoorStarted: function () { mark("game started"); window.brevmoorStarted = true; },
+    brevmoorStarted: function () {
+      mark("game started");
+      window.brevmoorStarted = true;
+      gameStarted = true;
+      followTurnCard();
+    },
     onRuntimeInitialized: function () { mark("WebAssembly ready"); },
     brevmoorEnded: function (code) { window.brevmoorEnded = code; },
     brevmoorFailed: function (text) { problem(text); },

@@ -91,14 +91,14 @@ FrameStart App::BeginFrame() {
         Input::ProcessSdlEvent(e);
         // A phone app in the background neither plays nor advances.
         if (e.type == SDL_APP_WILLENTERBACKGROUND || e.type == SDL_APP_DIDENTERFOREGROUND)
-            SetBackgrounded(e.type == SDL_APP_WILLENTERBACKGROUND);
+            SetAway(kAppInBackground, e.type == SDL_APP_WILLENTERBACKGROUND);
     }
     const unsigned long long now = SDL_GetPerformanceCounter();
     frame.frameTime = static_cast<float>(static_cast<double>(now - lastCounter_) /
                                          static_cast<double>(SDL_GetPerformanceFrequency()));
     lastCounter_ = now;
     frame.closed = closed_;
-    if (backgrounded_ && !closed_) {
+    if (away_ != 0 && !closed_) {
         if (!options_.inBrowserPage) SDL_Delay(50);  // the browser paces a page's frames itself
         frame.step = false;
     }
@@ -108,13 +108,19 @@ FrameStart App::BeginFrame() {
 int App::WatchPageVisibility(void* self, SDL_Event* e) {
     if (e->type == SDL_WINDOWEVENT &&
         (e->window.event == SDL_WINDOWEVENT_HIDDEN || e->window.event == SDL_WINDOWEVENT_SHOWN))
-        static_cast<App*>(self)->SetBackgrounded(e->window.event == SDL_WINDOWEVENT_HIDDEN);
+        static_cast<App*>(self)->SetAway(kPageHidden, e->window.event == SDL_WINDOWEVENT_HIDDEN);
     return 0;
 }
 
-void App::SetBackgrounded(bool backgrounded) {
-    if (backgrounded == backgrounded_) return;
-    backgrounded_ = backgrounded;
+void App::SetPageCovered(bool covered) {
+    SetAway(kPageCovered, covered);
+}
+
+void App::SetAway(Away reason, bool away) {
+    const unsigned was = away_;
+    away_ = away ? (away_ | reason) : (away_ & ~unsigned(reason));
+    if ((was != 0) == (away_ != 0)) return;
+    const bool backgrounded = away_ != 0;
     Audio::SetPaused(backgrounded);
     if (options_.inBrowserPage) {
         // Fingers down when the page went are let go; the time away is no frame's time.

@@ -63,6 +63,10 @@ public:
     RenderSystem* renderSystem() { return renderSystem_.get(); }
     const AppOptions& options() const { return options_; }
 
+    /// The browser page's own card covers the game (the "turn your phone" card of a phone held
+    /// upright): the game is in the background, as behind a hidden page, until the card goes.
+    void SetPageCovered(bool covered);
+
     /// Opens an http or https URL in the system browser; any other address is refused and
     /// logged. True when the browser was asked.
     static bool OpenUrl(const std::string& url);
@@ -77,15 +81,17 @@ private:
     std::unique_ptr<Window> window_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<RenderSystem> renderSystem_;
+    /// Why the game is in the background; any one of them holds it there.
+    enum Away : unsigned { kAppInBackground = 1, kPageHidden = 2, kPageCovered = 4 };
     /// Going to the background and back: audio, fingers and the frame clock (also called by the
     /// browser page's event watch, at once, since a hidden page gets no frames to notice it in).
-    void SetBackgrounded(bool backgrounded);
+    void SetAway(Away reason, bool away);
     static int WatchPageVisibility(void* self, SDL_Event* event);
 
     unsigned long long lastCounter_ = 0;
     bool sdlStarted_ = false;
     bool watching_ = false;
-    bool backgrounded_ = false;
+    unsigned away_ = 0;  // Away reasons
     bool closed_ = false;
 };
 

@@ -91,6 +91,9 @@ public:
     }
     bool reproducible() const override { return manual_; }
 
+    /// The page's "turn your phone" card covers the game, or has gone.
+    void SetCovered(bool covered) { app_.SetPageCovered(covered); }
+
     /// Frames stepped on request draw only the last one: the picture the page shows.
     void SetDrawing(bool drawing) {
         if (RenderSystem* r = app_.renderSystem()) r->SetDrawing(drawing);
@@ -187,6 +190,13 @@ EMSCRIPTEN_KEEPALIVE double brevmoor_step_until(double time, int stopAtPause) {
         return -1;
     }
     return page.runner->runTime();
+}
+
+/// The page's "turn your phone" card came up over the game (1) or went (0): while it is up the game
+/// waits, silent, as behind a hidden page.
+EMSCRIPTEN_KEEPALIVE void brevmoor_set_page_covered(int covered) {
+    Engine::Page& page = Engine::ThePage();
+    if (page.frontend && !page.ended) page.frontend->SetCovered(covered != 0);
 }
 
 /// Whether the World is paused (behind an interstitial, or by the pause panel).

@@ -3,7 +3,8 @@
 // the page's canvas, which the page sizes (device pixels, the render scale as on a phone), plus
 // what only a page has:
 // - the safe area from the page's CSS (env(safe-area-inset-*)) into Screen's insets, each frame;
-// - the page hidden counts as the app in the background (App, AppOptions::inBrowserPage);
+// - the page hidden, or covered by its "turn your phone" card, counts as the app in the
+//   background (App, AppOptions::inBrowserPage; the page calls brevmoor_set_page_covered);
 // - preferences copied into the browser's persistent storage after each save (a failure is a
 //   warning; the game goes on with what it has in memory);
 // - the browser's frame loop (requestAnimationFrame) steps the Runner, or, when the page asks for

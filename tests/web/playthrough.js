@@ -10,6 +10,7 @@
 // 2. The page reloaded offline, at 844x390: the service worker serves it, the saved language is
 //    found in the browser's storage, and Quit is hidden. The menu is saved again.
 // 3. The page hidden with a finger down: the game is paused and silent and the finger let go.
+// 4. The phone turned upright with a finger down: the same behind the "turn your phone" card.
 //
 // usage: node playthrough.js SITE_DIR SOURCE_DIR OUT_DIR    (prints "N passed, N failed")
 "use strict";
@@ -101,6 +102,9 @@ const AD_CLOSE = { x: 1280 - 20 - 140 / 3, y: 720 - 20 - 140 / 3 };
 async function stepUntil(page, time, stopAtPause = 0) {
   return page.evaluate(([t, s]) => Module._brevmoor_step_until(t, s), [time, stopAtPause]);
 }
+// Emscripten's OpenAL: the sources playing now (0x1012 is AL_PLAYING).
+const playingSources = (page) => page.evaluate(() => (typeof AL !== "undefined" && AL.currentCtx
+  ? Object.values(AL.currentCtx.sources).filter((s) => s && s.state === 0x1012).length : -1));
 const adShowing = (page) => page.evaluate(() => Module._brevmoor_ad_showing() === 1);
 async function newPage(context, test) {
   const page = context.pages()[0] || (await context.newPage());
@@ -240,9 +244,7 @@ async function hideWithFingerDown(context, url) {
   }
   const cdp = await context.newCDPSession(page);
   const fingers = new Fingers(cdp, 360);
-  // Emscripten's OpenAL: the sources playing now (0x1012 is AL_PLAYING).
-  const playing = () => page.evaluate(() => (typeof AL !== "undefined" && AL.currentCtx
-    ? Object.values(AL.currentCtx.sources).filter((s) => s && s.state === 0x1012).length : -1));
+  const playing = () => playingSources(page);
   // After the intro the weather plays and the controls are the player's.
   await stepUntil(page, 24.0);
   await fingers.apply({ id: 1, phase: "down", x: 320, y: 200 });
@@ -283,6 +285,46 @@ async function hideWithFingerDown(context, url) {
   if (playingBefore <= 0) failures.push("no sound played before the page was hidden (" + playingBefore + ")");
   for (const e of entries) if (e.level === "error") failures.push("error: " + e.message);
   record("hidden page: paused, silent, fingers released; a refused save is a warning", failures);
+}
+
+/// On the page the hidden test left (the Game scene, the weather playing): the phone turned upright
+/// with a finger on the stick. The "turn your phone" card covers the game, which waits behind it,
+/// silent, with the finger let go; turned back, it goes on and plays again.
+async function turnUpright(context) {
+  const page = context.pages()[0];
+  const failures = [];
+  const cdp = await context.newCDPSession(page);
+  const fingers = new Fingers(cdp, 360);
+  const turned = (width, height) => page.setViewportSize({ width, height })
+    .then(() => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))));
+  const cardShown = () => page.evaluate(() => getComputedStyle(document.getElementById("turn")).display !== "none");
+  const runTime = () => page.evaluate(() => Module._brevmoor_run_time());
+  let at = await stepUntil(page, (await runTime()) + 0.5);
+  if (await cardShown()) failures.push("the card covers the game in landscape");
+  if ((await playingSources(page)) <= 0) failures.push("no sound played before the phone was turned");
+  await fingers.apply({ id: 2, phase: "down", x: 320, y: 200 });
+  at = await stepUntil(page, at + 0.1);
+  await fingers.apply({ id: 2, phase: "move", x: 320, y: 350 });
+  at = await stepUntil(page, at + 0.5);
+  await turned(360, 640);
+  if (!(await cardShown())) failures.push("no card when the phone is held upright");
+  const upright = await stepUntil(page, at + 0.5);
+  if (upright !== at) failures.push(`the game went on behind the card (${at} -> ${upright})`);
+  const playingUpright = await playingSources(page);
+  if (playingUpright !== 0) failures.push(`${playingUpright} sounds played on behind the card`);
+  await fingers.apply({ id: 2, phase: "up", x: 320, y: 350 });
+  await turned(640, 360);
+  if (await cardShown()) failures.push("the card stays once the phone is turned back");
+  const back = await stepUntil(page, at + 0.5);
+  if (!(back > at)) failures.push(`the game did not go on once turned back (${at} -> ${back})`);
+  if ((await playingSources(page)) <= 0) failures.push("no sound once turned back");
+  await page.evaluate(() => Module.ccall("brevmoor_dump", null, ["string"], ["player"]));
+  const entries = readLog(await page.evaluate(() => window.brevmoorLog));
+  const body = component((entries.filter((e) => e.dumpId === "player").pop() || {}).dump, "Rigidbody");
+  const speed = body && body.state ? Math.hypot(body.state.velocity[0], body.state.velocity[2]) : -1;
+  if (!(speed >= 0 && speed < 0.05)) failures.push("the player still walks after the phone was turned back (speed " + speed + ")");
+  for (const e of entries) if (e.level === "error") failures.push("error: " + e.message);
+  record("held upright: the card covers a paused, silent game, which goes on when turned back", failures);
 }
 
 /// A browser without WebGL 2 is told so, in words, instead of a blank page.
@@ -332,6 +374,7 @@ async function newVersion(context, url) {
     await playStory(context, url);
     await reloadOffline(context, url);
     await hideWithFingerDown(context, url);
+    await turnUpright(context);
     await newVersion(context, url);
     await withoutWebGl2(context, url);
   } catch (e) {
