@@ -64,8 +64,9 @@ set(BREVMOOR_WEB_NODE_LINK_OPTIONS -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTI
 set(BREVMOOR_WEB_TEST_LINK_OPTIONS ${BREVMOOR_WEB_NODE_LINK_OPTIONS} -O0 --profiling-funcs)
 # The command line's tests run brevmoor_node through this wrapper, as they run the native binary.
 set(BREVMOOR_WEB_CLI ${CMAKE_BINARY_DIR}/bin/brevmoor-node)
+list(JOIN BREVMOOR_NODE_FLAGS " " node_flags)
 file(CONFIGURE OUTPUT ${BREVMOOR_WEB_CLI} CONTENT "#!/bin/sh
-exec ${BREVMOOR_NODE} --no-experimental-fetch --stack-size=8192 ${CMAKE_BINARY_DIR}/bin/brevmoor_node.js \"$@\"
+exec ${BREVMOOR_NODE} ${node_flags} ${CMAKE_BINARY_DIR}/bin/brevmoor_node.js \"$@\"
 ")
 file(CHMOD ${BREVMOOR_WEB_CLI} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 

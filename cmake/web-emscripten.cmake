@@ -16,9 +16,17 @@ set(CMAKE_C_COMPILER_LAUNCHER ${_brevmoor_em_env})
 set(CMAKE_CXX_COMPILER_LAUNCHER ${_brevmoor_em_env})
 set(CMAKE_C_LINKER_LAUNCHER ${_brevmoor_em_env})
 set(CMAKE_CXX_LINKER_LAUNCHER ${_brevmoor_em_env})
-# Node 20's fetch cannot read a file path: the tests run with it off.
+# Node 20's fetch cannot read a file path: the tests run with it off. The game's wasm makes tail
+# calls, which Node 18 (Debian 12's) runs only when asked; Node 20 has them on.
 find_program(BREVMOOR_NODE node REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR "${BREVMOOR_NODE};--no-experimental-fetch;--stack-size=8192" CACHE STRING "" FORCE)
+set(_brevmoor_node_flags --no-experimental-fetch --stack-size=8192)
+execute_process(COMMAND ${BREVMOOR_NODE} --version OUTPUT_VARIABLE _brevmoor_node_version
+  OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(_brevmoor_node_version MATCHES "^v([0-9]+)\\." AND CMAKE_MATCH_1 LESS 20)
+  list(APPEND _brevmoor_node_flags --experimental-wasm-return_call)
+endif()
+set(BREVMOOR_NODE_FLAGS ${_brevmoor_node_flags} CACHE INTERNAL "Node's flags for the build's wasm")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${BREVMOOR_NODE};${_brevmoor_node_flags}" CACHE STRING "" FORCE)
 
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 list(APPEND CMAKE_FIND_ROOT_PATH "${BREVMOOR_WEB_DEPS_DIR}/prefix")
