@@ -105,6 +105,13 @@ async function stepUntil(page, time, stopAtPause = 0) {
 // Emscripten's OpenAL: the sources playing now (0x1012 is AL_PLAYING).
 const playingSources = (page) => page.evaluate(() => (typeof AL !== "undefined" && AL.currentCtx
   ? Object.values(AL.currentCtx.sources).filter((s) => s && s.state === 0x1012).length : -1));
+// The player's walking speed in the last dump of "player" among `entries`; -1 without one.
+function playerSpeed(entries) {
+  const body = component((entries.filter((e) => e.dumpId === "player").pop() || {}).dump, "Rigidbody");
+  return body && body.state ? Math.hypot(body.state.velocity[0], body.state.velocity[2]) : -1;
+}
+// Two frames of the page's own, so a change of its size has reached the layout and the canvas.
+const twoFrames = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 const adShowing = (page) => page.evaluate(() => Module._brevmoor_ad_showing() === 1);
 async function newPage(context, test) {
   const page = context.pages()[0] || (await context.newPage());
@@ -194,7 +201,7 @@ async function reloadOffline(context, url) {
     await page.screenshot({ path: path.join(out, "web-menu.png") });
     // Turned (or resized): the canvas follows at device pixels.
     await page.setViewportSize({ width: 640, height: 360 });
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await twoFrames(page);
     await stepUntil(page, 1.3);
     const size = await page.evaluate(() => { const c = document.getElementById("canvas"); return [c.width, c.height]; });
     if (size[0] !== 1280 || size[1] !== 720) failures.push("after a resize to 640x360 the canvas is " + size.join("x"));
@@ -267,9 +274,7 @@ async function hideWithFingerDown(context, url) {
   await stepUntil(page, 25.7);
   const lines = await page.evaluate(() => window.brevmoorLog);
   const entries = readLog(lines);
-  const player = (entries.filter((e) => e.dumpId === "player").pop() || {}).dump;
-  const body = component(player, "Rigidbody");
-  const speed = body && body.state ? Math.hypot(body.state.velocity[0], body.state.velocity[2]) : -1;
+  const speed = playerSpeed(entries);
   if (!(speed >= 0 && speed < 0.05)) failures.push("the player still walks after the page came back (speed " + speed + ")");
   // A browser whose storage refuses the save (full, or private): a warning, and the game goes on.
   await page.evaluate(() => {
@@ -296,7 +301,7 @@ async function turnUpright(context) {
   const cdp = await context.newCDPSession(page);
   const fingers = new Fingers(cdp, 360);
   const turned = (width, height) => page.setViewportSize({ width, height })
-    .then(() => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))));
+    .then(() => twoFrames(page));
   const cardShown = () => page.evaluate(() => getComputedStyle(document.getElementById("turn")).display !== "none");
   const runTime = () => page.evaluate(() => Module._brevmoor_run_time());
   let at = await stepUntil(page, (await runTime()) + 0.5);
@@ -320,8 +325,7 @@ async function turnUpright(context) {
   if ((await playingSources(page)) <= 0) failures.push("no sound once turned back");
   await page.evaluate(() => Module.ccall("brevmoor_dump", null, ["string"], ["player"]));
   const entries = readLog(await page.evaluate(() => window.brevmoorLog));
-  const body = component((entries.filter((e) => e.dumpId === "player").pop() || {}).dump, "Rigidbody");
-  const speed = body && body.state ? Math.hypot(body.state.velocity[0], body.state.velocity[2]) : -1;
+  const speed = playerSpeed(entries);
   if (!(speed >= 0 && speed < 0.05)) failures.push("the player still walks after the phone was turned back (speed " + speed + ")");
   for (const e of entries) if (e.level === "error") failures.push("error: " + e.message);
   record("held upright: the card covers a paused, silent game, which goes on when turned back", failures);
