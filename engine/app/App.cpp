@@ -118,7 +118,7 @@ void App::SetPageCovered(bool covered) {
 
 void App::SetAway(Away reason, bool away) {
     const unsigned was = away_;
-    away_ = away ? (away_ | reason) : (away_ & ~unsigned(reason));
+    away_ = away ? (away_ | reason) : (away_ & ~static_cast<unsigned>(reason));
     if ((was != 0) == (away_ != 0)) return;
     const bool backgrounded = away_ != 0;
     Audio::SetPaused(backgrounded);

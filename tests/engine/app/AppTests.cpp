@@ -132,6 +132,23 @@ TEST(App, GoingToTheBackgroundStopsTheWorldAndPausesAudio) {
     EXPECT_TRUE(app->Frame());
     EXPECT_EQ(world.frameCount(), before + 1);
     EXPECT_FALSE(Audio::IsPaused());
+
+    // The page's "turn your phone" card holds the game in the background too, on its own and
+    // together with the app's going: it comes back only once neither holds.
+    app->SetPageCovered(true);
+    EXPECT_TRUE(app->Frame());
+    EXPECT_EQ(world.frameCount(), before + 1);
+    EXPECT_TRUE(Audio::IsPaused());
+    SDL_PushEvent(&away);
+    EXPECT_TRUE(app->Frame());
+    SDL_PushEvent(&back);
+    EXPECT_TRUE(app->Frame());
+    EXPECT_EQ(world.frameCount(), before + 1) << "still covered";
+    EXPECT_TRUE(Audio::IsPaused());
+    app->SetPageCovered(false);
+    EXPECT_TRUE(app->Frame());
+    EXPECT_EQ(world.frameCount(), before + 2);
+    EXPECT_FALSE(Audio::IsPaused());
 }
 
 /// A window run as `brevmoor` starts one: the Runner with an App for its frontend.
