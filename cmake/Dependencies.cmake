@@ -22,6 +22,8 @@ add_library(stb INTERFACE)
 target_include_directories(stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
 target_link_libraries(stb INTERFACE ${STB_LIBRARY})
 
+include(cmake/FmtDate.cmake)
+
 if(TARGET glm::glm)
   set(GLM_TARGET glm::glm)
 else()

@@ -45,6 +45,8 @@ brevmoor_web_library(stb LIBS stb INCLUDES /stb)
 brevmoor_web_library(nlohmann_json::nlohmann_json INCLUDES /)
 brevmoor_web_library(glm::glm INCLUDES /)
 set(GLM_TARGET glm::glm)
+# fmt and date as natively, from Debian's headers (scripts/web-deps links their folders).
+include(cmake/FmtDate.cmake)
 brevmoor_web_library(GTest::gtest LIBS gtest INCLUDES /)
 brevmoor_web_library(GTest::gmock LIBS gmock INCLUDES / LINK GTest::gtest)
 include(GoogleTest)
