@@ -12,6 +12,10 @@ endif()
 # Coroutines come from libc++ 13's experimental header (engine/async/Coroutine.h), which clang
 # calls deprecated; awaiting a child Routine is a tail call, and exceptions cross co_await.
 add_compile_options(-fwasm-exceptions -mtail-call -Wno-deprecated-experimental-coroutine)
+# Only those tail calls: clang 14 gives a struct passed by value a copy in the caller's frame and
+# frees that frame before a return_call, so the callee reads a copy its own frame may overwrite
+# (World::Resolve(Handle) saw a stale handle). The coroutines' musttail calls stay.
+add_compile_options(-fno-optimize-sibling-calls)
 # The download is the budget on a phone: built for size (the frame time is in bench/README.md).
 foreach(lang C CXX)
   set(CMAKE_${lang}_FLAGS_RELEASE "-Os -DNDEBUG")

@@ -2,7 +2,7 @@
 // ParseNumber: the whole of `text` as a number of `out`'s type, read as std::from_chars reads it
 // (no spaces, no '+', no "0x"); false, with `out` left alone, for anything else or out of range.
 // A standard library without floating-point from_chars (Emscripten's libc++ 13) reads floats with
-// strtod in the C locale, which gives the same correctly rounded value.
+// strtod in the C locale, which gives the same correctly rounded value and the same refusals.
 #include <charconv>
 #include <string_view>
 #include <system_error>
@@ -10,6 +10,7 @@
 
 #if !defined(__cpp_lib_to_chars)
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #endif
@@ -33,7 +34,10 @@ bool ParseNumber(std::string_view text, T& out) {
             value = std::strtof(copy.c_str(), &end);
         else
             value = static_cast<T>(std::strtod(copy.c_str(), &end));
-        if (end != copy.c_str() + copy.size() || errno == ERANGE) return false;
+        // ERANGE also comes with a subnormal result, which from_chars takes; a result that
+        // underflowed to zero or overflowed is out of its range.
+        if (end != copy.c_str() + copy.size() || (errno == ERANGE && (value == 0 || !std::isfinite(value))))
+            return false;
         out = value;
         return true;
     } else
