@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "engine/core/Threads.h"
 #include "engine/core/async/MainThreadQueue.h"
 #include "engine/files/AssetFolder.h"
 #include "engine/files/BackgroundWorker.h"
@@ -107,6 +108,7 @@ const std::string& FileRequest::path() const {
 
 void FileRequest::Wait() {
     if (!state_) return;
+    if constexpr (!kHasThreads) BackgroundWorker::WaitUntilIdle();  // the read runs here
     std::unique_lock lock(state_->mutex);
     state_->finished.wait(lock, [this] { return state_->workerDone; });
     state_->published = true;

@@ -1,6 +1,6 @@
 #include "engine/render/Bitmap.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/backend/Gl.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>

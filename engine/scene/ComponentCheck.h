@@ -2,12 +2,11 @@
 // Rules a component's configured values must keep that their types cannot say: a scene index
 // that is in the scene list, a folder inside the asset folder. `brevmoor validate` runs them on
 // every component of each scene it checks, so what the game would refuse at run time is reported
-// before it runs. A rule is registered once, next to its component, in the component's .cpp:
+// before it runs. A rule is registered once, by its folder's Register function (game/Register.h):
 //
-//   [[maybe_unused]] const bool kChecked = Engine::ComponentCheck::Register<Bootstrapper>(
-//       [](const Bootstrapper& b, Engine::ComponentCheck& check) {
-//           if (b._sceneBuildIndexToLoad < 0) check.Fail("_sceneBuildIndexToLoad", "...");
-//       });
+//   Engine::ComponentCheck::Register<Bootstrapper>(&Bootstrapper::Check);
+//
+// with `static void Check(const Bootstrapper&, Engine::ComponentCheck&)` beside the component.
 #include <functional>
 #include <string>
 #include <typeindex>

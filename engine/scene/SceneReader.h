@@ -1,5 +1,5 @@
 #pragma once
-// The scene format read straight from JSON events into what the loader builds (inside engine/io;
+// The scene format read straight from JSON events into what the loader builds (inside engine/scene;
 // SceneFile.h is the public face). A file's objects go to a SceneSink as they are read, parents
 // before their children: the builder makes them at once (a load on the main thread), or a record
 // keeps them (a part, used by every instance; a background load, built later in slices). Nothing

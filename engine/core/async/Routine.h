@@ -7,12 +7,12 @@
 //   co_await SubRoutine();        runs a child in this Routine's chain (stopping this stops it)
 // A stop requested while the Routine runs is applied after it suspends; stopping destroys the
 // whole chain, so RAII cleans up.
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <utility>
 
 #include "engine/core/Ref.h"
+#include "engine/core/async/Coroutine.h"
 
 namespace Engine {
 

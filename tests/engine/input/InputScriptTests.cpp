@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/InputScriptPlayer.h"
+#include "tests/Platform.h"
 #include "tests/TempAssets.h"
 #include "tests/engine/scene/TestComponents.h"
 
@@ -93,6 +94,7 @@ TEST(InputScript, ErrorsQuoteAShortEscapedExcerptOfTheLine) {
 }
 
 TEST(InputScript, LoadSaysWhyAFileCannotBeReadAndRefusesOversizedOnes) {
+    BREVMOOR_NEEDS_PROCESSES();
     IoTest::TempAssets dir;
     std::string big = dir.root() + "/big.txt";
     std::ofstream(big) << "1.0 quit\n";

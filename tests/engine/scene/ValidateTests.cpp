@@ -8,6 +8,7 @@
 
 #include "engine/core/Reflect.h"
 #include "engine/scene/ComponentCheck.h"
+#include "tests/Platform.h"
 #include "tests/TempAssets.h"
 
 namespace IoTest {
@@ -124,6 +125,7 @@ TEST_F(ValidateTest, WholeFolderChecksPartsThroughTheirScenesAndEachPartAlone) {
 }
 
 TEST_F(ValidateTest, GivenFilesAreCheckedByTheirKindOnlyAndNeverBlock) {
+    BREVMOOR_NEEDS_PROCESSES();
     assets.Write("scenes.json", R"(["scenes/Boot.json"])");
     assets.Write("scenes/Boot.json", Opener(3));
     assets.Write("notes/n.json", R"({"not": "a scene"})");
