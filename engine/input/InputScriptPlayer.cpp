@@ -15,8 +15,8 @@ constexpr double kTimeEpsilon = 1e-6;
 
 std::mutex gConnectMutex;
 std::map<InputEventKind, InputScriptPlayer::Handler>& Connected() {
-    static auto* m = new std::map<InputEventKind, InputScriptPlayer::Handler>;
-    return *m;
+    static std::map<InputEventKind, InputScriptPlayer::Handler> m;  // connected at start
+    return m;
 }
 
 const char* KindName(InputEventKind k) {

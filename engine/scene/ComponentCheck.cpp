@@ -11,8 +11,8 @@ struct Rules {
     std::multimap<std::type_index, ComponentCheck::Rule> byType;
 };
 Rules& TheRules() {
-    static auto* rules = new Rules;  // registered from static initialisers
-    return *rules;
+    static Rules rules;  // added by the folders' Register functions, at start
+    return rules;
 }
 }  // namespace
 

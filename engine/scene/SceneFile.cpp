@@ -32,6 +32,7 @@ struct Hooks {
     std::map<std::string, ScenePreloader> preloaders;
 };
 Hooks& TheHooks() {
+    // Lives for the process: the background worker (a static joined at exit) may still read it.
     static Hooks* h = new Hooks;
     return *h;
 }
