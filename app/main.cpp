@@ -2,6 +2,8 @@
 // The command line is described in README.md.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -12,6 +14,8 @@
 #include "engine/audio/SoundFileCheck.h"
 #include "engine/core/Reflect.h"
 #include "engine/io/AssetFolder.h"
+#include "engine/io/LocalFile.h"
+#include "engine/io/SceneSchema.h"
 #include "engine/io/Validate.h"
 #include "engine/render/FontFileCheck.h"
 #include "game/Localization/LanguageFileCheck.h"
@@ -39,6 +43,21 @@ int main(int argc, char** argv) {
     if (!Engine::ApplyCommonOptions(options)) return 1;
     Engine::Registry::Build();  // two component classes under one name stop the program here
 
+    if (options.mode == CommandLine::Mode::Schema) {
+        const std::string schema = Engine::SceneSchemaText();
+        if (options.schemaFile.empty()) {
+            std::cout << schema;
+            return std::cout ? 0 : 1;
+        }
+        std::ofstream out(options.schemaFile, std::ios::binary | std::ios::trunc);
+        out << schema;
+        out.close();
+        if (!out) {
+            std::fprintf(stderr, "brevmoor: cannot write %s\n", options.schemaFile.c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (options.mode == CommandLine::Mode::Validate) {
         Engine::Validator validator;
         validator.AddKind(Brevmoor::Localization::LanguageFileKind());

@@ -1,9 +1,11 @@
 // The Game scene loaded in the background from the main menu, as New Game does: the longest
 // main-thread frame while LoadSceneAsync("Game") runs, the game's own components and the menu's
-// frames included. Headless (no GL), with the build's asset folder.
+// frames included; and the same scene parsed, built and activated in one go. Headless (no GL),
+// with the build's asset folder.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "engine/audio/Audio.h"
@@ -11,6 +13,8 @@
 #include "engine/core/World.h"
 #include "engine/input/Screen.h"
 #include "engine/io/AssetFolder.h"
+#include "engine/io/FileLimits.h"
+#include "engine/io/SceneFile.h"
 #include "engine/io/SceneManager.h"
 
 namespace {
@@ -65,6 +69,40 @@ void BM_GameBackgroundLoadFrames(benchmark::State& state) {
     state.counters["errors"] = static_cast<double>(log.Messages(LogLevel::Error).size());
 }
 BENCHMARK(BM_GameBackgroundLoadFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// scenes/Game.json read from its text into a World that holds the menu's persistent objects, as
+// `LoadNow` does: the reading, the build of its objects and the activation (every onCreated and
+// onEnabled). The file is read before timing; tearing the World down is not timed.
+void BM_GameSceneParseBuildActivate(benchmark::State& state) {
+    Log::SetEchoToStderr(false);
+    Audio::UseSilentBackend();
+    Screen::SetSize(1280, 720);
+    AssetFolder::SetRoot(BREVMOOR_ASSETS_DIR);
+    auto text = AssetFolder::ReadText("scenes/Game.json", FileLimits::kScene);
+    if (!text) return state.SkipWithError("no scenes/Game.json in the build's asset folder");
+    LogCapture log;
+    size_t objects = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<World>();
+        auto manager = std::make_unique<SceneManager>(*world);
+        if (!manager->LoadSceneList() || !manager->LoadNow(0) || !manager->LoadNow("MainMenu"))
+            return state.SkipWithError("the boot scene or the menu did not load");
+        state.ResumeTiming();
+        auto result = BuildSceneFromText(*world, *text, "scenes/Game.json", "Game", 2);
+        if (!result.ok()) return state.SkipWithError(result.errors[0].ToString().c_str());
+        world->SetActiveScene(*result.scene);
+        world->ActivateScene(*result.scene);
+        state.PauseTiming();
+        objects = result.scene->roots().size();
+        manager.reset();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["roots"] = static_cast<double>(objects);
+    state.counters["errors"] = static_cast<double>(log.Messages(LogLevel::Error).size());
+}
+BENCHMARK(BM_GameSceneParseBuildActivate)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

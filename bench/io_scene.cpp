@@ -1,11 +1,14 @@
-// Scene loading: parse, build and activate a generated scene of 2,000 objects with 4 components
-// each, and the longest main-thread frame of the same scene loaded in the background.
+// Scene loading: parse, build and activate a generated scene of 2,000, 20,000 or 200,000 objects
+// with 4 components each (references among them), the same objects placed through parts, and
+// the longest main-thread frame of the 2,000-object scene loaded in the background.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
@@ -54,28 +57,50 @@ public:
 
 constexpr int kObjects = 2000;
 
-std::string GeneratedScene() {
+// One object of the generated scene: every tenth is a child of the root before it, so the tree
+// has some depth; its link refers to the object before it.
+std::string GeneratedObject(int i, const std::string& prev) {
+    std::string id = "o" + std::to_string(i);
+    std::string s = "{\"name\": \"Object " + std::to_string(i) + "\", \"id\": \"" + id +
+                    "\", \"position\": [1, 2, 3], \"rotation\": [0, 45, 0], \"components\": ["
+                    "{\"type\": \"BenchMover\", \"speed\": 2.5, \"axis\": [0, 0, 1]},"
+                    "{\"type\": \"BenchLabel\", \"text\": \"label " +
+                    std::to_string(i) +
+                    "\", \"size\": 14},"
+                    "{\"type\": \"BenchLink\", \"target\": {\"ref\": \"" +
+                    prev + "\"}, \"mover\": {\"ref\": \"" + prev +
+                    "\"}},{\"type\": \"BenchFlag\", \"on\": true}]";
+    return s + (i % 10 == 9 ? ", \"children\": [{\"name\": \"leaf\"}]}" : "}");
+}
+
+std::string GeneratedScene(int objects) {
     std::string s = "{\"objects\": [";
-    for (int i = 0; i < kObjects; ++i) {
-        // Every tenth object is a child of the previous root, so the tree has some depth.
-        std::string id = "o" + std::to_string(i);
-        std::string prev = "o" + std::to_string(i == 0 ? 0 : i - 1);
-        if (i) s += ",";
-        s += "{\"name\": \"Object " + std::to_string(i) + "\", \"id\": \"" + id +
-             "\", \"position\": [1, 2, 3], \"rotation\": [0, 45, 0], \"components\": ["
-             "{\"type\": \"BenchMover\", \"speed\": 2.5, \"axis\": [0, 0, 1]},"
-             "{\"type\": \"BenchLabel\", \"text\": \"label " +
-             std::to_string(i) +
-             "\", \"size\": 14},"
-             "{\"type\": \"BenchLink\", \"target\": {\"ref\": \"" +
-             prev + "\"}, \"mover\": {\"ref\": \"" + prev + "\"}},{\"type\": \"BenchFlag\", \"on\": true}]";
-        s += i % 10 == 9 ? ", \"children\": [{\"name\": \"leaf\"}]}" : "}";
-    }
+    for (int i = 0; i < objects; ++i)
+        s += (i ? "," : "") + GeneratedObject(i, "o" + std::to_string(i == 0 ? 0 : i - 1));
     return s + "]}";
 }
 
-const std::string& SceneText() {
-    static const std::string text = GeneratedScene();
+// The same objects, ten at a time from one part: its objects link to the one before them in
+// the part, as the plain scene's do.
+constexpr int kPartObjects = 10;
+std::string GeneratedPart() {
+    std::string s = "{\"objects\": [";
+    for (int i = 0; i < kPartObjects; ++i)
+        s += (i ? "," : "") + GeneratedObject(i, "o" + std::to_string(i == 0 ? 0 : i - 1));
+    return s + "]}";
+}
+std::string GeneratedSceneOfParts(int objects) {
+    std::string s = "{\"objects\": [";
+    for (int i = 0; i < objects / kPartObjects; ++i)
+        s += std::string(i ? "," : "") + "{\"name\": \"Group\", \"id\": \"g" + std::to_string(i) +
+             "\", \"part\": \"scenes/parts/Ten.json\"}";
+    return s + "]}";
+}
+
+const std::string& SceneText(int objects = kObjects) {
+    static std::map<int, std::string> texts;
+    auto& text = texts[objects];
+    if (text.empty()) text = GeneratedScene(objects);
     return text;
 }
 
@@ -87,21 +112,41 @@ void BM_ParseScene(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseScene)->Unit(benchmark::kMillisecond);
 
-void BM_ParseBuildActivate(benchmark::State& state) {
+// Parse, build and activate `text` into a fresh World each time; teardown is not timed.
+void ParseBuildActivate(benchmark::State& state, const std::string& text,
+                        const Engine::ScenePartReader& parts, int objects) {
     Engine::Log::SetEchoToStderr(false);
     for (auto _ : state) {
         Engine::World world;
-        auto result = Engine::BuildSceneFromText(world, SceneText(), "bench.json", "Bench", 0);
-        if (!result.ok()) state.SkipWithError(result.errors[0].ToString().c_str());
+        auto result = Engine::BuildSceneFromText(world, text, "bench.json", "Bench", 0, parts);
+        if (!result.ok()) return state.SkipWithError(result.errors[0].ToString().c_str());
         world.SetActiveScene(*result.scene);
         world.ActivateScene(*result.scene);
         state.PauseTiming();  // tearing the World down is not part of loading
         world.Step(1.f / 60);
         state.ResumeTiming();
     }
-    state.counters["objects"] = kObjects + kObjects / 10;
+    state.counters["objects"] = objects;
 }
-BENCHMARK(BM_ParseBuildActivate)->Unit(benchmark::kMillisecond);
+
+void BM_ParseBuildActivate(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    ParseBuildActivate(state, SceneText(n), {}, n + n / 10);
+}
+BENCHMARK(BM_ParseBuildActivate)->Arg(kObjects)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// The same objects and components, placed ten at a time by part instances (ids and references
+// prefixed), the part read once.
+void BM_ParseBuildActivateParts(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string part = GeneratedPart();
+    Engine::ScenePartReader reader = [&part](const std::string&, std::string*) -> std::optional<std::string> {
+        return part;
+    };
+    // Each instance is an object of its own too.
+    ParseBuildActivate(state, GeneratedSceneOfParts(n), reader, n + n / 10 + n / kPartObjects);
+}
+BENCHMARK(BM_ParseBuildActivateParts)->Arg(kObjects)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // The whole scene through LoadSceneAsync; reports the longest frame and the frames it took.
 void BM_BackgroundLoadFrames(benchmark::State& state) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
@@ -13,7 +15,7 @@ namespace Engine {
 namespace {
 
 bool OnlyKeys(const Json& j, std::initializer_list<const char*> allowed, ReadContext& ctx,
-              const std::string& path) {
+              const JsonPath& path) {
     bool ok = true;
     for (auto& item : j.items()) {
         // A named key, not a structured binding: clang 14 (the fuzz build) cannot capture one.
@@ -26,7 +28,7 @@ bool OnlyKeys(const Json& j, std::initializer_list<const char*> allowed, ReadCon
     return ok;
 }
 
-bool ReadTime(const Json& j, float& out, ReadContext& ctx, const std::string& path) {
+bool ReadTime(const Json& j, float& out, ReadContext& ctx, const JsonPath& path) {
     if (!j.is_number()) {
         ctx.Fail(path, "expected a number of seconds, got " + JsonTypeName(j));
         return false;
@@ -40,7 +42,7 @@ bool ReadTime(const Json& j, float& out, ReadContext& ctx, const std::string& pa
     return true;
 }
 
-void ReadCurve(const Json& j, AnimationCurve& c, ReadContext& ctx, const std::string& path) {
+void ReadCurve(const Json& j, AnimationCurve& c, ReadContext& ctx, const JsonPath& path) {
     if (!j.is_object()) return ctx.Fail(path, "expected a curve object, got " + JsonTypeName(j));
     OnlyKeys(j, {"path", "property", "keys"}, ctx, path);
     if (j.contains("path")) Codec<std::string>::Read(j["path"], c.path, ctx, path + ".path");
@@ -50,12 +52,12 @@ void ReadCurve(const Json& j, AnimationCurve& c, ReadContext& ctx, const std::st
     else
         c.property = j["property"] == "localPosition" ? AnimationCurve::Property::LocalPosition
                                                       : AnimationCurve::Property::LocalRotation;
-    const std::string kp = path + ".keys";
+    const JsonPath kp = path + ".keys";
     if (!j.contains("keys") || !j["keys"].is_array() || j["keys"].empty())
         return ctx.Fail(kp, "expected a non-empty array of keys");
     for (size_t i = 0; i < j["keys"].size(); ++i) {
         const Json& k = j["keys"][i];
-        std::string p = kp + "[" + std::to_string(i) + "]";
+        const JsonPath p = kp.Index(i);
         if (!k.is_object() || !k.contains("time") || !k.contains("value")) {
             ctx.Fail(p, "expected {\"time\": seconds, \"value\": [x, y, z]}");
             continue;
@@ -70,7 +72,7 @@ void ReadCurve(const Json& j, AnimationCurve& c, ReadContext& ctx, const std::st
     }
 }
 
-void ReadEvent(const Json& j, AnimationEvent& e, float length, ReadContext& ctx, const std::string& path) {
+void ReadEvent(const Json& j, AnimationEvent& e, float length, ReadContext& ctx, const JsonPath& path) {
     if (!j.is_object()) return ctx.Fail(path, "expected an event object, got " + JsonTypeName(j));
     OnlyKeys(j, {"time", "call", "arg"}, ctx, path);
     if (!j.contains("time"))
@@ -93,7 +95,7 @@ void ReadEvent(const Json& j, AnimationEvent& e, float length, ReadContext& ctx,
 
 template <>
 struct Codec<AnimationClip> {
-    static void Read(const Json& j, AnimationClip& c, ReadContext& ctx, const std::string& path) {
+    static void Read(const Json& j, AnimationClip& c, ReadContext& ctx, const JsonPath& path) {
         if (!j.is_object()) return ctx.Fail(path, "expected a clip object, got " + JsonTypeName(j));
         OnlyKeys(j, {"length", "loop", "curves", "events"}, ctx, path);
         c = AnimationClip{};
@@ -106,18 +108,51 @@ struct Codec<AnimationClip> {
             if (!j["curves"].is_array()) return ctx.Fail(path + ".curves", "expected an array");
             c.curves.resize(j["curves"].size());
             for (size_t i = 0; i < c.curves.size(); ++i)
-                ReadCurve(j["curves"][i], c.curves[i], ctx, path + ".curves[" + std::to_string(i) + "]");
+                ReadCurve(j["curves"][i], c.curves[i], ctx, (path + ".curves").Index(i));
         }
         if (j.contains("events")) {
             if (!j["events"].is_array()) return ctx.Fail(path + ".events", "expected an array");
             c.events.resize(j["events"].size());
             for (size_t i = 0; i < c.events.size(); ++i)
-                ReadEvent(j["events"][i], c.events[i], c.length, ctx,
-                          path + ".events[" + std::to_string(i) + "]");
+                ReadEvent(j["events"][i], c.events[i], c.length, ctx, (path + ".events").Index(i));
             std::stable_sort(
                 c.events.begin(), c.events.end(),
                 [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
         }
+    }
+    static Json Schema() {
+        const Json time = {{"type", "number"}, {"minimum", 0}, {"maximum", 1e6}};
+        const Json key = {{"type", "object"},
+                          {"properties", {{"time", time}, {"value", Codec<Vec3>::Schema()}}},
+                          {"required", {"time", "value"}},
+                          {"additionalProperties", false}};
+        const Json curve = {{"type", "object"},
+                            {"properties",
+                             {{"path",
+                               {{"type", "string"},
+                                {"description", "a child by \"Child/Grandchild\" names; \"\" the object"}}},
+                              {"property", {{"enum", {"localPosition", "localRotation"}}}},
+                              {"keys", {{"type", "array"}, {"items", key}, {"minItems", 1}}}}},
+                            {"required", {"property", "keys"}},
+                            {"additionalProperties", false}};
+        const Json event = {{"type", "object"},
+                            {"properties",
+                             {{"time", time},
+                              {"call",
+                               {{"type", "string"},
+                                {"minLength", 1},
+                                {"description", "a method of the object's components"}}},
+                              {"arg", {{"type", {"string", "number", "boolean"}}}}}},
+                            {"required", {"time", "call"}},
+                            {"additionalProperties", false}};
+        return {{"type", "object"},
+                {"properties",
+                 {{"length", time},
+                  {"loop", {{"type", "boolean"}}},
+                  {"curves", {{"type", "array"}, {"items", curve}}},
+                  {"events", {{"type", "array"}, {"items", event}}}}},
+                {"required", {"length"}},
+                {"additionalProperties", false}};
     }
     static Json Write(const AnimationClip& c) {
         Json curves = Json::array(), events = Json::array();
@@ -216,8 +251,9 @@ void Animation::Pose(const AnimationClip& c, float t) {
         Transform* target = curve.path.empty() ? &transform() : transform().Find(curve.path);
         if (!target) {
             if (!warnedMissing_)
-                Log::Warning("[Animation] Clip '" + playing_ + "' on '" + object().name() + "' animates '" +
-                             curve.path + "', which is not a child of it");
+                Log::Warning(
+                    fmt::format("[Animation] Clip '{}' on '{}' animates '{}', which is not a child of it",
+                                playing_, object().name(), curve.path));
             warnedMissing_ = true;
             continue;
         }
@@ -242,8 +278,8 @@ bool Animation::FireEvents(const AnimationClip& c, float from, float to) {
             if (destroyed()) return false;
         }
         if (!received)
-            Log::Error("[Animation] Event '" + e.call + "' of clip '" + playing_ + "' on '" +
-                       object().name() + "' has no receiver");
+            Log::Error(fmt::format("[Animation] Event '{}' of clip '{}' on '{}' has no receiver", e.call,
+                                   playing_, object().name()));
         if (serial != serial_ || destroyed()) return false;
     }
     return true;

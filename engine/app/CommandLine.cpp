@@ -33,6 +33,9 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "validate") {
         c.mode = Mode::Validate;
         ++i;
+    } else if (!args.empty() && args[0] == "schema") {
+        c.mode = Mode::Schema;
+        ++i;
     }
     auto value = [&](const std::string& opt) -> const std::string* {
         if (i + 1 >= args.size()) {
@@ -133,6 +136,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             }
         } else if (c.mode == Mode::Validate && !a.starts_with("--")) {
             c.validateFiles.push_back(a);
+        } else if (c.mode == Mode::Schema && !a.starts_with("--") && c.schemaFile.empty()) {
+            c.schemaFile = a;
         } else {
             c.error = "unknown option '" + a + "'";
         }
@@ -158,6 +163,7 @@ std::string CommandLine::Usage() {
            "       brevmoor validate [FILES]     check the data files as the game reads them (scenes, the\n"
            "                                     scene list, language files, sounds, fonts, ad settings),\n"
            "                                     print every error, exit 1 on any\n"
+           "       brevmoor schema [FILE]        write the JSON Schema of scene files (to FILE, or stdout)\n"
            "       brevmoor --help | --version\n";
 }
 

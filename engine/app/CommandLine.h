@@ -9,7 +9,7 @@
 namespace Engine {
 
 struct CommandLine {
-    enum class Mode { Play, Validate, Help, Version };
+    enum class Mode { Play, Validate, Schema, Help, Version };
     Mode mode = Mode::Play;
 
     bool headless = false;
@@ -26,6 +26,7 @@ struct CommandLine {
     bool mute = false, touch = false, gles = false;
     std::string ads = "sandbox";  // sandbox | off | fail
     std::vector<std::string> validateFiles;
+    std::string schemaFile;  // "" for stdout
 
     std::string error;  // "" when the command line is good
     bool ok() const { return error.empty(); }

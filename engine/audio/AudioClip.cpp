@@ -8,6 +8,8 @@
 #include <map>
 #include <mutex>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/io/FileLimits.h"
@@ -50,14 +52,14 @@ bool Fail(std::string* error, std::string message) {
 }
 
 std::string TooLong() {
-    return "longer than a clip may be (more than " + std::to_string(AudioClip::kMaxSamples) +
-           " samples, 5 minutes of 48 kHz stereo)";
+    return fmt::format("longer than a clip may be (more than {} samples, 5 minutes of 48 kHz stereo)",
+                       AudioClip::kMaxSamples);
 }
 
 bool RateAndChannelsFit(int channels, long rate, std::string* error) {
     if (channels < 1 || channels > 2)
-        return Fail(error, "unsupported channel count " + std::to_string(channels) + " (1 or 2 are read)");
-    if (rate < 1000 || rate > 192000) return Fail(error, "unsupported sample rate " + std::to_string(rate));
+        return Fail(error, fmt::format("unsupported channel count {} (1 or 2 are read)", channels));
+    if (rate < 1000 || rate > 192000) return Fail(error, fmt::format("unsupported sample rate {}", rate));
     return true;
 }
 
@@ -96,7 +98,7 @@ std::string VorbisError(int code) {
         case OV_EIMPL:
             return "a feature this decoder does not support";
     }
-    return "decoder error " + std::to_string(code);
+    return fmt::format("decoder error {}", code);
 }
 
 int16_t FromFloat(float f) {
@@ -124,13 +126,13 @@ AudioClipPtr AudioClip::DecodeWav(std::string_view bytes, const std::string& nam
         size_t available = size - at - 8;
         bool isData = std::memcmp(data + at, "data", 4) == 0;
         if (chunkSize > available && !isData) {
-            Fail(error, "chunk '" + std::string(bytes.substr(at, 4)) + "' at byte " + std::to_string(at) +
-                            " runs past the end of the file");
+            Fail(error,
+                 fmt::format("chunk '{}' at byte {} runs past the end of the file", bytes.substr(at, 4), at));
             return nullptr;
         }
         if (std::memcmp(data + at, "fmt ", 4) == 0) {
             if (chunkSize < 16) {
-                Fail(error, "fmt chunk too short (" + std::to_string(chunkSize) + " bytes)");
+                Fail(error, fmt::format("fmt chunk too short ({} bytes)", chunkSize));
                 return nullptr;
             }
             format = ReadU16(body);
@@ -157,8 +159,7 @@ AudioClipPtr AudioClip::DecodeWav(std::string_view bytes, const std::string& nam
     bool isFloat = format == 3 && bits == 32;
     bool isInt = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
     if (!isFloat && !isInt) {
-        Fail(error, "unsupported sample format (code " + std::to_string(format) + ", " +
-                        std::to_string(bits) + " bits)");
+        Fail(error, fmt::format("unsupported sample format (code {}, {} bits)", format, bits));
         return nullptr;
     }
     size_t width = size_t(bits) / 8;
@@ -341,7 +342,7 @@ AudioClipPtr AudioClip::Load(const std::string& assetPath, std::string* error) {
         if (error)
             *error = reason;
         else
-            Log::Error("[Audio] Cannot load clip '" + assetPath + "': " + reason);
+            Log::Error(fmt::format("[Audio] Cannot load clip '{}': {}", assetPath, reason));
         return nullptr;
     };
     {

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <fmt/format.h>
+
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/io/AssetFolder.h"
@@ -23,19 +25,20 @@ void PreloadClip(const std::string& value) {
 const bool kPreloadsClips = (AddScenePreloader("audio clips", PreloadClip), true);
 }  // namespace
 
-void Codec<AudioClipPtr>::Read(const Json& j, AudioClipPtr& v, ReadContext& ctx, const std::string& path) {
+void Codec<AudioClipPtr>::Read(const Json& j, AudioClipPtr& v, ReadContext& ctx, const JsonPath& path) {
     if (j.is_null()) {
         v = nullptr;
         return;
     }
-    if (!j.is_string()) return ctx.Fail(path, "expected an audio clip path, got " + JsonTypeName(j));
+    if (!j.is_string())
+        return ctx.Fail(path, fmt::format("expected an audio clip path, got {}", JsonTypeName(j)));
     std::string asset = j.get<std::string>();
     std::string reason;
     if (!ctx.loadAssets) {
         if (!AssetFolder::Resolve(asset, &reason))
-            return ctx.Fail(path, "audio clip '" + asset + "': " + reason);
+            return ctx.Fail(path, fmt::format("audio clip '{}': {}", asset, reason));
         if (!AssetFolder::Exists(asset))
-            return ctx.Fail(path, "audio clip '" + asset + "' is not in the asset folder");
+            return ctx.Fail(path, fmt::format("audio clip '{}' is not in the asset folder", asset));
         return;
     }
     v = AudioClip::Load(asset, &reason);
@@ -45,8 +48,8 @@ void Codec<AudioClipPtr>::Read(const Json& j, AudioClipPtr& v, ReadContext& ctx,
     std::error_code ec;
     auto file = AssetFolder::Resolve(asset);
     if (!file || std::filesystem::symlink_status(*file, ec).type() == std::filesystem::file_type::not_found)
-        return ctx.Fail(path, "audio clip '" + asset + "': " + reason);
-    Log::Error("[Audio] Cannot load clip '" + asset + "': " + reason + "; playing on without it");
+        return ctx.Fail(path, fmt::format("audio clip '{}': {}", asset, reason));
+    Log::Error(fmt::format("[Audio] Cannot load clip '{}': {}; playing on without it", asset, reason));
 }
 
 Json Codec<AudioClipPtr>::Write(const AudioClipPtr& v) {

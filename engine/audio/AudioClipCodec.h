@@ -8,8 +8,12 @@ namespace Engine {
 
 template <>
 struct Codec<AudioClipPtr> {
-    static void Read(const Json& j, AudioClipPtr& v, ReadContext& ctx, const std::string& path);
+    static void Read(const Json& j, AudioClipPtr& v, ReadContext& ctx, const JsonPath& path);
     static Json Write(const AudioClipPtr& v);
+    static Json Schema() {
+        return {{"type", {"string", "null"}},
+                {"description", "a WAV or Ogg Vorbis file in the asset folder"}};
+    }
 };
 
 }  // namespace Engine

@@ -1,8 +1,20 @@
 #include "engine/core/FieldCodecs.h"
 
+#include <algorithm>
+
+#include <fmt/format.h>
+
 #include "engine/core/Reflect.h"
 
 namespace Engine {
+
+std::string IntegerRangeText(long long min, unsigned long long max) {
+    return fmt::format("{} to {}", min, max);
+}
+
+std::string NotNumbersText(size_t count, const Json& got) {
+    return fmt::format("expected an array of {} numbers, got {}", count, got.dump());
+}
 
 std::string JsonTypeName(const Json& j) {
     switch (j.type()) {
@@ -30,7 +42,31 @@ Json ObjectName(const SceneObject* o) {
     return o->id().empty() ? o->path() : o->id();
 }
 
-bool ReadRefId(const Json& j, ReadContext& ctx, const std::string& path, std::string& id, std::string& type) {
+Json ReferenceSchema(const std::function<bool(const Component&)>& fits, const std::string& what) {
+    // One component of each class, made once, to ask which classes a field's type takes.
+    static const auto* prototypes = [] {
+        auto* list = new std::vector<std::pair<std::string, std::unique_ptr<Component>>>;
+        for (const ClassInfo* info : Registry::All())
+            if (auto c = Registry::Create(*info)) list->emplace_back(info->name, std::move(c));
+        std::sort(list->begin(), list->end(), [](auto& a, auto& b) { return a.first < b.first; });
+        return list;
+    }();
+    Json types = Json::array();
+    for (auto& [name, c] : *prototypes)
+        if (fits(*c)) types.push_back(name);
+    // Any class at all: the scene schema's list of them, rather than a copy for every field.
+    Json type = types.size() == prototypes->size() ? Json{{"$ref", "#/definitions/componentType"}}
+                                                   : Json{{"enum", types}};
+    Json ref = {
+        {"type", "object"},
+        {"properties",
+         {{"ref", {{"type", "string"}, {"description", "the id of an object of the file"}}}, {"type", type}}},
+        {"required", {"ref"}},
+        {"additionalProperties", false}};
+    return {{"description", "a reference to " + what + ", or null"}, {"oneOf", {{{"type", "null"}}, ref}}};
+}
+
+bool ReadRefId(const Json& j, ReadContext& ctx, const JsonPath& path, std::string& id, std::string& type) {
     if (j.is_null()) return false;  // an explicit "no reference"
     if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string()) {
         ctx.Fail(path, "expected a reference {\"ref\": \"id\"}, got " + j.dump());
@@ -84,7 +120,7 @@ Json ArgToJson(const CallArg& a) {
 }
 }  // namespace
 
-void Codec<SceneCall>::Read(const Json& j, SceneCall& v, ReadContext& ctx, const std::string& path) {
+void Codec<SceneCall>::Read(const Json& j, SceneCall& v, ReadContext& ctx, const JsonPath& path) {
     if (!j.is_object())
         return ctx.Fail(path, "expected a call {\"ref\", \"type\", \"call\", \"arg\"}, got " + j.dump());
     for (auto& [k, e] : j.items())

@@ -6,12 +6,14 @@
 //
 // Include this header from .cpp files only: it brings the whole JSON library.
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -24,24 +26,85 @@ namespace Engine {
 
 using Json = nlohmann::json;
 
+/// Where a value sits in its file ("objects[2].components[0].mass"). The scene loader's paths are
+/// spelled out only when an error names them: they start at an Origin that knows the object and
+/// component, and hold below it only what a codec appends (an element's "[3]", a key's ".name").
+/// Copies are independent (a deferred check may keep one), but the Origin must outlive them.
+class JsonPath {
+public:
+    /// Spells the start of a path from a number it chose (the loader's object and component).
+    class Origin {
+    public:
+        virtual std::string Spell(std::uint64_t where, std::string_view key) const = 0;
+
+    protected:
+        ~Origin() = default;
+    };
+
+    JsonPath() = default;
+    JsonPath(std::string text) : tail_(std::move(text)) {}
+    JsonPath(const char* text) : tail_(text) {}
+    /// `key` (a field's registered name, say) must outlive the path and its copies.
+    JsonPath(const Origin& origin, std::uint64_t where, std::string_view key)
+        : origin_(&origin), where_(where), key_(key) {}
+
+    /// This path and then `suffix` as it is (".name", "[2]").
+    friend JsonPath operator+(const JsonPath& path, std::string_view suffix) {
+        JsonPath p = path;
+        p.tail_ += suffix;
+        return p;
+    }
+    friend JsonPath operator+(const JsonPath& path, const std::string& suffix) {
+        return path + std::string_view(suffix);
+    }
+    friend JsonPath operator+(const JsonPath& path, const char* suffix) {
+        return path + std::string_view(suffix);
+    }
+    /// The path of element `i` ("[i]").
+    JsonPath Index(std::size_t i) const { return *this + ("[" + std::to_string(i) + "]"); }
+
+    bool empty() const { return !origin_ && tail_.empty(); }
+    std::string str() const { return origin_ ? origin_->Spell(where_, key_) + tail_ : tail_; }
+
+private:
+    const Origin* origin_ = nullptr;
+    std::uint64_t where_ = 0;
+    std::string_view key_;
+    std::string tail_;
+};
+
 /// Where a value is read from, and where its errors and late work go.
 struct ReadContext {
     struct Error {
         std::string path;
         std::string message;
+        /// What the loader had set `place` to when the error was made.
+        std::uint64_t place = 0;
     };
     std::vector<Error> errors;
     /// Runs once every object of the file exists (references are resolved here).
     std::vector<std::function<void()>> deferred;
-    /// Finds an object of the file being loaded by its id; set by the loader.
+    /// `place` when each deferred call was made, for the loader (see `place`).
+    std::vector<std::uint64_t> deferredPlaces;
+    /// Finds an object of the file being loaded by the id a reference names, from where the
+    /// reference was read (`place`); set by the loader.
     std::function<SceneObject*(const std::string& id)> findObject;
     /// Extra lookups a loader offers codecs (e.g. "renderTexture" -> name).
     std::map<std::string, std::function<bool(const std::string&)>> knownNames;
     /// False while only validating: codecs check but load no assets.
     bool loadAssets = true;
+    /// The loader's note of what is being read (which file of a scene and its parts, which
+    /// component): stamped on every error and deferred call, and set back before each deferred
+    /// call runs.
+    std::uint64_t place = 0;
 
-    void Fail(const std::string& path, std::string message) { errors.push_back({path, std::move(message)}); }
-    void Defer(std::function<void()> fn) { deferred.push_back(std::move(fn)); }
+    void Fail(const JsonPath& path, std::string message) {
+        errors.push_back({path.str(), std::move(message), place});
+    }
+    void Defer(std::function<void()> fn) {
+        deferred.push_back(std::move(fn));
+        deferredPlaces.push_back(place);
+    }
 };
 
 std::string JsonTypeName(const Json& j);
@@ -78,6 +141,8 @@ std::optional<T> NumberAs(double d) {
     }
 }
 
+/// "min to max", the range of an integer type.
+std::string IntegerRangeText(long long min, unsigned long long max);
 /// "-2147483648 to 2147483647": the range of T, for error messages.
 template <class T>
 std::string RangeText() {
@@ -85,15 +150,23 @@ std::string RangeText() {
         return Json(std::numeric_limits<T>::lowest()).dump() + " to " +
                Json(std::numeric_limits<T>::max()).dump();
     else
-        return std::to_string(std::numeric_limits<T>::min()) + " to " +
-               std::to_string(std::numeric_limits<T>::max());
+        return IntegerRangeText(static_cast<long long>(std::numeric_limits<T>::min()),
+                                static_cast<unsigned long long>(std::numeric_limits<T>::max()));
 }
+/// The error for a value that is not an array of `count` numbers.
+std::string NotNumbersText(size_t count, const Json& got);
 
 // ------------------------------------------------------------------ codecs
 
-/// Codec<T>: Read a JSON value into a field, Write a field for `dump`. Specialise for new types.
+/// Codec<T>: Read a JSON value into a field, Write a field for `dump`, and optionally Schema():
+/// the JSON Schema (draft-07) of what Read takes, for editors (`brevmoor schema`). Specialise for
+/// new types.
 template <class T, class Enable = void>
 struct Codec;
+
+/// Codec<T>::Schema(), or {} (anything) for a codec without one.
+template <class T>
+Json SchemaOf();
 
 /// Enum fields: specialise EnumNames<E> with `static constexpr std::pair<const char*, E> values[]`.
 template <class E>
@@ -106,16 +179,17 @@ concept HasEnumNames = requires {
 
 template <>
 struct Codec<bool> {
-    static void Read(const Json& j, bool& v, ReadContext& ctx, const std::string& path) {
+    static void Read(const Json& j, bool& v, ReadContext& ctx, const JsonPath& path) {
         if (!j.is_boolean()) return ctx.Fail(path, "expected a boolean, got " + JsonTypeName(j));
         v = j.get<bool>();
     }
     static Json Write(const bool& v) { return v; }
+    static Json Schema() { return {{"type", "boolean"}}; }
 };
 
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-    static void Read(const Json& j, T& v, ReadContext& ctx, const std::string& path) {
+    static void Read(const Json& j, T& v, ReadContext& ctx, const JsonPath& path) {
         if (!j.is_number()) return ctx.Fail(path, "expected an integer, got " + JsonTypeName(j));
         std::optional<T> out;
         if (j.is_number_unsigned()) {
@@ -131,11 +205,16 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
         v = *out;
     }
     static Json Write(const T& v) { return v; }
+    static Json Schema() {
+        return {{"type", "integer"},
+                {"minimum", std::numeric_limits<T>::min()},
+                {"maximum", std::numeric_limits<T>::max()}};
+    }
 };
 
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
-    static void Read(const Json& j, T& v, ReadContext& ctx, const std::string& path) {
+    static void Read(const Json& j, T& v, ReadContext& ctx, const JsonPath& path) {
         if (!j.is_number()) return ctx.Fail(path, "expected a number, got " + JsonTypeName(j));
         std::optional<T> out = j.is_number_unsigned()  ? NumberAs<T>(j.get<unsigned long long>())
                                : j.is_number_integer() ? NumberAs<T>(j.get<long long>())
@@ -144,33 +223,48 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
         v = *out;
     }
     static Json Write(const T& v) { return v; }
+    static Json Schema() { return {{"type", "number"}}; }
 };
 
 template <>
 struct Codec<std::string> {
-    static void Read(const Json& j, std::string& v, ReadContext& ctx, const std::string& path) {
+    static void Read(const Json& j, std::string& v, ReadContext& ctx, const JsonPath& path) {
         if (!j.is_string()) return ctx.Fail(path, "expected a string, got " + JsonTypeName(j));
         v = j.get<std::string>();
     }
     static Json Write(const std::string& v) { return v; }
+    static Json Schema() { return {{"type", "string"}}; }
 };
 
 template <glm::length_t N>
 struct Codec<glm::vec<N, float, glm::defaultp>> {
     using V = glm::vec<N, float, glm::defaultp>;
-    static void Read(const Json& j, V& v, ReadContext& ctx, const std::string& path) {
+    static void Read(const Json& j, V& v, ReadContext& ctx, const JsonPath& path) {
         // Colours may leave out alpha: [r, g, b] means opaque.
         bool ok = j.is_array() && (j.size() == N || (N == 4 && j.size() == 3));
         if (ok)
             for (auto& e : j)
                 ok = ok && e.is_number();
-        if (!ok)
-            return ctx.Fail(path, "expected an array of " + std::to_string(N) + " numbers, got " + j.dump());
+        if (!ok) return ctx.Fail(path, NotNumbersText(N, j));
         V out(1.f);
-        size_t failures = ctx.errors.size();
+        bool fits = true;
+        for (glm::length_t i = 0; i < static_cast<glm::length_t>(j.size()) && fits; ++i) {
+            const Json& e = j[static_cast<size_t>(i)];
+            std::optional<float> f = e.is_number_unsigned()  ? NumberAs<float>(e.get<unsigned long long>())
+                                     : e.is_number_integer() ? NumberAs<float>(e.get<long long>())
+                                                             : NumberAs<float>(e.get<double>());
+            if (f)
+                out[i] = *f;
+            else
+                fits = false;
+        }
+        if (fits) {
+            v = out;
+            return;
+        }
+        // An element a float cannot hold: its codec says which, with the element's path.
         for (glm::length_t i = 0; i < static_cast<glm::length_t>(j.size()); ++i)
-            Codec<float>::Read(j[i], out[i], ctx, path + "[" + std::to_string(i) + "]");
-        if (ctx.errors.size() == failures) v = out;
+            Codec<float>::Read(j[i], out[i], ctx, path.Index(i));
     }
     static Json Write(const V& v) {
         Json a = Json::array();
@@ -178,15 +272,21 @@ struct Codec<glm::vec<N, float, glm::defaultp>> {
             a.push_back(v[i]);
         return a;
     }
+    static Json Schema() {
+        return {{"type", "array"},
+                {"items", {{"type", "number"}}},
+                {"minItems", N == 4 ? 3 : N},
+                {"maxItems", N}};
+    }
 };
 
 template <class E>
 requires HasEnumNames<E>
 struct Codec<E> {
-    static void Read(const Json& j, E& v, ReadContext& ctx, const std::string& path) {
+    static void Read(const Json& j, E& v, ReadContext& ctx, const JsonPath& path) {
         if (j.is_string()) {
             for (auto& [name, value] : EnumNames<E>::values)
-                if (j.get<std::string>() == name) {
+                if (j.get_ref<const std::string&>() == name) {
                     v = value;
                     return;
                 }
@@ -201,16 +301,22 @@ struct Codec<E> {
             if (value == v) return name;
         return nullptr;
     }
+    static Json Schema() {
+        Json names = Json::array();
+        for (auto& [name, value] : EnumNames<E>::values)
+            names.push_back(name);
+        return {{"enum", names}};
+    }
 };
 
 template <class T>
 struct Codec<std::vector<T>> {
-    static void Read(const Json& j, std::vector<T>& v, ReadContext& ctx, const std::string& path) {
+    static void Read(const Json& j, std::vector<T>& v, ReadContext& ctx, const JsonPath& path) {
         if (!j.is_array()) return ctx.Fail(path, "expected an array, got " + JsonTypeName(j));
         v.clear();
         v.resize(j.size());  // sized once: deferred reads keep pointing at their element
         for (size_t i = 0; i < j.size(); ++i)
-            Codec<T>::Read(j[i], v[i], ctx, path + "[" + std::to_string(i) + "]");
+            Codec<T>::Read(j[i], v[i], ctx, path.Index(i));
     }
     static Json Write(const std::vector<T>& v) {
         Json a = Json::array();
@@ -218,11 +324,12 @@ struct Codec<std::vector<T>> {
             a.push_back(Codec<T>::Write(e));
         return a;
     }
+    static Json Schema() { return {{"type", "array"}, {"items", SchemaOf<T>()}}; }
 };
 
 template <class T>
 struct Codec<std::map<std::string, T>> {
-    static void Read(const Json& j, std::map<std::string, T>& v, ReadContext& ctx, const std::string& path) {
+    static void Read(const Json& j, std::map<std::string, T>& v, ReadContext& ctx, const JsonPath& path) {
         if (!j.is_object()) return ctx.Fail(path, "expected an object, got " + JsonTypeName(j));
         v.clear();
         for (auto& [k, e] : j.items())
@@ -234,16 +341,20 @@ struct Codec<std::map<std::string, T>> {
             o[k] = Codec<T>::Write(e);
         return o;
     }
+    static Json Schema() { return {{"type", "object"}, {"additionalProperties", SchemaOf<T>()}}; }
 };
 
 /// How `dump` names an object: its id, else its path.
 Json ObjectName(const SceneObject* o);
+/// The schema of a reference ({"ref": "id"} or null) whose optional "type" is one of the
+/// registered component classes `fits` takes; `what` says what it refers to.
+Json ReferenceSchema(const std::function<bool(const Component&)>& fits, const std::string& what);
 /// Reads {"ref": "id"} (or null) and resolves it once the file's objects exist.
-bool ReadRefId(const Json& j, ReadContext& ctx, const std::string& path, std::string& id, std::string& type);
+bool ReadRefId(const Json& j, ReadContext& ctx, const JsonPath& path, std::string& id, std::string& type);
 
 template <>
 struct Codec<ObjectRef> {
-    static void Read(const Json& j, ObjectRef& v, ReadContext& ctx, const std::string& path) {
+    static void Read(const Json& j, ObjectRef& v, ReadContext& ctx, const JsonPath& path) {
         std::string id, type;
         if (!ReadRefId(j, ctx, path, id, type)) return;
         ctx.Defer([&v, id, path, &ctx] {
@@ -253,11 +364,15 @@ struct Codec<ObjectRef> {
         });
     }
     static Json Write(const ObjectRef& v) { return ObjectName(v.get()); }
+    static Json Schema() {
+        return ReferenceSchema([](const Component&) { return true; },
+                               "an object, or with \"type\" one of its components");
+    }
 };
 
 template <class T>
 struct Codec<ComponentRef<T>> {
-    static void Read(const Json& j, ComponentRef<T>& v, ReadContext& ctx, const std::string& path) {
+    static void Read(const Json& j, ComponentRef<T>& v, ReadContext& ctx, const JsonPath& path) {
         std::string id, type;
         if (!ReadRefId(j, ctx, path, id, type)) return;
         ctx.Defer([&v, id, type, path, &ctx] {
@@ -281,6 +396,16 @@ struct Codec<ComponentRef<T>> {
         Json o = {{"ref", ObjectName(&c->object())}, {"type", std::string(c->ClassName())}};
         return o;
     }
+    static Json Schema() {
+        return ReferenceSchema(
+            [](const Component& c) {
+                if constexpr (std::is_same_v<T, Component>)
+                    return true;
+                else
+                    return dynamic_cast<const T*>(&c) != nullptr;
+            },
+            "a component of the field's type on the object");
+    }
 };
 
 /// A call's argument from JSON (null: none). Integers above the signed 64-bit range become
@@ -289,8 +414,23 @@ CallArg CallArgFromJson(const Json& j);
 
 template <>
 struct Codec<SceneCall> {
-    static void Read(const Json& j, SceneCall& v, ReadContext& ctx, const std::string& path);
+    static void Read(const Json& j, SceneCall& v, ReadContext& ctx, const JsonPath& path);
     static Json Write(const SceneCall& v);
+    /// Refers to the scene schema's "sceneCall" definition (each class's callable methods).
+    static Json Schema() { return {{"$ref", "#/definitions/sceneCall"}}; }
 };
+
+template <class T>
+concept HasSchema = requires {
+    { Codec<T>::Schema() } -> std::convertible_to<Json>;
+};
+
+template <class T>
+Json SchemaOf() {
+    if constexpr (HasSchema<T>)
+        return Codec<T>::Schema();
+    else
+        return Json::object();
+}
 
 }  // namespace Engine

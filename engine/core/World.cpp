@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include <fmt/format.h>
+
 #include "engine/async/AsyncScheduler.h"
 #include "engine/async/MainThreadQueue.h"
 #include "engine/async/RoutineScheduler.h"
@@ -413,7 +415,7 @@ SceneObject& World::CreateObject(std::string name, Transform* parent) {
     SceneObject& o = CreateObjectIn(scene, std::move(name));
     if (parent) {
         NoteHierarchyChange();
-        std::erase(scene.roots_, &o);
+        scene.roots_.pop_back();  // CreateObjectIn put it last among the roots
         o.transform_.parent_ = &parent->object();
         parent->children_.push_back(&o);
     }
@@ -537,9 +539,10 @@ void World::MakePersistent(SceneObject& object) {
         root = root->transform_.parent_;
     if (root->scene_ == persistent_ || root->destroyed_) return;
     if (root != &object)
-        Log::Warning("[World] MakePersistent: '" + Log::Excerpt(object.name()) +
-                     "' is not a root object; its root '" + Log::Excerpt(root->name()) +
-                     "' and everything under it become persistent");
+        Log::Warning(
+            fmt::format("[World] MakePersistent: '{}' is not a root object; its root '{}' and everything "
+                        "under it become persistent",
+                        Log::Excerpt(object.name()), Log::Excerpt(root->name())));
     bool was = root->activeInHierarchy();
     std::erase(root->scene_->roots_, root);
     MoveToScene(*root, *persistent_);

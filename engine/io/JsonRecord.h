@@ -31,25 +31,35 @@ class RecordBuilder {
 public:
     template <class M>
     void Field(std::string name, M R::*member) {
-        fields_.push_back(
-            {std::move(name), [member](R& r, const Json& j, ReadContext& ctx, const std::string& path) {
-                 Codec<M>::Read(j, r.*member, ctx, path);
-             }});
+        fields_.push_back({std::move(name),
+                           [member](R& r, const Json& j, ReadContext& ctx, const JsonPath& path) {
+                               Codec<M>::Read(j, r.*member, ctx, path);
+                           },
+                           [] { return SchemaOf<M>(); }});
     }
 
-    void Read(const Json& j, R& r, ReadContext& ctx, const std::string& path) const {
+    Json Schema() const {
+        Json properties = Json::object();
+        for (auto& f : fields_)
+            properties[f.name] = f.schema();
+        return {{"type", "object"}, {"properties", properties}};
+    }
+
+    void Read(const Json& j, R& r, ReadContext& ctx, const JsonPath& path) const {
         if (!j.is_object())
-            return ctx.Fail(path.empty() ? "$" : path, "expected an object, got " + JsonTypeName(j));
+            return ctx.Fail(path.empty() ? JsonPath("$") : path,
+                            "expected an object, got " + JsonTypeName(j));
         for (auto& f : fields_) {
             auto it = j.find(f.name);
-            if (it != j.end()) f.read(r, *it, ctx, path.empty() ? f.name : path + "." + f.name);
+            if (it != j.end()) f.read(r, *it, ctx, path.empty() ? JsonPath(f.name) : path + "." + f.name);
         }
     }
 
 private:
     struct Entry {
         std::string name;
-        std::function<void(R&, const Json&, ReadContext&, const std::string&)> read;
+        std::function<void(R&, const Json&, ReadContext&, const JsonPath&)> read;
+        std::function<Json()> schema;
     };
     std::vector<Entry> fields_;
 };
@@ -71,9 +81,10 @@ const RecordBuilder<R>& RecordDescription() {
 
 template <JsonRecordType R>
 struct Codec<R> {
-    static void Read(const Json& j, R& v, ReadContext& ctx, const std::string& path) {
+    static void Read(const Json& j, R& v, ReadContext& ctx, const JsonPath& path) {
         RecordDescription<R>().Read(j, v, ctx, path);
     }
+    static Json Schema() { return RecordDescription<R>().Schema(); }
 };
 
 template <class R>

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <set>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 
 namespace Engine {
@@ -18,7 +20,7 @@ std::string Where(std::string_view text, size_t offset) {
             ++column;  // count characters, not UTF-8 continuation bytes
         }
     }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+    return fmt::format("line {}, column {}", line, column);
 }
 
 // Returns the offset of the first bracket that nests too deep, or npos.
@@ -48,6 +50,52 @@ constexpr size_t kMaxQuotedBytes = 200;
 std::string Printable(const std::string& s) {
     return Log::Excerpt(s, kMaxQuotedBytes);
 }
+// The message ParseJsonText gives for what the JSON library threw (or handed a SAX reader).
+std::string Describe(std::string_view text, const nlohmann::detail::exception& e, size_t byte) {
+    std::string what = e.what();
+    if (e.id >= 400 && e.id < 500) {
+        // "number overflow parsing '1e400'": the library gives no position, so find the number.
+        auto q1 = what.find('\''), q2 = what.rfind('\'');
+        std::string number = q1 != std::string::npos && q2 > q1 ? what.substr(q1 + 1, q2 - q1 - 1) : "";
+        size_t at = number.empty() ? std::string_view::npos : text.find(number);
+        return (at == std::string_view::npos ? std::string("") : Where(text, at) + ": ") +
+               "number out of range: " + Printable(number);
+    }
+    if (e.id >= 100 && e.id < 200) {
+        // byte is 1-based and points just past the offending character.
+        size_t offset = byte > 0 ? byte - 1 : 0;
+        // Drop the library's "[json.exception.parse_error.101] parse error at line 1, column 2: "
+        // and "syntax error while parsing value - " prefixes; the position is ours.
+        if (auto pos = what.find(": "); pos != std::string::npos) what = what.substr(pos + 2);
+        if (auto pos = what.find(" - "); what.starts_with("syntax error") && pos != std::string::npos)
+            what = what.substr(pos + 3);
+        return Where(text, offset) + ": malformed JSON: " + Printable(what);
+    }
+    return "malformed JSON: " + Printable(what);
+}
+
+// Reads nothing: only the library's verdict on the text.
+struct Verdict : nlohmann::json_sax<nlohmann::json> {
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t byte, const std::string&, const nlohmann::detail::exception& e) override {
+        error = Describe(text, e, byte);
+        return false;
+    }
+    std::string_view text;
+    std::string error;
+};
+
 // Follows the parser's events, keeping the keys seen in each open object.
 class DuplicateFinder {
 public:
@@ -84,7 +132,7 @@ private:
     std::string ChildPath() const {
         if (stack_.empty()) return "";
         const Frame& f = stack_.back();
-        if (!f.object) return f.path + "[" + std::to_string(f.index) + "]";
+        if (!f.object) return fmt::format("{}[{}]", f.path, f.index);
         std::string name = Log::Excerpt(f.key);
         return f.path.empty() ? name : f.path + "." + name;
     }
@@ -102,6 +150,19 @@ private:
     }
     std::vector<Frame> stack_;
 };
+
+// What is refused before the library sees the text.
+bool Precheck(std::string_view text, std::string& error) {
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        error = "line 1, column 1: the file is empty";
+        return false;
+    }
+    if (size_t at = TooDeepAt(text); at != std::string_view::npos) {
+        error = fmt::format("{}: nested deeper than {} levels", Where(text, at), kMaxJsonDepth);
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 std::vector<std::string> DuplicateKeys(std::string_view text) {
@@ -116,41 +177,29 @@ std::vector<std::string> DuplicateKeys(std::string_view text) {
 }
 
 bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& error) {
-    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
-        error = "line 1, column 1: the file is empty";
-        return false;
-    }
-    if (size_t at = TooDeepAt(text); at != std::string_view::npos) {
-        error = Where(text, at) + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
-        return false;
-    }
+    if (!Precheck(text, error)) return false;
     try {
         out = nlohmann::json::parse(text.begin(), text.end());
         return true;
     } catch (const nlohmann::json::parse_error& e) {
-        // e.byte is 1-based and points just past the offending character.
-        size_t offset = e.byte > 0 ? e.byte - 1 : 0;
-        std::string what = e.what();
-        // Drop the library's "[json.exception.parse_error.101] parse error at line 1, column 2: "
-        // and "syntax error while parsing value - " prefixes; the position is ours.
-        if (auto pos = what.find(": "); pos != std::string::npos) what = what.substr(pos + 2);
-        if (auto pos = what.find(" - "); what.starts_with("syntax error") && pos != std::string::npos)
-            what = what.substr(pos + 3);
-        error = Where(text, offset) + ": malformed JSON: " + Printable(what);
+        error = Describe(text, e, e.byte);
         return false;
-    } catch (const nlohmann::json::out_of_range& e) {
-        // "number overflow parsing '1e400'": the library gives no position, so find the number.
-        std::string what = e.what();
-        auto q1 = what.find('\''), q2 = what.rfind('\'');
-        std::string number = q1 != std::string::npos && q2 > q1 ? what.substr(q1 + 1, q2 - q1 - 1) : "";
-        size_t at = number.empty() ? std::string_view::npos : text.find(number);
-        error = (at == std::string_view::npos ? std::string("") : Where(text, at) + ": ") +
-                "number out of range: " + Printable(number);
+    } catch (const nlohmann::detail::exception& e) {
+        error = Describe(text, e, 0);
         return false;
     } catch (const std::exception& e) {
         error = "malformed JSON: " + Printable(e.what());
         return false;
     }
+}
+
+bool CheckJsonText(std::string_view text, std::string& error) {
+    if (!Precheck(text, error)) return false;
+    Verdict verdict;
+    verdict.text = text;
+    if (nlohmann::json::sax_parse(text.begin(), text.end(), &verdict)) return true;
+    error = verdict.error.empty() ? "malformed JSON" : verdict.error;
+    return false;
 }
 
 }  // namespace Engine

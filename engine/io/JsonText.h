@@ -20,4 +20,7 @@ bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& erro
 /// the earlier ones are lost without a word. Nothing for text that is not JSON.
 std::vector<std::string> DuplicateKeys(std::string_view text);
 
+/// Whether ParseJsonText would take `text`, with the same error when not, holding no document.
+bool CheckJsonText(std::string_view text, std::string& error);
+
 }  // namespace Engine

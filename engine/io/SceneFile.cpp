@@ -1,19 +1,26 @@
 #include "engine/io/SceneFile.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
+#include "engine/io/AssetFolder.h"
 #include "engine/io/ComponentCheck.h"
+#include "engine/io/FileLimits.h"
 #include "engine/io/JsonText.h"
+#include "engine/io/SceneReader.h"
 
 namespace Engine {
+
+using namespace SceneLoad;
 
 namespace {
 struct Hooks {
@@ -27,152 +34,332 @@ Hooks& TheHooks() {
     return *h;
 }
 
-// Keys come from the file: a path quotes a short excerpt of each.
-std::string Join(const std::string& path, const std::string& key) {
-    std::string k = Log::Excerpt(key);
-    return path.empty() ? k : path + "." + k;
+std::set<std::string> SectionKeys() {
+    auto& h = TheHooks();
+    std::lock_guard lock(h.mutex);
+    std::set<std::string> keys;
+    for (auto& [key, reader] : h.sections)
+        keys.insert(key);
+    return keys;
 }
 
-std::string Quote(const std::string& text) {
-    return "'" + Log::Excerpt(text) + "'";
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Every message quotes its data through an excerpt; this bound also covers readers elsewhere
-// (codecs, sections) that quote a value whole, so no error can flood the output.
-constexpr size_t kMaxPathBytes = 256;
-constexpr size_t kMaxMessageBytes = 1024;
-SceneError Bounded(const std::string& file, const std::string& path, const std::string& message) {
-    return {file, Log::Excerpt(path, kMaxPathBytes), Log::Excerpt(message, kMaxMessageBytes)};
-}
-
-// Structural checks of one file; values are copied into the flat object list.
-class Checker {
+// The builder's side of a load: makes each object as the reader (or a record) hands it over,
+// into a scene that is not live, reads its components' fields and resolves references once every
+// object exists. Errors are sorted into the order of objects and components, as a loader that
+// built from a whole document in order made them.
+class SceneAssembly final : public SceneSink, public JsonPath::Origin {
 public:
-    Checker(std::vector<SceneError>& errors, const std::string& file) : errors_(errors), file_(file) {}
-
-    void Fail(const std::string& path, const std::string& message) {
-        errors_.push_back(Bounded(file_, path, message));
+    /// `ids` is the reader's when it reads into this assembly as it goes; else it keeps its own.
+    SceneAssembly(World& world, Scene& scene, const Scopes& scopes, bool loadAssets, const IdTable* ids,
+                  bool keepComponents)
+        : world_(world),
+          scene_(scene),
+          scopes_(scopes),
+          streaming_(ids != nullptr),
+          keep_(keepComponents),
+          ids_(ids ? *ids : ownIds_) {
+        places_.push_back({-1, 0, 0});  // the scene's own sections
+        ctx_.loadAssets = loadAssets;
+        ctx_.findObject = [this](const std::string& id) -> SceneObject* {
+            // A reference is to an id of the file that wrote it: a part's objects see their own.
+            const std::string& prefix = scopes_[places_[ctx_.place].scope].prefix;
+            auto it = ids_.find(prefix.empty() ? id : prefix + id);
+            return it == ids_.end() ? nullptr : Object(it->second);
+        };
+        ctx_.knownNames["renderTexture"] = [this](const std::string& name) {
+            return textures_.count(name) > 0;
+        };
+        auto& h = TheHooks();
+        std::lock_guard lock(h.mutex);
+        sections_ = h.sections;
+        declarer_ = h.declarer;
     }
 
-    template <class T>
-    bool Read(const Json& j, T& out, const std::string& path) {
-        ReadContext ctx;
-        ctx.loadAssets = false;
-        T value = out;
-        Codec<T>::Read(j, value, ctx, path);
-        for (auto& e : ctx.errors)
-            Fail(e.path, e.message);
-        if (!ctx.errors.empty()) return false;
-        out = value;
-        return true;
+    bool builds() const override { return streaming_; }
+
+    std::int32_t Begin(std::int32_t parent, const ObjectSite& site) override {
+        SceneObject* p = parent >= 0 ? Object(parent) : nullptr;
+        SceneObject& o =
+            p ? world_.CreateObject("Object", &p->transform()) : world_.CreateObjectIn(scene_, "Object");
+        created_.push_back(o.handle());
+        sites_.push_back(site);
+        return static_cast<std::int32_t>(created_.size()) - 1;
     }
 
-    std::vector<SceneDocument::FlatObject>* flat = nullptr;
-    std::unordered_map<std::string, std::string> idPaths;
-
-    void Objects(const Json& list, const std::string& path, int parent) {
-        if (!list.is_array()) return Fail(path, "expected an array of objects, got " + JsonTypeName(list));
-        for (size_t i = 0; i < list.size(); ++i)
-            Object(list[i], path + "[" + std::to_string(i) + "]", parent);
-    }
-
-    void Object(const Json& j, const std::string& path, int parent) {
-        if (!j.is_object()) return Fail(path, "expected an object, got " + JsonTypeName(j));
-        SceneDocument::FlatObject o;
-        o.parent = parent;
-        o.path = path;
-        const Json* children = nullptr;
-        for (auto& [key, v] : j.items()) {
-            std::string at = Join(path, key);
-            if (key == "name") {
-                Read(v, o.name, at);
-            } else if (key == "id") {
-                if (Read(v, o.id, at)) {
-                    if (o.id.empty()) {
-                        Fail(at, "an id may not be empty");
-                    } else if (auto [it, fresh] = idPaths.emplace(o.id, path); !fresh) {
-                        Fail(at, "duplicate id " + Quote(o.id) + " (first used at " + it->second + ")");
-                    }
-                }
-            } else if (key == "tag") {
-                Read(v, o.tag, at);
-            } else if (key == "layer") {
-                if (Read(v, o.layer, at) && (o.layer < 0 || o.layer > 31))
-                    Fail(at, "a layer is 0 to 31, got " + Log::Excerpt(v.dump()));
-            } else if (key == "active") {
-                Read(v, o.active, at);
-            } else if (key == "position") {
-                Read(v, o.position, at);
-            } else if (key == "rotation") {
-                Read(v, o.rotation, at);
-            } else if (key == "scale") {
-                Read(v, o.scale, at);
-            } else if (key == "components") {
-                if (!v.is_array()) {
-                    Fail(at, "expected an array of components, got " + JsonTypeName(v));
-                    continue;
-                }
-                for (size_t i = 0; i < v.size(); ++i)
-                    Component(v[i], at + "[" + std::to_string(i) + "]", o);
-            } else if (key == "children") {
-                children = &v;
+    void Add(std::int32_t object, const ComponentRecord& c) override {
+        SceneObject* o = Object(object);
+        if (!o) return;
+        auto component = Registry::Create(*c.info);
+        if (!component) return;
+        Component* added = o->AddComponent(std::move(component));
+        const auto place = AddPlace(object, c.index, sites_[static_cast<size_t>(object)].scope);
+        if (keep_) built_.emplace_back(added, place);
+        if (!c.enabled) added->SetEnabled(false);
+        for (const FieldValue& f : c.fields) {
+            if (f.overridePath.empty()) {
+                ctx_.place = place;
+                f.field->read(*added, f.value, ctx_, JsonPath(*this, place, f.key));
             } else {
-                Fail(at, "unknown key " + Quote(key));
+                ctx_.place = AddPlace(object, c.index, f.scope);
+                f.field->read(*added, f.value, ctx_, JsonPath(f.overridePath));
             }
         }
-        flat->push_back(std::move(o));
-        int self = static_cast<int>(flat->size()) - 1;
-        if (children) Objects(*children, Join(path, "children"), self);
     }
 
-    void Component(const Json& j, const std::string& path, SceneDocument::FlatObject& o) {
-        if (!j.is_object()) return Fail(path, "expected a component object, got " + JsonTypeName(j));
-        auto type = j.find("type");
-        if (type == j.end()) return Fail(path, "a component needs \"type\"");
-        if (!type->is_string())
-            return Fail(Join(path, "type"), "expected a string, got " + JsonTypeName(*type));
-        std::string name = type->get<std::string>();
-        const ClassInfo* info = Registry::Find(name);
-        if (!info || !info->create) return Fail(Join(path, "type"), "unknown component type " + Quote(name));
-        std::map<const FieldInfo*, std::string> seen;
-        for (auto& [key, v] : j.items()) {
-            std::string at = Join(path, key);
-            if (key == "type") continue;
-            if (key == "enabled") {
-                bool b = true;
-                Read(v, b, at);
-                continue;
+    void End(std::int32_t object, ObjectProps&& p) override {
+        SceneObject* o = Object(object);
+        if (!o) return;
+        o->SetName(std::move(p.name));
+        o->SetTag(std::move(p.tag));
+        o->SetLayer(p.layer);
+        Transform& t = o->transform();
+        t.SetLocalPosition(p.position);
+        if (p.rotation != Vec3(0.f)) t.SetLocalEulerAngles(p.rotation);  // no rotation is the default
+        t.SetLocalScale(p.scale);
+        if (!p.id.empty()) {
+            // The first object with an id, in the order objects begin, is the one it names.
+            if (!streaming_) {
+                auto [it, fresh] = ownIds_.try_emplace(p.id, object);
+                if (!fresh && object < it->second) it->second = object;
             }
-            const FieldInfo* f = info->FindField(key);
-            if (!f || !f->read) {
-                std::string known;
-                for (auto& field : info->fields)
-                    known += (known.empty() ? "" : ", ") + field.name;
-                Fail(at, "unknown field " + Quote(key) + " of " + name +
-                             (known.empty() ? " (it has none)" : " (fields: " + known + ")"));
-                continue;
-            }
-            if (auto [it, fresh] = seen.emplace(f, key); !fresh)
-                Fail(at, Quote(key) + " and " + Quote(it->second) + " set the same field of " + name);
+            o->SetId(std::move(p.id));
         }
-        o.components.push_back({&j, name, path});
+        if (!p.active) o->SetActive(false);
     }
+
+    void DeclareRenderTexture(const RenderTextureDecl& t) override {
+        textures_.insert(t.name);
+        // Textures exist before any field that names one is resolved.
+        if (ctx_.loadAssets && declarer_) declarer_(t.name, t.width, t.height);
+    }
+
+    void Section(const std::string& key, Json&& value) override {
+        ctx_.place = 0;
+        if (auto it = sections_.find(key); it != sections_.end()) it->second(value, ctx_, key, &scene_);
+    }
+
+    /// Resolves references once every object exists; false when `outOfTime` says so first.
+    bool Resolve(const std::function<bool()>& outOfTime) {
+        if (!resolving_) {
+            resolving_ = true;
+            readErrors_ = ctx_.errors.size();
+            // A file may give an object's components after its children: run in object order.
+            order_.resize(ctx_.deferred.size());
+            for (size_t i = 0; i < order_.size(); ++i)
+                order_[i] = static_cast<std::uint32_t>(i);
+            ctx_.deferredPlaces.resize(ctx_.deferred.size(), 0);  // a call pushed without Defer
+            auto at = [&](std::uint32_t i) { return Key(ctx_.deferredPlaces[i]); };
+            if (!std::is_sorted(order_.begin(), order_.end(), [&](auto a, auto b) { return at(a) < at(b); }))
+                std::stable_sort(order_.begin(), order_.end(), [&](auto a, auto b) { return at(a) < at(b); });
+        }
+        for (;;) {
+            while (next_ < order_.size()) {
+                const std::uint32_t i = order_[next_++];
+                ctx_.place = i < ctx_.deferredPlaces.size() ? ctx_.deferredPlaces[i] : 0;
+                auto fn = std::move(ctx_.deferred[i]);
+                fn();
+                if (outOfTime()) return false;
+            }
+            // Work a deferred call deferred in turn runs after it, in the order it came.
+            if (order_.size() == ctx_.deferred.size()) return true;
+            for (size_t i = order_.size(); i < ctx_.deferred.size(); ++i)
+                order_.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+
+    /// What building found: the fields' errors in object order, then the references'.
+    std::vector<SceneError> TakeErrors() {
+        if (!resolving_) readErrors_ = ctx_.errors.size();
+        auto first = ctx_.errors.begin();
+        std::stable_sort(first, first + static_cast<std::ptrdiff_t>(readErrors_),
+                         [&](const auto& a, const auto& b) { return Key(a.place) < Key(b.place); });
+        std::vector<SceneError> out;
+        for (auto& e : ctx_.errors) {
+            const Scope& s = scopes_[places_[e.place].scope];
+            out.push_back(BoundedError(s.file, e.path, e.message, s.instance));
+        }
+        ctx_.errors.clear();
+        return out;
+    }
+
+    // Spells a field's path: its object's and component's place in its file, then the key.
+    std::string Spell(std::uint64_t where, std::string_view key) const override {
+        std::string path = ComponentPath(where);
+        std::string k = Log::Excerpt(key);
+        return path + "." + k;
+    }
+
+    std::string ComponentPath(std::uint64_t place) const {
+        const Place& p = places_[place];
+        return SitePath(sites_, p.object) + ".components[" + std::to_string(p.component) + "]";
+    }
+    const Scope& ScopeOf(std::uint64_t place) const { return scopes_[places_[place].scope]; }
+    /// Every component built, with its place (validation keeps them).
+    const std::vector<std::pair<Component*, std::uint64_t>>& built() const { return built_; }
+    size_t objectCount() const { return created_.size(); }
 
 private:
-    std::vector<SceneError>& errors_;
-    const std::string& file_;
+    struct Place {
+        std::int32_t object;
+        std::uint32_t component;
+        std::uint32_t scope;
+    };
+    // Through this World, whichever is current; null once destroyed (a slice later, say).
+    SceneObject* Object(std::int32_t index) const {
+        return world_.Resolve(created_[static_cast<size_t>(index)]);
+    }
+    std::uint64_t AddPlace(std::int32_t object, std::uint32_t component, std::uint32_t scope) {
+        places_.push_back({object, component, scope});
+        return places_.size() - 1;
+    }
+    std::pair<std::int32_t, std::uint32_t> Key(std::uint64_t place) const {
+        return {places_[place].object, places_[place].component};
+    }
+
+    World& world_;
+    Scene& scene_;
+    const Scopes& scopes_;
+    const bool streaming_;
+    const bool keep_;
+    ReadContext ctx_;
+    std::map<std::string, SceneSectionReader> sections_;
+    RenderTextureDeclarer declarer_;
+    std::vector<Handle> created_;
+    std::vector<ObjectSite> sites_;
+    std::vector<Place> places_;
+    IdTable ownIds_;
+    const IdTable& ids_;
+    std::set<std::string> textures_;
+    std::vector<std::pair<Component*, std::uint64_t>> built_;
+    std::vector<std::uint32_t> order_;
+    size_t next_ = 0;
+    size_t readErrors_ = 0;
+    bool resolving_ = false;
 };
+
+// Hands a record's object to the assembly.
+void Replay(const ObjectRecord& r, SceneAssembly& assembly) {
+    const std::int32_t index = assembly.Begin(r.parent, r.site);
+    for (const ComponentRecord& c : r.components)
+        assembly.Add(index, c);
+    assembly.End(index, ObjectProps(r.props));
+}
+
+// A file read and built in one go: each object built as it is read.
+struct Built {
+    Scene* scene = nullptr;                     // not live; null when the text is not JSON
+    std::shared_ptr<const SceneRecord> record;  // when it was read in two phases
+    std::unique_ptr<Scopes> scopes;
+    std::unique_ptr<IdTable> ids;
+    std::unique_ptr<SceneAssembly> assembly;
+    std::vector<SceneError> errors;  // reading's, then building's
+};
+
+Built BuildText(World& world, std::string_view text, const std::string& file, const std::string& sceneName,
+                int buildIndex, const ScenePartReader& readPart, bool loadAssets, bool keepComponents) {
+    const ScenePartReader reader = readPart ? readPart : AssetPartReader();
+    const std::set<std::string> sections = SectionKeys();
+    auto newScene = [&] {
+        Scene& scene = world.CreateScene(sceneName, buildIndex, false);
+        scene.SetPath(file);
+        return &scene;
+    };
+    for (bool exact : {false, true}) {
+        Built b;
+        if (exact) {
+            // The fast reader refused the text: the JSON library says whether it is JSON at all.
+            std::string why;
+            if (!CheckJsonText(text, why)) {
+                b.errors.push_back(BoundedError(file, "", why));
+                return b;
+            }
+        }
+        b.scopes = std::make_unique<Scopes>(Scopes{Scope{file, {}, {}, -1}});
+        b.ids = std::make_unique<IdTable>();
+        b.scene = newScene();
+        b.assembly = std::make_unique<SceneAssembly>(world, *b.scene, *b.scopes, loadAssets, b.ids.get(),
+                                                     keepComponents);
+        PartLibrary parts(reader, file);
+        TextFingerprint fingerprint;
+        fingerprint.Add(text);
+        parts.FingerprintInto(&fingerprint);
+        const ReadSetup setup{file, *b.assembly, *b.scopes, parts, false, exact, sections, b.ids.get()};
+        std::vector<SceneError> readErrors;
+        const ReadResult r = ReadSceneText(text, setup, readErrors);
+        if (r == ReadResult::Done) {
+            b.scene->SetSourceDigest(fingerprint.Hex());
+            b.assembly->Resolve([] { return false; });
+            b.errors = std::move(readErrors);
+            for (auto& e : b.assembly->TakeErrors())
+                b.errors.push_back(std::move(e));
+            return b;
+        }
+        b.assembly.reset();
+        world.UnloadScene(*b.scene);
+        if (r == ReadResult::NotJson) continue;
+        // A render texture came after objects that may name it: record first, then build.
+        PartLibrary again(reader, file);
+        TextFingerprint againFingerprint;
+        againFingerprint.Add(text);
+        again.FingerprintInto(&againFingerprint);
+        Built two;
+        two.record = RecordSceneText(text, file, again, false, sections);
+        two.errors = two.record->errors;
+        if (!two.record->parsed) return two;
+        two.scene = newScene();
+        two.scene->SetSourceDigest(againFingerprint.Hex());
+        two.assembly = std::make_unique<SceneAssembly>(world, *two.scene, two.record->scopes, loadAssets,
+                                                       nullptr, keepComponents);
+        for (const RenderTextureDecl& t : two.record->renderTextures)
+            two.assembly->DeclareRenderTexture(t);
+        for (const auto& [key, value] : two.record->sections)
+            two.assembly->Section(key, Json(value));
+        for (const ObjectRecord& o : two.record->objects)
+            Replay(o, *two.assembly);
+        two.assembly->Resolve([] { return false; });
+        for (auto& e : two.assembly->TakeErrors())
+            two.errors.push_back(std::move(e));
+        return two;
+    }
+    Built b;  // the library took the text but would not read it to the end: not seen, not a crash
+    b.errors.push_back(BoundedError(file, "", "malformed JSON"));
+    return b;
+}
+
+void ForEachString(const Json& j, const std::function<void(const std::string&)>& fn) {
+    if (j.is_string()) return fn(j.get_ref<const std::string&>());
+    if (j.is_array() || j.is_object())
+        for (const auto& v : j)
+            ForEachString(v, fn);
+}
 
 }  // namespace
 
 std::string SceneError::ToString() const {
-    return path.empty() ? file + ": " + message : file + ": " + path + ": " + message;
+    std::string s = path.empty() ? file + ": " + message : file + ": " + path + ": " + message;
+    if (!instance.empty()) s += " (in " + instance + ")";
+    return s;
+}
+
+ScenePartReader AssetPartReader() {
+    return [](const std::string& path, std::string* why) {
+        return AssetFolder::ReadText(path, FileLimits::kScene, why);
+    };
 }
 
 void RegisterSceneSection(std::string key, SceneSectionReader reader) {
     auto& h = TheHooks();
     std::lock_guard lock(h.mutex);
     h.sections[std::move(key)] = std::move(reader);
+}
+
+std::vector<std::string> SceneSectionKeys() {
+    auto keys = SectionKeys();
+    return {keys.begin(), keys.end()};
 }
 
 void SetRenderTextureDeclarer(RenderTextureDeclarer declarer) {
@@ -187,15 +374,6 @@ void AddScenePreloader(std::string name, ScenePreloader preloader) {
     h.preloaders[std::move(name)] = std::move(preloader);
 }
 
-namespace {
-void ForEachString(const Json& j, const std::function<void(const std::string&)>& fn) {
-    if (j.is_string()) return fn(j.get_ref<const std::string&>());
-    if (j.is_array() || j.is_object())
-        for (const auto& v : j)
-            ForEachString(v, fn);
-}
-}  // namespace
-
 void PreloadSceneAssets(const SceneDocument& document) {
     std::vector<ScenePreloader> preloaders;
     {
@@ -204,196 +382,87 @@ void PreloadSceneAssets(const SceneDocument& document) {
         for (auto& [name, p] : h.preloaders)
             preloaders.push_back(p);
     }
-    if (preloaders.empty()) return;
-    for (const auto& o : document.flat_)
+    if (preloaders.empty() || !document.record_) return;
+    for (const auto& o : document.record_->objects)
         for (const auto& c : o.components)
-            if (c.node)
-                ForEachString(*c.node, [&](const std::string& value) {
+            for (const auto& f : c.fields)
+                ForEachString(f.value, [&](const std::string& value) {
                     for (auto& p : preloaders)
                         p(value);
                 });
 }
 
+SceneDocument::SceneDocument() = default;
 SceneDocument::~SceneDocument() = default;
 
-namespace {
-
-// 64-bit FNV-1a: cheap, stable across runs and platforms; a fingerprint, not a defence.
-std::string TextDigest(std::string_view text) {
-    uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    char out[17];
-    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
-    return out;
+const std::string& SceneDocument::file() const {
+    return record_->file;
+}
+const std::vector<SceneError>& SceneDocument::errors() const {
+    return record_->errors;
+}
+bool SceneDocument::parsed() const {
+    return record_->parsed;
+}
+size_t SceneDocument::objectCount() const {
+    return record_->objects.size();
 }
 
-}  // namespace
-
-std::shared_ptr<SceneDocument> ParseSceneText(std::string_view text, std::string file) {
+std::shared_ptr<SceneDocument> ParseSceneText(std::string_view text, std::string file,
+                                              const ScenePartReader& parts) {
     auto doc = std::make_shared<SceneDocument>();
-    doc->file_ = std::move(file);
-    doc->digest_ = TextDigest(text);
-    auto root = std::make_unique<Json>();
-    std::string error;
-    if (!ParseJsonText(text, *root, error)) {
-        doc->errors_.push_back(Bounded(doc->file_, "", error));
-        return doc;
-    }
-    Checker check(doc->errors_, doc->file_);
-    check.flat = &doc->flat_;
-    if (!root->is_object()) {
-        check.Fail("", "a scene file is a JSON object, got " + JsonTypeName(*root));
-        return doc;
-    }
-    std::map<std::string, SceneSectionReader> sections;
-    {
-        auto& h = TheHooks();
-        std::lock_guard lock(h.mutex);
-        sections = h.sections;
-    }
-    for (auto& [key, v] : root->items()) {
-        if (key == "objects") {
-            check.Objects(v, "objects", -1);
-        } else if (key == "renderTextures") {
-            if (!v.is_object()) {
-                check.Fail(key,
-                           "expected an object of name -> {\"width\", \"height\"}, got " + JsonTypeName(v));
-                continue;
-            }
-            for (auto& [name, size] : v.items()) {
-                std::string at = Join(key, name);
-                if (!size.is_object()) {
-                    check.Fail(at, "expected {\"width\": W, \"height\": H}, got " + JsonTypeName(size));
-                    continue;
-                }
-                int w = 0, h = 0;
-                bool ok = true;
-                for (auto& [k, e] : size.items()) {
-                    if (k == "width")
-                        ok = check.Read(e, w, at + ".width") && ok;
-                    else if (k == "height")
-                        ok = check.Read(e, h, at + ".height") && ok;
-                    else {
-                        check.Fail(Join(at, k), "unknown key " + Quote(k));
-                        ok = false;
-                    }
-                }
-                if (ok && (w < 1 || h < 1 || w > 4096 || h > 4096)) {
-                    check.Fail(at, "width and height are 1 to 4096");
-                    ok = false;
-                }
-                if (ok) doc->renderTextures_.push_back({name, w, h});
-            }
-        } else if (sections.count(key)) {
-            doc->sections_.push_back({key, &v});
-        } else {
-            check.Fail(Join("", key), "unknown key " + Quote(key));
-        }
-    }
-    doc->root_ = std::move(root);
+    PartLibrary library(parts ? parts : AssetPartReader(), file);
+    TextFingerprint fingerprint;
+    fingerprint.Add(text);
+    library.FingerprintInto(&fingerprint);
+    doc->record_ = RecordSceneText(text, file, library, false, SectionKeys());
+    doc->digest_ = fingerprint.Hex();
     return doc;
 }
 
 // ------------------------------------------------------------------ building
 
 struct SceneBuilder::Impl {
-    ReadContext ctx;
-    std::vector<ObjectRef> created;  // by flat index
-    std::unordered_map<std::string, ObjectRef> byId;
+    std::shared_ptr<const SceneDocument> doc;
+    SceneAssembly assembly;
+    size_t next = 0;
     bool started = false;
+    Impl(World& world, Scene& scene, std::shared_ptr<const SceneDocument> d, bool loadAssets)
+        : doc(std::move(d)), assembly(world, scene, doc->record_->scopes, loadAssets, nullptr, false) {}
 };
 
 SceneBuilder::SceneBuilder(World& world, Scene& scene, std::shared_ptr<const SceneDocument> document,
                            bool loadAssets)
-    : impl_(std::make_unique<Impl>()), world_(&world), scene_(&scene), doc_(std::move(document)) {
-    errors_ = doc_->errors();
-    scene.SetSourceDigest(doc_->digest());
-    impl_->ctx.loadAssets = loadAssets;
-    impl_->created.resize(doc_->flat_.size());
-    impl_->ctx.findObject = [this](const std::string& id) -> SceneObject* {
-        auto it = impl_->byId.find(id);
-        return it == impl_->byId.end() ? nullptr : it->second.get();
-    };
-    std::map<std::string, bool> textures;
-    for (auto& t : doc_->renderTextures_)
-        textures[t.name] = true;
-    impl_->ctx.knownNames["renderTexture"] = [textures](const std::string& name) {
-        return textures.count(name) > 0;
-    };
-    if (!doc_->parsed()) done_ = true;
+    : impl_(std::make_unique<Impl>(world, scene, std::move(document), loadAssets)), scene_(&scene) {
+    errors_ = impl_->doc->errors();
+    scene.SetSourceDigest(impl_->doc->digest());
+    if (!impl_->doc->parsed()) done_ = true;
 }
 
 SceneBuilder::~SceneBuilder() = default;
 
 float SceneBuilder::progress() const {
     if (done_) return 1.f;
-    size_t n = doc_->flat_.size();
-    return n == 0 ? 1.f : static_cast<float>(next_) / static_cast<float>(n);
+    size_t n = impl_->doc->objectCount();
+    return n == 0 ? 1.f : static_cast<float>(impl_->next) / static_cast<float>(n);
 }
 
 bool SceneBuilder::Step(double budgetSeconds, const Clock& clock) {
     if (done_) return true;
-    auto now = [&clock] {
-        if (clock) return clock();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    };
+    auto now = [&clock] { return clock ? clock() : SteadySeconds(); };
     const double start = now();
-    auto& ctx = impl_->ctx;
-    auto& flat = doc_->flat_;
-    if (!impl_->started) {
-        impl_->started = true;
-        std::map<std::string, SceneSectionReader> sections;
-        RenderTextureDeclarer declarer;
-        {
-            auto& h = TheHooks();
-            std::lock_guard lock(h.mutex);
-            sections = h.sections;
-            declarer = h.declarer;
-        }
-        // Textures exist before any field that names one is resolved.
-        if (ctx.loadAssets && declarer)
-            for (auto& t : doc_->renderTextures_)
-                declarer(t.name, t.width, t.height);
-        for (auto& [key, value] : doc_->sections_)
-            if (auto it = sections.find(key); it != sections.end()) it->second(*value, ctx, key, scene_);
+    Impl& s = *impl_;
+    const SceneRecord& record = *s.doc->record_;
+    if (!s.started) {
+        s.started = true;
+        for (const RenderTextureDecl& t : record.renderTextures)
+            s.assembly.DeclareRenderTexture(t);
+        for (const auto& [key, value] : record.sections)
+            s.assembly.Section(key, Json(value));
     }
     int sinceCheck = 0;
-    while (next_ < flat.size()) {
-        const auto& f = flat[next_];
-        SceneObject* parent = f.parent >= 0 ? impl_->created[f.parent].get() : nullptr;
-        SceneObject& o = parent ? world_->CreateObject(f.name, &parent->transform())
-                                : world_->CreateObjectIn(*scene_, f.name);
-        o.SetTag(f.tag);
-        o.SetLayer(f.layer);
-        o.transform().SetLocalPosition(f.position);
-        o.transform().SetLocalEulerAngles(f.rotation);
-        o.transform().SetLocalScale(f.scale);
-        if (!f.id.empty()) {
-            o.SetId(f.id);
-            impl_->byId.emplace(f.id, ObjectRef(&o));
-        }
-        if (!f.active) o.SetActive(false);
-        for (auto& c : f.components) {
-            auto component = Registry::Create(c.type);
-            if (!component) continue;  // reported by the checker
-            Component* added = o.AddComponent(std::move(component));
-            components_.emplace_back(added, c.path);
-            const ClassInfo* info = added->classInfo();
-            for (auto& [key, v] : c.node->items()) {
-                if (key == "type") continue;
-                if (key == "enabled") {
-                    if (v.is_boolean() && !v.get<bool>()) added->SetEnabled(false);
-                    continue;
-                }
-                const FieldInfo* field = info ? info->FindField(key) : nullptr;
-                if (field && field->read) field->read(*added, v, ctx, Join(c.path, key));
-            }
-        }
-        impl_->created[next_] = ObjectRef(&o);
-        ++next_;
+    while (s.next < record.objects.size()) {
+        Replay(record.objects[s.next++], s.assembly);
         // Reading the clock is cheap next to building an object, but not free.
         if (++sinceCheck >= 4) {
             sinceCheck = 0;
@@ -401,63 +470,53 @@ bool SceneBuilder::Step(double budgetSeconds, const Clock& clock) {
         }
     }
     // Every object exists: resolve references (sliced too), then report.
-    while (nextDeferred_ < ctx.deferred.size()) {
-        auto fn = std::move(ctx.deferred[nextDeferred_++]);
-        fn();
-        if (++sinceCheck >= 64) {
-            sinceCheck = 0;
-            if (now() - start >= budgetSeconds) return false;
-        }
-    }
-    ctx.deferred.clear();
-    for (auto& e : ctx.errors)
-        errors_.push_back(Bounded(doc_->file(), e.path, e.message));
-    ctx.errors.clear();
+    bool resolved = s.assembly.Resolve([&] {
+        if (++sinceCheck < 64) return false;
+        sinceCheck = 0;
+        return now() - start >= budgetSeconds;
+    });
+    if (!resolved) return false;
+    for (auto& e : s.assembly.TakeErrors())
+        errors_.push_back(std::move(e));
     done_ = true;
     return true;
 }
 
 SceneLoadResult BuildSceneFromText(World& world, std::string_view text, std::string file,
-                                   std::string sceneName, int buildIndex) {
+                                   std::string sceneName, int buildIndex, const ScenePartReader& parts) {
     SceneLoadResult result;
-    auto doc = ParseSceneText(text, file);
-    if (!doc->parsed()) {
-        result.errors = doc->errors();
+    Built b = BuildText(world, text, file, sceneName, buildIndex, parts, true, false);
+    if (!b.errors.empty()) {
+        result.errors = std::move(b.errors);
+        b.assembly.reset();
+        if (b.scene) world.UnloadScene(*b.scene);
         return result;
     }
-    Scene& scene = world.CreateScene(std::move(sceneName), buildIndex, false);
-    scene.SetPath(file);
-    SceneBuilder builder(world, scene, doc);
-    builder.Finish();
-    if (!builder.errors().empty()) {
-        result.errors = builder.errors();
-        world.UnloadScene(scene);
-        return result;
-    }
-    result.scene = &scene;
+    result.scene = b.scene;
     return result;
 }
 
 std::vector<SceneError> ValidateSceneText(std::string_view text, std::string file,
-                                          const std::vector<std::string>* sceneList) {
-    auto doc = ParseSceneText(text, file);
-    if (!doc->parsed()) return doc->errors();
+                                          const std::vector<std::string>* sceneList,
+                                          const ScenePartReader& parts) {
     std::unique_ptr<World> scratch;
     World* world = World::Current();
     if (!world) {
         scratch = std::make_unique<World>();
         world = scratch.get();
     }
-    Scene& scene = world->CreateScene("(validating " + file + ")", -1, false);
-    SceneBuilder builder(*world, scene, doc, false);
-    builder.Finish();
-    auto errors = builder.errors();
+    Built b = BuildText(*world, text, file, "(validating " + file + ")", -1, parts, false, true);
+    std::vector<SceneError> errors = std::move(b.errors);
     // Values the types allow but the game refuses; only once the file itself is sound.
-    if (errors.empty())
-        for (auto& [component, path] : builder.components())
-            for (auto& [at, message] : ComponentCheck::Run(*component, path, sceneList))
-                errors.push_back(Bounded(file, at, message));
-    world->UnloadScene(scene);
+    if (errors.empty() && b.assembly)
+        for (auto& [component, place] : b.assembly->built()) {
+            const Scope& scope = b.assembly->ScopeOf(place);
+            for (auto& [at, message] :
+                 ComponentCheck::Run(*component, b.assembly->ComponentPath(place), sceneList))
+                errors.push_back(BoundedError(scope.file, at, message, scope.instance));
+        }
+    b.assembly.reset();
+    if (b.scene) world->UnloadScene(*b.scene);
     return errors;
 }
 

@@ -1,41 +1,58 @@
 #pragma once
 // Scene files (the object tree, components, fields, references, scene-wired calls, render
-// textures). Loading is two-phase so a background load can split it:
-//   1. ParseSceneText: JSON and the file's structure. Touches no World; safe on a worker thread.
-//   2. SceneBuilder: creates the objects into a scene that is not live yet (no hooks run), in
-//      slices of a time budget, then resolves references. Main thread only.
-// Every error of a file is collected (file, JSON path, message); a file with any error is never
-// activated: the builder's scene is unloaded before any hook ran.
+// textures, instanced parts). The text is read straight into what the loader builds, with no
+// JSON document in between:
+//   - BuildSceneFromText (and validation) build each object as it is read, on the calling thread;
+//   - a background load splits it in two: ParseSceneText records the file (any thread, touches no
+//     World), then SceneBuilder creates its objects into a scene that is not live yet (no hooks
+//     run), in slices of a time budget, and resolves references. Main thread only.
+// A part (an object with "part": "scenes/parts/X.json") brings the part file's objects in as its
+// last children, their ids prefixed with the instance's ("lamp/bulb"); "overrides" sets fields of
+// the part's objects by id and component type. Part paths are asset paths.
+// Every error of a file (and of its parts) is collected (file, JSON path, message, and for a part
+// the instance that brought it in); a file with any error is never activated: the scene is
+// unloaded before any hook ran.
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "engine/core/Math.h"
-
 namespace Engine {
 
 class World;
 class Scene;
-class Component;
 struct ReadContext;
+namespace SceneLoad {
+struct SceneRecord;
+}
 
 struct SceneError {
     std::string file;
     std::string path;  // JSON path, "objects[2].components[0].mass"; "" for the whole file
     std::string message;
-    /// "file: path: message" (or "file: message").
+    /// For an error in a part: the instances that brought it in, innermost first
+    /// ("instance 'lamp' at scenes/Hall.json: objects[3]"); "" in the scene's own file.
+    std::string instance = {};
+    /// "file: path: message" (or "file: message"), then " (in <instance>)" for a part.
     std::string ToString() const;
 };
+
+/// Reads a part's file by its path inside the asset folder; nullopt, with why, when it cannot.
+using ScenePartReader = std::function<std::optional<std::string>(const std::string& path, std::string* why)>;
+/// Parts from the asset folder (AssetFolder::ReadText): the reader used when none is given.
+ScenePartReader AssetPartReader();
 
 /// Reads a top-level key of scene files that another module owns ("environment" for fog...).
 /// `scene` is null while validating.
 using SceneSectionReader =
     std::function<void(const nlohmann::json& value, ReadContext& ctx, const std::string& path, Scene* scene)>;
 void RegisterSceneSection(std::string key, SceneSectionReader reader);
+/// The top-level keys registered so far.
+std::vector<std::string> SceneSectionKeys();
 
 /// Declares a render texture of a loaded scene file (set by the render module).
 using RenderTextureDeclarer = std::function<void(const std::string& name, int width, int height)>;
@@ -50,52 +67,32 @@ void AddScenePreloader(std::string name, ScenePreloader preloader);
 class SceneDocument;
 void PreloadSceneAssets(const SceneDocument& document);
 
-/// The parsed, structurally checked file.
+/// A file recorded for a later build, its parts in it.
 class SceneDocument {
 public:
+    SceneDocument();
     ~SceneDocument();
-    const std::string& file() const { return file_; }
-    const std::vector<SceneError>& errors() const { return errors_; }
-    bool parsed() const { return root_ != nullptr; }
-    size_t objectCount() const { return flat_.size(); }
-    /// A fingerprint of the file's text (16 hex digits): any change to the file changes it.
+    const std::string& file() const;
+    const std::vector<SceneError>& errors() const;
+    bool parsed() const;
+    size_t objectCount() const;
+    /// A fingerprint of the file's text and its parts' (16 hex digits): any change to one of them
+    /// changes it.
     const std::string& digest() const { return digest_; }
-
-    // What the checker extracted, for the builder.
-    struct FlatComponent {
-        const nlohmann::json* node;
-        std::string type;  // registered, checked
-        std::string path;
-    };
-    struct FlatObject {
-        int parent = -1;  // index in flat_, -1 for roots
-        std::string path;
-        std::string name = "Object", id, tag = "Untagged";
-        int layer = 0;
-        bool active = true;
-        Vec3 position{0.f}, rotation{0.f}, scale{1.f};
-        std::vector<FlatComponent> components;
-    };
-    struct RenderTextureDecl {
-        std::string name;
-        int width, height;
-    };
 
 private:
     friend class SceneBuilder;
-    friend std::shared_ptr<SceneDocument> ParseSceneText(std::string_view text, std::string file);
+    friend std::shared_ptr<SceneDocument> ParseSceneText(std::string_view text, std::string file,
+                                                         const ScenePartReader& parts);
     friend void PreloadSceneAssets(const SceneDocument& document);
-    std::string file_;
+    std::shared_ptr<const SceneLoad::SceneRecord> record_;
     std::string digest_;
-    std::unique_ptr<nlohmann::json> root_;
-    std::vector<FlatObject> flat_;
-    std::vector<RenderTextureDecl> renderTextures_;
-    std::vector<std::pair<std::string, const nlohmann::json*>> sections_;
-    std::vector<SceneError> errors_;
 };
 
-/// Phase 1. `file` names the file in errors ("scenes/Demo.json").
-std::shared_ptr<SceneDocument> ParseSceneText(std::string_view text, std::string file);
+/// Phase 1. `file` names the file in errors ("scenes/Demo.json"); parts come from `parts` (the
+/// asset folder when empty).
+std::shared_ptr<SceneDocument> ParseSceneText(std::string_view text, std::string file,
+                                              const ScenePartReader& parts = {});
 
 /// Phase 2: builds a parsed document into `scene`, which must not be live.
 class SceneBuilder {
@@ -118,20 +115,13 @@ public:
     float progress() const;
     /// The document's errors and those found while building; complete once done().
     const std::vector<SceneError>& errors() const { return errors_; }
-    /// Every component built so far with its JSON path (valid while the scene is loaded).
-    const std::vector<std::pair<Component*, std::string>>& components() const { return components_; }
     Scene& scene() const { return *scene_; }
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    World* world_;
     Scene* scene_;
-    std::shared_ptr<const SceneDocument> doc_;
     std::vector<SceneError> errors_;
-    std::vector<std::pair<Component*, std::string>> components_;
-    size_t next_ = 0;
-    size_t nextDeferred_ = 0;
     bool done_ = false;
 };
 
@@ -143,13 +133,14 @@ struct SceneLoadResult {
     bool ok() const { return scene != nullptr; }
 };
 SceneLoadResult BuildSceneFromText(World& world, std::string_view text, std::string file,
-                                   std::string sceneName, int buildIndex);
+                                   std::string sceneName, int buildIndex, const ScenePartReader& parts = {});
 
 /// Checks a scene file without running anything: every error, or none. Besides the file's
 /// structure and fields, every component's ComponentCheck rules run, given `sceneList` (the
-/// scene list's paths, or nullptr when unknown).
+/// scene list's paths, or nullptr when unknown). A scene with parts is checked through them.
 std::vector<SceneError> ValidateSceneText(std::string_view text, std::string file,
-                                          const std::vector<std::string>* sceneList = nullptr);
+                                          const std::vector<std::string>* sceneList = nullptr,
+                                          const ScenePartReader& parts = {});
 
 /// A scene's name: its file name without folders and its one extension ("scenes/Menu.json" -> "Menu").
 std::string SceneNameFromPath(std::string_view path);

@@ -1,5 +1,6 @@
 #include "engine/io/Validate.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kListPath = "scenes.json";
+constexpr const char* kPartsFolder = "scenes/parts";
 
 struct Printer {
     std::ostream& out;
@@ -99,6 +101,21 @@ void CheckScene(const std::string& name, const std::string& text, const std::vec
         report.Error(e.ToString());
 }
 
+// The part files of the asset folder's parts folder, as asset paths, in name order.
+std::vector<std::string> PartFiles() {
+    std::vector<std::string> parts;
+    auto folder = AssetFolder::Resolve(kPartsFolder);
+    std::error_code ec;
+    if (!folder || !fs::is_directory(*folder, ec)) return parts;
+    for (auto it = fs::recursive_directory_iterator(*folder, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().extension() == ".json" && it->is_regular_file(ec))
+            parts.push_back(std::string(kPartsFolder) + "/" +
+                            it->path().lexically_relative(*folder).generic_string());
+    std::sort(parts.begin(), parts.end());
+    return parts;
+}
+
 bool IsInside(const fs::path& root, const fs::path& p) {
     auto r = root.begin(), q = p.begin();
     for (; r != root.end(); ++r, ++q) {
@@ -131,6 +148,13 @@ int Validator::Run(const std::vector<std::string>& files, std::ostream& out) con
         } else {
             report.Error(AssetFolder::Root() + "/" + kListPath +
                          ": cannot read the file: " + Reason(listFile));
+        }
+        // Parts are checked through the scenes that place them, and each alone, placed or not.
+        for (auto& part : PartFiles()) {
+            if (auto read = AssetFolder::Read(part, FileLimits::kScene); read.text)
+                CheckScene(part, *read.text, listPtr, report);
+            else
+                report.Error(part + ": cannot read the file: " + Reason(read));
         }
         for (auto& kind : kinds_)
             if (auto entries = kind.folderFiles(); !entries.empty())

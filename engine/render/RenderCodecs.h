@@ -11,7 +11,7 @@ namespace Engine {
 
 template <>
 struct Codec<RenderTexture*> {
-    static void Read(const Json& j, RenderTexture*& v, ReadContext& ctx, const std::string& path) {
+    static void Read(const Json& j, RenderTexture*& v, ReadContext& ctx, const JsonPath& path) {
         if (j.is_null()) {
             v = nullptr;
             return;
@@ -29,6 +29,10 @@ struct Codec<RenderTexture*> {
         }
     }
     static Json Write(RenderTexture* const& v) { return v ? Json(v->name()) : Json(nullptr); }
+    static Json Schema() {
+        return {{"type", {"string", "null"}},
+                {"description", "a render texture declared in \"renderTextures\""}};
+    }
 };
 
 template <>

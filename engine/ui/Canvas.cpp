@@ -26,7 +26,7 @@ struct EnumNames<CanvasRenderMode> {
 
 template <>
 struct Codec<CameraRef> {
-    static void Read(const Json& j, CameraRef& v, ReadContext& ctx, const std::string& path) {
+    static void Read(const Json& j, CameraRef& v, ReadContext& ctx, const JsonPath& path) {
         std::string id, type;
         if (!ReadRefId(j, ctx, path, id, type)) return;
         ctx.Defer([&v, id, type, path, &ctx] {
@@ -40,6 +40,10 @@ struct Codec<CameraRef> {
         });
     }
     static Json Write(const CameraRef& v) { return Codec<ComponentRef<Component>>::Write(v.ref); }
+    static Json Schema() {
+        return ReferenceSchema([](const Component& c) { return c.ClassName() == "Camera"; },
+                               "an object's Camera");
+    }
 };
 
 void Canvas::Describe(ClassBuilder<Canvas>& c) {

@@ -234,6 +234,22 @@ const Case kCases[] = {
      .lines = {{"[Audio] Cannot load clip 'sounds/rain.ogg': sounds/rain.ogg: not a regular file (a FIFO)"}},
      .validate = {{.lines = {{"sounds/rain.ogg: cannot read the file: not a regular file (a FIFO)"}}}}},
 
+    // A part a scene places.
+    {"ScenePartMissing",
+     [](const GameFolder& f) { f.Remove("assets/scenes/parts/TouchControls.json"); },
+     {"--scene", "Playground"},
+     {{"scenes/Playground.json: objects[",
+       "].part: cannot read part 'scenes/parts/TouchControls.json': not found"}},
+     Outcome::Refuses},
+    {"ScenePartTruncated",
+     [](const GameFolder& f) {
+         f.Write("assets/scenes/parts/TouchControls.json", Half(f, "assets/scenes/parts/TouchControls.json"));
+     },
+     {"--scene", "SequencePlayground"},
+     {{"scenes/parts/TouchControls.json: line ", "malformed JSON",
+       "(in instance 'touch' at scenes/SequencePlayground.json: objects["}},
+     Outcome::Refuses},
+
     // Language files.
     {"LanguageFileTruncated",
      [](const GameFolder& f) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,22 @@ TEST(SceneFile, ABuiltSceneCarriesTheFingerprintOfItsText) {
     EXPECT_NE(first.scene->sourceDigest(), other.scene->sourceDigest());
     EXPECT_EQ(ParseSceneText(kGoodScene, "x.json")->digest(), first.scene->sourceDigest());
     EXPECT_EQ(world.CreateScene("Made in code", -1).sourceDigest(), "");
+}
+
+// A saved game must see a change to a part the scene places as a change to the scene.
+TEST(SceneFile, TheFingerprintCoversThePartsTheScenePlaces) {
+    World world;
+    const char* scene = R"({"objects": [{"name": "Lamp", "id": "lamp", "part": "scenes/parts/L.json"}]})";
+    std::string part = R"({"objects": [{"name": "Bulb", "id": "bulb"}]})";
+    ScenePartReader parts = [&](const std::string&, std::string*) {
+        return std::optional<std::string>(part);
+    };
+    auto first = BuildSceneFromText(world, scene, "scenes/S.json", "S", 1, parts);
+    part.insert(1, " ");
+    auto changed = BuildSceneFromText(world, scene, "scenes/S.json", "S", 1, parts);
+    ASSERT_TRUE(first.ok() && changed.ok());
+    EXPECT_NE(first.scene->sourceDigest(), changed.scene->sourceDigest());
+    EXPECT_EQ(ParseSceneText(scene, "scenes/S.json", parts)->digest(), changed.scene->sourceDigest());
 }
 
 TEST(SceneFile, EveryErrorOfABadFileIsReportedWithFileAndPath) {

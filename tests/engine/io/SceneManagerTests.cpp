@@ -201,3 +201,27 @@ TEST_F(SceneManagerTest, ScenesOutsideTheListOrWithErrorsFailAndKeepTheCurrentSc
     EXPECT_EQ(world.FindFirst<Recorder>()->label, "first");
     EXPECT_EQ(world.FindAll<Recorder>(Include::Inactive).size(), 1u);
 }
+
+TEST_F(SceneManagerTest, LoadsNowAndInTheBackgroundReadPartsFromTheAssetFolder) {
+    assets.Write("scenes/parts/Pair.json", R"({"objects": [{"id": "a", "components": [{"type": "Recorder"}]},
+        {"id": "b", "components": [{"type": "Recorder", "label": "b", "partner": {"ref": "a"}}]}]})");
+    assets.Write("scenes/Placed.json", R"({"objects": [{"id": "p", "part": "scenes/parts/Pair.json",
+        "overrides": {"a": {"Recorder": {"label": "placed"}}}}]})");
+    manager.SetSceneList({"scenes/First.json", "scenes/Placed.json"});
+    auto check = [&] {
+        SceneObject* b = world.FindByIdOrPath("p/b");
+        ASSERT_NE(b, nullptr);
+        Recorder* partner = b->GetComponent<Recorder>()->partner.get();
+        ASSERT_NE(partner, nullptr);
+        EXPECT_EQ(partner->label, "placed");
+        EXPECT_EQ(&partner->object(), world.FindByIdOrPath("p/a"));
+    };
+    ASSERT_TRUE(manager.LoadNow("Placed"));
+    check();
+    ASSERT_TRUE(manager.LoadNow("First"));
+    AsyncLoad load = SceneManager::LoadSceneAsync("Placed");
+    waiting = {&load};
+    StepUntil([&] { return load.isDone(); });
+    EXPECT_FALSE(load.failed()) << load.error();
+    check();
+}

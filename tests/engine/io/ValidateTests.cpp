@@ -112,6 +112,26 @@ TEST_F(ValidateTest, WholeFolderChecksTheListItsScenesWithTheListAndEveryKind) {
     }
 }
 
+TEST_F(ValidateTest, WholeFolderChecksPartsThroughTheirScenesAndEachPartAlone) {
+    assets.Write("scenes.json", R"(["scenes/Boot.json"])");
+    // The part asks for a scene index the list lacks: the rule runs on the part alone, and on the
+    // scene through its instance, which says where the part's object came from.
+    assets.Write("scenes/parts/Opener.json", Opener(5));
+    assets.Write("scenes/parts/rooms/Unused.json", R"({"objects": [{"colour": 1}]})");
+    assets.Write("scenes/Boot.json", R"({"objects": [{"id": "boot", "part": "scenes/parts/Opener.json"}]})");
+    int errors = 0;
+    EXPECT_EQ(
+        Run({}, &errors),
+        (std::vector<std::string>{
+            "scenes/parts/Opener.json: objects[0].components[0].scene: no scene at index 5 (in instance "
+            "'boot' at scenes/Boot.json: objects[0])",
+            "scenes/parts/Opener.json: objects[0].components[0].scene: no scene at index 5",
+            "scenes/parts/rooms/Unused.json: objects[0].colour: unknown key 'colour'",
+            "notes/a.note: checked as a note",
+        }));
+    EXPECT_EQ(errors, 4);
+}
+
 TEST_F(ValidateTest, GivenFilesAreCheckedByTheirKindOnlyAndNeverBlock) {
     assets.Write("scenes.json", R"(["scenes/Boot.json"])");
     assets.Write("scenes/Boot.json", Opener(3));
