@@ -204,7 +204,7 @@ bool OpenOgg(OggFile& f, std::string_view bytes, std::string* error) {
     f.source = OggSource{bytes};
     const ov_callbacks callbacks{&OggSource::Read, nullptr, nullptr, nullptr};
     if (int code = ov_open_callbacks(&f.source, &f.file, nullptr, 0, callbacks); code != 0)
-        return Fail(error, "not a readable Ogg Vorbis file (" + VorbisError(code) + ")");
+        return Fail(error, fmt::format("not a readable Ogg Vorbis file ({})", VorbisError(code)));
     f.open = true;
     const vorbis_info* info = ov_info(&f.file, -1);
     return info && RateAndChannelsFit(info->channels, info->rate, error);
@@ -222,7 +222,8 @@ bool ReadOgg(OggFile& f, std::vector<int16_t>& out, std::string* error) {
         if (got == 0) break;
         if (got == OV_HOLE) continue;  // a gap in the data: the decoder picks up at the next page
         if (got < 0)
-            return Fail(error, "the sound data is damaged (" + VorbisError(static_cast<int>(got)) + ")");
+            return Fail(error,
+                        fmt::format("the sound data is damaged ({})", VorbisError(static_cast<int>(got))));
         if (link != current) {
             // A chained file may change its format from one part to the next: a clip has one.
             const vorbis_info* part = ov_info(&f.file, link);
@@ -302,8 +303,8 @@ bool AudioClip::DecodeNow(std::string* error) const {
         // What its last page said, to the frame, whatever the decoder made of it.
         samples_.resize(static_cast<size_t>(frames_) * static_cast<size_t>(channels_));
         if (!decodeError_.empty())
-            Log::Error("[Audio] Cannot decode clip '" + (path_.empty() ? name_ : path_) +
-                       "': " + decodeError_ + "; it plays as silence");
+            Log::Error(fmt::format("[Audio] Cannot decode clip '{}': {}; it plays as silence",
+                                   path_.empty() ? name_ : path_, decodeError_));
         std::string().swap(ogg_);
         decoded_.store(true, std::memory_order_release);
     });
