@@ -76,6 +76,9 @@ struct ClassInfo {
     std::vector<FieldInfo> fields;
     std::vector<FieldInfo> state;
     std::vector<MethodInfo> methods;
+    /// Whether the class has an onFrame / onPhysicsStep of its own: the frame calls only those.
+    bool runsOnFrame = true;
+    bool runsOnPhysicsStep = true;
 
     /// A field by its name or one of its former names.
     const FieldInfo* FindField(std::string_view name) const;
@@ -289,6 +292,9 @@ public:
                 prototype = std::make_unique<T>();  // its member initialisers are the defaults
             }
             info.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+            // &T::onFrame names Component's own unless T or a class between overrides it.
+            info.runsOnFrame = !std::is_same_v<decltype(&T::onFrame), void (Component::*)()>;
+            info.runsOnPhysicsStep = !std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>;
             ClassBuilder<T> b(info, prototype.get());
             T::Describe(b);
         });

@@ -173,8 +173,8 @@ TEST_F(GameResetTest, SweepSparesCanvasesItsOwnObjectAndThePersistentScene) {
     auto& overlay = world.CreateObjectIn(loose, "Overlay");
     overlay.AddComponent<Engine::Canvas>();
     auto* rect = world.CreateObject("Again", &overlay.transform()).AddComponent<Engine::UiRect>();
-    rect->anchorMin = rect->anchorMax = {0.5f, 0.5f};
-    rect->sizeDelta = {300, 120};
+    rect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    rect->SetSizeDelta({300, 120});
     rect->object().AddComponent<Engine::Image>();
     auto* button = rect->object().AddComponent<Engine::Button>();
     auto fill = [&] {

@@ -165,7 +165,7 @@ struct StorySaveFlow : MenuTest::Fixture {
     }
     /// The row of a title-screen button (0 at the top).
     int Row(const std::string& id) {
-        return static_cast<int>(std::lround((-262.f - Get<Engine::UiRect>(id).anchoredPosition.y) / 112.f));
+        return static_cast<int>(std::lround((-262.f - Get<Engine::UiRect>(id).anchoredPosition().y) / 112.f));
     }
     void Seconds(double s) {
         for (double t = 0; t < s; t += kFrame)
