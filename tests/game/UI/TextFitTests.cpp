@@ -173,7 +173,7 @@ TEST_F(TextFitTest, MenuConsentLoadingAndPauseTextsFitEveryShapeAndLanguage) {
     world.FindFirst<Brevmoor::UI::PausePanel>()->Pause();
     under = world.FindByIdOrPath("pause");
     ExpectFitsEverywhere("paused");
-    world.FindByIdOrPath("pauseSettings")->GetComponent<Brevmoor::UI::SettingsPanel>()->Open();
+    world.FindByIdOrPath("pause/settings/dialog")->GetComponent<Brevmoor::UI::SettingsPanel>()->Open();
     ExpectFitsEverywhere("paused, settings");
     EXPECT_GT(labelsChecked, 600);  // every state was laid out
 }
@@ -188,9 +188,9 @@ TEST_F(TextFitTest, TheStorysLinesFitTheirLabelsAtEveryShapeInEveryLanguage) {
         std::vector<std::string> keys;
     };
     std::vector<Lines> table = {{"introLine1", {"intro.line1", "intro.line2", "intro.line3"}},
-                                {"monologueText", {}},
-                                {"taskLabel", {}},
-                                {"actionKeyHintLabel", {"ui.actionHint"}},
+                                {"hud/monologueText", {}},
+                                {"persistent/taskLabel", {}},
+                                {"hud/actionKeyHintLabel", {"ui.actionHint"}},
                                 {"finalLine1", {"final.line1", "final.line2", "final.line3", "final.line4"}}};
     for (int n = 1; n <= 6; ++n) {
         table[1].keys.push_back("checkpoints.checkpoint" + std::to_string(n) + ".monologue");
@@ -261,7 +261,7 @@ TEST_F(TextFitTest, TheStorysCoversAndAnInterstitialSpanTheNotchWhileWhatIsReadK
     Engine::Transform* close = ad.root()->transform().Find("CloseButton");
     ASSERT_NE(close, nullptr);
     ExpectOnScreen(*close->object().GetComponent<Engine::UiRect>(), "the interstitial's close button");
-    for (const char* id : {"introLine1", "monologueText", "finalLine1", "countdownText"}) {
+    for (const char* id : {"introLine1", "hud/monologueText", "finalLine1", "countdownText"}) {
         Engine::SceneObject* o = world.FindByIdOrPath(id);
         ASSERT_NE(o, nullptr) << id;
         EXPECT_FALSE(Engine::Canvas::FindFor(*o)->rootCanvas().ignoreSafeArea) << id;
@@ -343,7 +343,7 @@ TEST_F(TextFitTest, ThePlayScreensPartsNeverOverlapAtAnyShapeOrLanguage) {
     // Shown as in play, their texts set here: the components that follow the player stand still.
     world.FindFirst<ActionButton>()->SetEnabled(false);
     world.FindFirst<Brevmoor::UI::InteractPromptUI>()->SetEnabled(false);
-    for (const char* id : {"actionButton", "prompt", "monologue"})
+    for (const char* id : {"hud/actionButton", "hud/prompt", "hud/monologue"})
         world.FindByIdOrPath(id)->GetComponent<Engine::FadeGroup>()->SetAlpha(1.f);
     Brevmoor::UI::TaskSystem::Instance()->SetTask("");
 
@@ -361,12 +361,12 @@ TEST_F(TextFitTest, ThePlayScreensPartsNeverOverlapAtAnyShapeOrLanguage) {
         const std::vector<std::string>* keys;
     };
     const Part parts[] = {
-        {"action button", "actionButton", nullptr, nullptr},
-        {"prompt", "prompt", "promptLabel", &prompts},
-        {"monologue", "monologue", "monologueText", &monologues},
-        {"task line", "taskBand", "taskLabel", &tasks},
+        {"action button", "hud/actionButton", nullptr, nullptr},
+        {"prompt", "hud/prompt", "hud/promptLabel", &prompts},
+        {"monologue", "hud/monologue", "hud/monologueText", &monologues},
+        {"task line", "persistent/taskBand", "persistent/taskLabel", &tasks},
         {"ad countdown", "countdownPanel", "countdownText", nullptr},
-        {"pause button", "pauseButton", nullptr, nullptr},
+        {"pause button", "pause/button", nullptr, nullptr},
     };
     auto* lm = LocalizationManager::Instance();
     int checked = 0;
