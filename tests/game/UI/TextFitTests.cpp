@@ -9,6 +9,8 @@
 
 #include "engine/ads/SandboxOverlay.h"
 #include "engine/core/SceneObject.h"
+#include "engine/io/AssetFolder.h"
+#include "engine/io/FileLimits.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
@@ -348,10 +350,16 @@ TEST_F(TextFitTest, ThePlayScreensPartsNeverOverlapAtAnyShapeOrLanguage) {
     Brevmoor::UI::TaskSystem::Instance()->SetTask("");
 
     std::vector<std::string> monologues, tasks, prompts;
-    for (const char* cp : Brevmoor::Localization::LocalizationData::Checkpoints::kNames) {
-        monologues.push_back(std::string("checkpoints.") + cp + ".monologue");
-        tasks.push_back(std::string("checkpoints.") + cp + ".task");
+    // Every checkpoint of the English file: the story's chain and any a scene adds.
+    auto en = Engine::AssetFolder::ReadText("Localization/en.json", Engine::FileLimits::kLanguageFile);
+    ASSERT_TRUE(en);
+    auto parsed = Brevmoor::Localization::ParseLocalizationData(*en);
+    ASSERT_TRUE(parsed.data) << parsed.error;
+    for (const auto& [key, text] : parsed.data->ToDictionary()) {
+        if (!key.starts_with("checkpoints.")) continue;
+        (key.ends_with(".monologue") ? monologues : tasks).push_back(key);
     }
+    EXPECT_GE(monologues.size(), Brevmoor::Localization::LocalizationData::Checkpoints::kNames.size());
     for (const char* name : Brevmoor::Localization::LocalizationData::Prompts::kNames)
         prompts.push_back(std::string("prompts.") + name);
     struct Part {
