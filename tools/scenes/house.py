@@ -622,10 +622,11 @@ def default_brevmoor():
     return os.path.join(ROOT, "build", "default", "bin", "brevmoor")
 
 
-def validate(brevmoor, written):
+def validate(brevmoor, source, written):
     """`brevmoor validate` on the written parts and the scene that places them, over a copy of
     the source asset folder with the build's generated sounds and font; then the schema check.
-    Every error is printed; false on any."""
+    Prints every error; false on any."""
+    brevmoor = os.path.abspath(brevmoor)
     if not os.access(brevmoor, os.X_OK):
         print(f"house.py: no brevmoor executable at {brevmoor} to check the parts with: build it "
               "(cmake --build --preset default) or name one with --brevmoor", file=sys.stderr)
@@ -634,22 +635,23 @@ def validate(brevmoor, written):
     ok = True
     with tempfile.TemporaryDirectory(prefix="brevmoor-house-") as tmp:
         assets = os.path.join(tmp, "assets")
-        shutil.copytree(ASSETS, assets, ignore=shutil.ignore_patterns("CMakeLists.txt"))
+        shutil.copytree(source, assets, ignore=shutil.ignore_patterns("CMakeLists.txt"))
         for generated in ("sounds", "fonts"):
             if os.path.isdir(os.path.join(built, generated)):
                 shutil.copytree(os.path.join(built, generated), os.path.join(assets, generated), dirs_exist_ok=True)
-        files = list(written) + ["scenes/Game.json"]
-        run = subprocess.run([brevmoor, "validate", "--assets", assets] + files, cwd=assets,
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        run = subprocess.run([brevmoor, "validate", "--assets", assets] + list(written) + ["scenes/Game.json"],
+                             cwd=assets, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         if run.returncode != 0:
             print(run.stdout, end="", file=sys.stderr)
             ok = False
     schema = subprocess.run([sys.executable, os.path.join(ROOT, "tests", "scenes", "check-schema.py"),
                              os.path.join(ROOT, "docs", "scene.schema.json")] +
-                            [os.path.join(ASSETS, f) for f in written],
+                            [os.path.join(source, f) for f in written],
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if schema.returncode != 0:
         print(schema.stdout, end="", file=sys.stderr)
+        if "No module named 'jsonschema'" in schema.stdout:
+            print("house.py: the schema check needs python3-jsonschema (scripts/install-deps)", file=sys.stderr)
         ok = False
     return ok
 
@@ -658,13 +660,14 @@ def main():
     args = argparse.ArgumentParser(description="Writes the house's parts of the Game scene.")
     args.add_argument("--check", action="store_true", help="exit 1 when a shipped part differs from what this writes")
     args.add_argument("--brevmoor", default=default_brevmoor(), help="the executable that validates the parts")
+    args.add_argument("--assets", default=ASSETS, help="the source asset folder to write into (default: the project's)")
     opts = args.parse_args()
     texts = parts()
     if opts.check:
         stale = False
         for path, text in texts.items():
             try:
-                with open(os.path.join(ASSETS, path), encoding="utf-8") as f:
+                with open(os.path.join(opts.assets, path), encoding="utf-8") as f:
                     same = f.read() == text
             except OSError:
                 same = False
@@ -673,11 +676,14 @@ def main():
                 stale = True
         return 1 if stale else 0
     for path, text in texts.items():
-        with open(os.path.join(ASSETS, path), "w", encoding="utf-8") as f:
+        with open(os.path.join(opts.assets, path), "w", encoding="utf-8") as f:
             f.write(text)
-    if not validate(opts.brevmoor, texts):
+    written = ", ".join(f"{os.path.basename(p)} ({t.count(chr(10))} lines)" for p, t in texts.items())
+    print(f"house.py: wrote {written}")
+    if not validate(opts.brevmoor, opts.assets, texts):
         print("house.py: the parts were written but do not check out (above)", file=sys.stderr)
         return 1
+    print("house.py: brevmoor validate and the schema check found no error")
     return 0
 
 
