@@ -13,7 +13,8 @@ function(brevmoor_engine_module name)
   endif()
   add_library(engine_${name} STATIC ${srcs})
   target_include_directories(engine_${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(engine_${name} PUBLIC ${ARG_DEPS} Threads::Threads nlohmann_json::nlohmann_json ${GLM_TARGET})
+  target_link_libraries(engine_${name} PUBLIC ${ARG_DEPS} Threads::Threads nlohmann_json::nlohmann_json ${GLM_TARGET}
+    brevmoor_fmt)
   set(BREVMOOR_ENGINE_MODULES ${BREVMOOR_ENGINE_MODULES} engine_${name} CACHE INTERNAL "")
 endfunction()
 

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <fmt/format.h>
+
 #include "engine/ads/OffSdk.h"
 #include "engine/ads/SandboxConfig.h"
 #include "engine/ads/SandboxSdk.h"
@@ -63,7 +65,7 @@ std::shared_ptr<MediationSdk> CreateSdk(const SdkOptions& options) {
     if (!options.assetDir.empty()) {
         auto loaded = LoadSandboxConfig(options.assetDir);
         for (const std::string& e : loaded.errors)
-            Log::Error("[AdsSdk] " + e);
+            Log::Error(fmt::format("[AdsSdk] {}", e));
         config = std::move(loaded.config);
     }
     if (options.mode == SdkMode::Fail) config.fillRate = 0;

@@ -5,6 +5,8 @@
 #include <ostream>
 #include <set>
 
+#include <fmt/format.h>
+
 #include "engine/io/AssetFolder.h"
 #include "engine/io/FileLimits.h"
 #include "engine/io/LocalFile.h"
@@ -28,9 +30,7 @@ struct Reader {
         const json& v = root[key];
         if (!v.is_number()) return Fail(key, "expected a number");
         double d = v.get<double>();
-        if (d < min || d > max)
-            return Fail(key,
-                        "expected a number in [" + std::to_string(min) + ", " + std::to_string(max) + "]");
+        if (d < min || d > max) return Fail(key, fmt::format("expected a number in [{:f}, {:f}]", min, max));
         out = d;
     }
     void Strings(const char* key, std::vector<std::string>& out) {
@@ -39,8 +39,7 @@ struct Reader {
         if (!v.is_array()) return Fail(key, "expected an array of strings");
         std::vector<std::string> values;
         for (size_t i = 0; i < v.size(); ++i) {
-            if (!v[i].is_string())
-                return Fail(std::string(key) + "/" + std::to_string(i), "expected a string");
+            if (!v[i].is_string()) return Fail(fmt::format("{}/{}", key, i), "expected a string");
             values.push_back(v[i].get<std::string>());
         }
         out = std::move(values);

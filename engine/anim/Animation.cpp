@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
@@ -249,8 +251,9 @@ void Animation::Pose(const AnimationClip& c, float t) {
         Transform* target = curve.path.empty() ? &transform() : transform().Find(curve.path);
         if (!target) {
             if (!warnedMissing_)
-                Log::Warning("[Animation] Clip '" + playing_ + "' on '" + object().name() + "' animates '" +
-                             curve.path + "', which is not a child of it");
+                Log::Warning(
+                    fmt::format("[Animation] Clip '{}' on '{}' animates '{}', which is not a child of it",
+                                playing_, object().name(), curve.path));
             warnedMissing_ = true;
             continue;
         }
@@ -275,8 +278,8 @@ bool Animation::FireEvents(const AnimationClip& c, float from, float to) {
             if (destroyed()) return false;
         }
         if (!received)
-            Log::Error("[Animation] Event '" + e.call + "' of clip '" + playing_ + "' on '" +
-                       object().name() + "' has no receiver");
+            Log::Error(fmt::format("[Animation] Event '{}' of clip '{}' on '{}' has no receiver", e.call,
+                                   playing_, object().name()));
         if (serial != serial_ || destroyed()) return false;
     }
     return true;

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include <fmt/format.h>
+
 #include "engine/app/CommandLine.h"
 #include "engine/app/Window.h"
 #include "engine/audio/Audio.h"
@@ -40,7 +42,7 @@ bool App::Init(World& world, std::string& error) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         // Some machines have no game controller support; the window is what matters.
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            error = std::string("SDL init failed: ") + SDL_GetError();
+            error = fmt::format("SDL init failed: {}", SDL_GetError());
             return false;
         }
     }
@@ -68,8 +70,8 @@ bool App::Init(World& world, std::string& error) {
     RenderScale::Set(options_.renderScale ? *options_.renderScale : RenderScale::FromPreferences());
     char scale[32];
     std::snprintf(scale, sizeof scale, ", 3D at %.2f of it", static_cast<double>(RenderScale::Current()));
-    Log::Info("[App] Window " + std::to_string(options_.width) + "x" + std::to_string(options_.height) +
-              scale + ", " + window_->context().Description());
+    Log::Info(fmt::format("[App] Window {}x{}{}, {}", options_.width, options_.height, scale,
+                          window_->context().Description()));
     lastCounter_ = SDL_GetPerformanceCounter();
     return true;
 }
@@ -142,11 +144,12 @@ bool App::IsOpenableUrl(const std::string& url) {
 
 bool App::OpenUrl(const std::string& url) {
     if (!IsOpenableUrl(url)) {
-        Log::Warning("[App] Refused to open '" + url + "': only http and https addresses are opened");
+        Log::Warning(
+            fmt::format("[App] Refused to open '{}': only http and https addresses are opened", url));
         return false;
     }
     if (SDL_OpenURL(url.c_str()) != 0) {
-        Log::Warning("[App] Could not open " + url + ": " + SDL_GetError());
+        Log::Warning(fmt::format("[App] Could not open {}: {}", url, SDL_GetError()));
         return false;
     }
     return true;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "engine/render/RenderScale.h"
 
 namespace Engine {
@@ -39,7 +41,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     }
     auto value = [&](const std::string& opt) -> const std::string* {
         if (i + 1 >= args.size()) {
-            c.error = opt + " needs a value";
+            c.error = fmt::format("{} needs a value", opt);
             return nullptr;
         }
         return &args[++i];
@@ -61,19 +63,19 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         } else if (a == "--seconds") {
             double s;
             if (auto v = value(a); v && (!ParseNumber(*v, s) || !std::isfinite(s) || s < 0))
-                c.error = "--seconds expects a number of seconds, got '" + *v + "'";
+                c.error = fmt::format("--seconds expects a number of seconds, got '{}'", *v);
             else if (v)
                 c.seconds = s;
         } else if (a == "--frames") {
             long long n;
             if (auto v = value(a); v && (!ParseNumber(*v, n) || n < 0))
-                c.error = "--frames expects a whole number, got '" + *v + "'";
+                c.error = fmt::format("--frames expects a whole number, got '{}'", *v);
             else if (v)
                 c.frames = n;
         } else if (a == "--seed") {
             uint64_t n;
             if (auto v = value(a); v && !ParseNumber(*v, n))
-                c.error = "--seed expects a whole number, got '" + *v + "'";
+                c.error = fmt::format("--seed expects a whole number, got '{}'", *v);
             else if (v)
                 c.seed = n;
         } else if (a == "--window") {
@@ -82,7 +84,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
                 int w = 0, h = 0;
                 if (x == std::string::npos || !ParseNumber(v->substr(0, x), w) ||
                     !ParseNumber(v->substr(x + 1), h) || w < 1 || h < 1 || w > 16384 || h > 16384)
-                    c.error = "--window expects WxH (e.g. 1280x720), got '" + *v + "'";
+                    c.error = fmt::format("--window expects WxH (e.g. 1280x720), got '{}'", *v);
                 else
                     c.width = w, c.height = h;
             }
@@ -90,7 +92,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             if (auto v = value(a)) {
                 c.renderScale = RenderScale::Parse(*v);
                 if (!c.renderScale)
-                    c.error = "--render-scale expects a number from 0.5 to 1, got '" + *v + "'";
+                    c.error = fmt::format("--render-scale expects a number from 0.5 to 1, got '{}'", *v);
             }
         } else if (a == "--safe-area") {
             if (auto v = value(a)) {
@@ -105,8 +107,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
                     start = comma + 1;
                 }
                 if (!good)
-                    c.error =
-                        "--safe-area expects four pixel insets L,T,R,B (e.g. 0,0,0,0), got '" + *v + "'";
+                    c.error = fmt::format(
+                        "--safe-area expects four pixel insets L,T,R,B (e.g. 0,0,0,0), got '{}'", *v);
                 else
                     c.safeLeft = inset[0], c.safeTop = inset[1], c.safeRight = inset[2],
                     c.safeBottom = inset[3];
@@ -114,7 +116,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         } else if (a == "--ads") {
             if (auto v = value(a)) {
                 if (*v != "sandbox" && *v != "off" && *v != "fail")
-                    c.error = "--ads expects sandbox, off or fail, got '" + *v + "'";
+                    c.error = fmt::format("--ads expects sandbox, off or fail, got '{}'", *v);
                 else
                     c.ads = *v;
             }
@@ -122,7 +124,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
                    a == "--prefs" || a == "--log" || a == "--lang") {
             if (auto v = value(a)) {
                 if (v->empty()) {
-                    c.error = a + " needs a value";
+                    c.error = fmt::format("{} needs a value", a);
                     continue;
                 }
                 std::string& target = a == "--scene"         ? c.scene
@@ -139,7 +141,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         } else if (c.mode == Mode::Schema && !a.starts_with("--") && c.schemaFile.empty()) {
             c.schemaFile = a;
         } else {
-            c.error = "unknown option '" + a + "'";
+            c.error = fmt::format("unknown option '{}'", a);
         }
     }
     return c;

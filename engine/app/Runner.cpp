@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "engine/app/Frontend.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
@@ -80,7 +82,7 @@ bool Runner::Start() {
         InputScript script = InputScript::Load(options_.inputFile);
         if (!script.ok()) {
             for (auto& e : script.errors)
-                Log::Error("[Input] " + e);
+                Log::Error(fmt::format("[Input] {}", e));
             return false;
         }
         script_ = std::make_unique<InputScriptPlayer>(*world_, std::move(script));
@@ -90,7 +92,7 @@ bool Runner::Start() {
     if (frontend_) {
         std::string error;
         if (!frontend_->Open(*world_, error)) {
-            Log::Error("[App] " + (error.empty() ? std::string("the window did not open") : error));
+            Log::Error(fmt::format("[App] {}", error.empty() ? "the window did not open" : error));
             return false;
         }
     }
@@ -99,7 +101,8 @@ bool Runner::Start() {
         return false;
     }
     if (!options_.untilScene.empty() && scenes_->BuildIndexOf(options_.untilScene) < 0) {
-        Log::Error("[Runner] --until-scene: no scene named " + options_.untilScene + " in the scene list");
+        Log::Error(
+            fmt::format("[Runner] --until-scene: no scene named {} in the scene list", options_.untilScene));
         return false;
     }
     return options_.scene.empty() ? scenes_->LoadNow(0) : scenes_->LoadNow(options_.scene);
@@ -133,8 +136,7 @@ bool Runner::StepFrame() {
     // The frame that activated a scene also drew it (rendering follows scene loading in a frame).
     if (!options_.untilScene.empty() && world_->activeScene().name() == options_.untilScene) {
         untilSceneShown_ = true;
-        Log::Info("[Runner] Scene shown: " + options_.untilScene + " (frame " + std::to_string(frames_) +
-                  ")");
+        Log::Info(fmt::format("[Runner] Scene shown: {} (frame {})", options_.untilScene, frames_));
     }
     return !Finished();
 }

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/input/Screen.h"
 
@@ -25,7 +27,7 @@ void Window::UpdateScreenSize() {
 void Window::ToggleFullscreen() {
     fullscreen_ = !fullscreen_;
     if (SDL_SetWindowFullscreen(context_->window(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        Log::Warning(std::string("[App] Fullscreen switch failed: ") + SDL_GetError());
+        Log::Warning(fmt::format("[App] Fullscreen switch failed: {}", SDL_GetError()));
         fullscreen_ = !fullscreen_;
     }
     UpdateScreenSize();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -90,7 +92,7 @@ void RoutineScheduler::Finish(RoutineState& s) {
         try {
             std::rethrow_exception(promise.error);
         } catch (const std::exception& e) {
-            Log::Error(std::string("Routine failed: ") + e.what());
+            Log::Error(fmt::format("Routine failed: {}", e.what()));
         } catch (...) {
             Log::Error("Routine failed with an unknown exception");
         }

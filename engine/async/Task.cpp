@@ -1,5 +1,7 @@
 #include "engine/async/Task.h"
 
+#include <fmt/format.h>
+
 #include "engine/async/AsyncScheduler.h"
 #include "engine/async/MainThreadQueue.h"
 #include "engine/core/Log.h"
@@ -37,7 +39,7 @@ void ReportUnobserved(std::exception_ptr e) {
     } catch (const OperationCanceled&) {
         // Cancellation is how tasks are meant to stop: never reported.
     } catch (const std::exception& ex) {
-        Log::Error(std::string("Unobserved task exception: ") + ex.what());
+        Log::Error(fmt::format("Unobserved task exception: {}", ex.what()));
     } catch (...) {
         Log::Error("Unobserved task exception: unknown exception");
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "engine/audio/AudioContext.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/OpenAlBackend.h"
@@ -44,7 +46,7 @@ AudioBackend& Backend() {
             std::string reason;
             b = OpenAlBackend::OpenDevice(&reason);
             if (!b && !d.warned) {
-                Log::Warning("[Audio] " + reason + "; sound is silent");
+                Log::Warning(fmt::format("[Audio] {}; sound is silent", reason));
                 d.warned = true;
             }
         }

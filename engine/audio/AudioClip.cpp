@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/io/FileLimits.h"
 
+#include <SDL.h>
 #include <vorbis/vorbisfile.h>
 
 namespace Engine {
@@ -39,14 +43,14 @@ bool Fail(std::string* error, std::string message) {
 }
 
 std::string TooLong() {
-    return "longer than a clip may be (more than " + std::to_string(AudioClip::kMaxSamples) +
-           " samples, 5 minutes of 48 kHz stereo)";
+    return fmt::format("longer than a clip may be (more than {} samples, 5 minutes of 48 kHz stereo)",
+                       AudioClip::kMaxSamples);
 }
 
 bool RateAndChannelsFit(int channels, long rate, std::string* error) {
     if (channels < 1 || channels > 2)
-        return Fail(error, "unsupported channel count " + std::to_string(channels) + " (1 or 2 are read)");
-    if (rate < 1000 || rate > 192000) return Fail(error, "unsupported sample rate " + std::to_string(rate));
+        return Fail(error, fmt::format("unsupported channel count {} (1 or 2 are read)", channels));
+    if (rate < 1000 || rate > 192000) return Fail(error, fmt::format("unsupported sample rate {}", rate));
     return true;
 }
 
@@ -85,7 +89,7 @@ std::string VorbisError(int code) {
         case OV_EIMPL:
             return "a feature this decoder does not support";
     }
-    return "decoder error " + std::to_string(code);
+    return fmt::format("decoder error {}", code);
 }
 
 int16_t FromFloat(float f) {
@@ -103,77 +107,74 @@ AudioClipPtr AudioClip::DecodeWav(std::string_view bytes, const std::string& nam
         Fail(error, "not a RIFF WAVE file");
         return nullptr;
     }
-    int format = -1, channels = 0, rate = 0, bits = 0;
-    const unsigned char* pcm = nullptr;
-    size_t pcmSize = 0;
-    size_t at = 12;
-    while (at + 8 <= size) {
+    if (size > size_t(INT_MAX)) {  // SDL_RWFromConstMem takes an int
+        Fail(error, TooLong());
+        return nullptr;
+    }
+    // SDL allocates a chunk's declared size before it reads the chunk, and a stream written without
+    // knowing its length declares up to 4 GB: the chunk that runs past the end is cut to what is there.
+    std::string cut;
+    for (size_t at = 12; at + 8 <= size;) {
         uint32_t chunkSize = ReadU32(data + at + 4);
-        const unsigned char* body = data + at + 8;
-        size_t available = size - at - 8;
-        bool isData = std::memcmp(data + at, "data", 4) == 0;
-        if (chunkSize > available && !isData) {
-            Fail(error, "chunk '" + std::string(bytes.substr(at, 4)) + "' at byte " + std::to_string(at) +
-                            " runs past the end of the file");
-            return nullptr;
-        }
-        if (std::memcmp(data + at, "fmt ", 4) == 0) {
-            if (chunkSize < 16) {
-                Fail(error, "fmt chunk too short (" + std::to_string(chunkSize) + " bytes)");
-                return nullptr;
-            }
-            format = ReadU16(body);
-            channels = ReadU16(body + 2);
-            rate = static_cast<int>(ReadU32(body + 4));
-            bits = ReadU16(body + 14);
-            if (format == 0xFFFE && chunkSize >= 26) format = ReadU16(body + 24);  // extensible: sub-format
-        } else if (isData) {
-            // Streams written without knowing their length leave a huge size: take what is there.
-            pcm = body;
-            pcmSize = std::min<size_t>(chunkSize, available);
+        if (chunkSize > size - at - 8) {
+            cut.assign(bytes);
+            const auto there = static_cast<uint32_t>(size - at - 8);
+            for (int i = 0; i < 4; ++i)
+                cut[at + 4 + i] = static_cast<char>(there >> (8 * i));
+            data = reinterpret_cast<const unsigned char*>(cut.data());
+            break;
         }
         at += 8 + size_t(chunkSize) + (chunkSize & 1);
     }
-    if (format < 0) {
-        Fail(error, "no fmt chunk");
+    // No hint is set (hints are global, and clips decode on worker threads): SDL's defaults are the
+    // game's. A cut data chunk keeps its whole frames, the fact chunk is ignored, and chunks are
+    // looked for within the RIFF size (to the end of the file when that is 0).
+    SDL_AudioSpec spec;
+    Uint8* pcm = nullptr;
+    Uint32 pcmSize = 0;
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1, &spec, &pcm, &pcmSize)) {
+        Fail(error, fmt::format("not a readable WAV file ({})", SDL_GetError()));
+        SDL_ClearError();
         return nullptr;
     }
-    if (!pcm) {
-        Fail(error, "no data chunk");
-        return nullptr;
+    struct Freer {
+        Uint8* p;
+        ~Freer() { SDL_FreeWAV(p); }
+    } freer{pcm};
+    if (!RateAndChannelsFit(spec.channels, spec.freq, error)) return nullptr;
+    // SDL hands back 8-bit unsigned, 16-bit (companded and ADPCM data decoded), 32-bit (24-bit
+    // shifted up) or float samples; each becomes 16 bits here, the integers by their top 16 bits.
+    int16_t (*convert)(const unsigned char*) = nullptr;
+    switch (spec.format) {
+        case AUDIO_U8:
+            convert = [](const unsigned char* s) { return static_cast<int16_t>((int(s[0]) - 128) << 8); };
+            break;
+        case AUDIO_S16LSB:
+            convert = [](const unsigned char* s) { return static_cast<int16_t>(ReadU16(s)); };
+            break;
+        case AUDIO_S16MSB:  // decoded ADPCM and companded data on a big-endian machine
+            convert = [](const unsigned char* s) { return static_cast<int16_t>(s[0] << 8 | s[1]); };
+            break;
+        case AUDIO_S32LSB:
+            convert = [](const unsigned char* s) { return static_cast<int16_t>(ReadU16(s + 2)); };
+            break;
+        case AUDIO_F32LSB:
+            convert = [](const unsigned char* s) { return FromFloat(std::bit_cast<float>(ReadU32(s))); };
+            break;
+        default:
+            Fail(error, fmt::format("unexpected sample format {:#x} from the WAV reader", spec.format));
+            return nullptr;
     }
-    if (!RateAndChannelsFit(channels, rate, error)) return nullptr;
-    bool isFloat = format == 3 && bits == 32;
-    bool isInt = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
-    if (!isFloat && !isInt) {
-        Fail(error, "unsupported sample format (code " + std::to_string(format) + ", " +
-                        std::to_string(bits) + " bits)");
-        return nullptr;
-    }
-    size_t width = size_t(bits) / 8;
-    size_t count = pcmSize / width;
+    const size_t width = SDL_AUDIO_BITSIZE(spec.format) / 8;
+    const size_t count = pcmSize / width;
     if (count > kMaxSamples) {
         Fail(error, TooLong());
         return nullptr;
     }
     std::vector<int16_t> out(count);
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned char* s = pcm + i * width;
-        if (isFloat) {
-            float f;
-            std::memcpy(&f, s, 4);
-            out[i] = FromFloat(f);
-        } else if (bits == 8) {
-            out[i] = static_cast<int16_t>((int(s[0]) - 128) << 8);
-        } else if (bits == 16) {
-            out[i] = static_cast<int16_t>(ReadU16(s));
-        } else if (bits == 24) {
-            out[i] = static_cast<int16_t>(s[1] | s[2] << 8);
-        } else {
-            out[i] = static_cast<int16_t>(s[2] | s[3] << 8);
-        }
-    }
-    return std::make_shared<AudioClip>(name, channels, rate, std::move(out));
+    for (size_t i = 0; i < count; ++i)
+        out[i] = convert(pcm + i * width);
+    return std::make_shared<AudioClip>(name, spec.channels, spec.freq, std::move(out));
 }
 
 AudioClipPtr AudioClip::DecodeOgg(std::string_view bytes, const std::string& name, std::string* error) {
@@ -250,7 +251,7 @@ AudioClipPtr AudioClip::Load(const std::string& assetPath, std::string* error) {
         if (error)
             *error = reason;
         else
-            Log::Error("[Audio] Cannot load clip '" + assetPath + "': " + reason);
+            Log::Error(fmt::format("[Audio] Cannot load clip '{}': {}", assetPath, reason));
         return nullptr;
     };
     {

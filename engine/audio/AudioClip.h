@@ -31,9 +31,9 @@ public:
     /// the game's sounds. A longer sound is refused, however small its file.
     static constexpr std::size_t kMaxSamples = 5 * 60 * 48000 * 2;
 
-    /// Decodes a RIFF WAV (PCM 8/16/24/32-bit or 32-bit float, 1 or 2 channels) or an Ogg
-    /// Vorbis file (libvorbisfile) by its content. nullptr with a reason that names the problem:
-    /// damaged data, an unsupported format, or more than kMaxSamples.
+    /// Decodes a RIFF WAV (SDL's reader: PCM 8/16/24/32-bit, 32-bit float, A-law, mu-law, MS and
+    /// IMA ADPCM; 1 or 2 channels) or an Ogg Vorbis file (libvorbisfile) by its content. nullptr with a
+    /// reason that names the problem: damaged data, an unsupported format, or more than kMaxSamples.
     static AudioClipPtr Decode(std::string_view bytes, const std::string& name, std::string* error);
     static AudioClipPtr DecodeWav(std::string_view bytes, const std::string& name, std::string* error);
     static AudioClipPtr DecodeOgg(std::string_view bytes, const std::string& name, std::string* error);

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/io/SceneFile.h"
@@ -25,14 +27,15 @@ void Codec<AudioClipPtr>::Read(const Json& j, AudioClipPtr& v, ReadContext& ctx,
         v = nullptr;
         return;
     }
-    if (!j.is_string()) return ctx.Fail(path, "expected an audio clip path, got " + JsonTypeName(j));
+    if (!j.is_string())
+        return ctx.Fail(path, fmt::format("expected an audio clip path, got {}", JsonTypeName(j)));
     std::string asset = j.get<std::string>();
     std::string reason;
     if (!ctx.loadAssets) {
         if (!AssetFolder::Resolve(asset, &reason))
-            return ctx.Fail(path, "audio clip '" + asset + "': " + reason);
+            return ctx.Fail(path, fmt::format("audio clip '{}': {}", asset, reason));
         if (!AssetFolder::Exists(asset))
-            return ctx.Fail(path, "audio clip '" + asset + "' is not in the asset folder");
+            return ctx.Fail(path, fmt::format("audio clip '{}' is not in the asset folder", asset));
         return;
     }
     v = AudioClip::Load(asset, &reason);
@@ -42,8 +45,8 @@ void Codec<AudioClipPtr>::Read(const Json& j, AudioClipPtr& v, ReadContext& ctx,
     std::error_code ec;
     auto file = AssetFolder::Resolve(asset);
     if (!file || std::filesystem::symlink_status(*file, ec).type() == std::filesystem::file_type::not_found)
-        return ctx.Fail(path, "audio clip '" + asset + "': " + reason);
-    Log::Error("[Audio] Cannot load clip '" + asset + "': " + reason + "; playing on without it");
+        return ctx.Fail(path, fmt::format("audio clip '{}': {}", asset, reason));
+    Log::Error(fmt::format("[Audio] Cannot load clip '{}': {}; playing on without it", asset, reason));
 }
 
 Json Codec<AudioClipPtr>::Write(const AudioClipPtr& v) {

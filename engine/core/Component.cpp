@@ -1,5 +1,7 @@
 #include "engine/core/Component.h"
 
+#include <fmt/format.h>
+
 #include "engine/async/RoutineScheduler.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
@@ -43,8 +45,8 @@ const ClassInfo* Component::classInfo() const {
 RoutineHandle Component::StartRoutine(Routine routine) {
     // onCreated may start Routines: the component is enabled and about to receive onEnabled.
     if (destroyed_ || !enabled_ || !object_->activeInHierarchy()) {
-        Log::Warning("Routine not started: " + std::string(ClassName()) + " on '" + object_->name() +
-                     "' is inactive");
+        Log::Warning(
+            fmt::format("Routine not started: {} on '{}' is inactive", ClassName(), object_->name()));
         return {};
     }
     ++routineCount_;
@@ -64,7 +66,7 @@ void Component::Invoke(const std::string& method, float seconds) {
     InvokeAfter(
         [this, method] {
             if (!Registry::Call(*this, method, CallArg{}))
-                Log::Error("Invoke: " + std::string(ClassName()) + " has no method '" + method + "'");
+                Log::Error(fmt::format("Invoke: {} has no method '{}'", ClassName(), method));
         },
         seconds);
 }

@@ -2,9 +2,19 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "engine/core/Reflect.h"
 
 namespace Engine {
+
+std::string IntegerRangeText(long long min, unsigned long long max) {
+    return fmt::format("{} to {}", min, max);
+}
+
+std::string NotNumbersText(size_t count, const Json& got) {
+    return fmt::format("expected an array of {} numbers, got {}", count, got.dump());
+}
 
 std::string JsonTypeName(const Json& j) {
     switch (j.type()) {

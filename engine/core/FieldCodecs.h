@@ -141,6 +141,8 @@ std::optional<T> NumberAs(double d) {
     }
 }
 
+/// "min to max", the range of an integer type.
+std::string IntegerRangeText(long long min, unsigned long long max);
 /// "-2147483648 to 2147483647": the range of T, for error messages.
 template <class T>
 std::string RangeText() {
@@ -148,9 +150,11 @@ std::string RangeText() {
         return Json(std::numeric_limits<T>::lowest()).dump() + " to " +
                Json(std::numeric_limits<T>::max()).dump();
     else
-        return std::to_string(std::numeric_limits<T>::min()) + " to " +
-               std::to_string(std::numeric_limits<T>::max());
+        return IntegerRangeText(static_cast<long long>(std::numeric_limits<T>::min()),
+                                static_cast<unsigned long long>(std::numeric_limits<T>::max()));
 }
+/// The error for a value that is not an array of `count` numbers.
+std::string NotNumbersText(size_t count, const Json& got);
 
 // ------------------------------------------------------------------ codecs
 
@@ -241,8 +245,7 @@ struct Codec<glm::vec<N, float, glm::defaultp>> {
         if (ok)
             for (auto& e : j)
                 ok = ok && e.is_number();
-        if (!ok)
-            return ctx.Fail(path, "expected an array of " + std::to_string(N) + " numbers, got " + j.dump());
+        if (!ok) return ctx.Fail(path, NotNumbersText(N, j));
         V out(1.f);
         bool fits = true;
         for (glm::length_t i = 0; i < static_cast<glm::length_t>(j.size()) && fits; ++i) {

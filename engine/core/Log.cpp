@@ -15,6 +15,8 @@
 #include <memory>
 #include <mutex>
 
+#include <fmt/format.h>
+
 #include "engine/core/Time.h"
 
 namespace Engine {
@@ -126,14 +128,12 @@ void Log::Error(std::string_view message) {
 }
 
 void Log::Write(LogLevel level, std::string_view message) {
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%.3f", Time::time());
     std::string text;
     if (IsCleanUtf8(message))
         text = message;
     else
         AppendEscaped(text, message, false, message.size());
-    std::string line = std::string(stamp) + " " + LevelName(level) + " " + text + "\n";
+    std::string line = fmt::format("{:.3f} {} {}\n", Time::time(), LevelName(level), text);
     auto& s = State();
     std::lock_guard lock(s.mutex);
     if (s.echo) std::fputs(line.c_str(), stderr);

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include <fmt/format.h>
+
 namespace Engine {
 
 void InvokeSceneCalls(const SceneCallList& calls) {
@@ -25,7 +27,7 @@ void InvokeSceneCalls(const SceneCallList& calls, const CallArg& dynamicArg) {
             if (m && m->arg != ArgKind::None) arg = dynamicArg;
         }
         if (!Registry::Call(*c, call.method, arg))
-            Log::Error("Scene call: " + std::string(c->ClassName()) + " has no method '" + call.method + "'");
+            Log::Error(fmt::format("Scene call: {} has no method '{}'", c->ClassName(), call.method));
     }
 }
 
@@ -55,11 +57,11 @@ std::string DescribeArg(const CallArg& a) {
             if constexpr (std::is_same_v<V, std::monostate>)
                 return "no argument";
             else if constexpr (std::is_same_v<V, std::string>)
-                return "the string \"" + Log::Excerpt(v) + "\"";  // from a script: short and escaped
+                return fmt::format("the string \"{}\"", Log::Excerpt(v));  // from a script: short and escaped
             else if constexpr (std::is_same_v<V, bool>)
                 return v ? "true" : "false";
             else
-                return "the number " + Json(v).dump();
+                return fmt::format("the number {}", Json(v).dump());
         },
         a);
 }
@@ -111,8 +113,10 @@ RegistryData& Built() {
                 std::string list;
                 for (auto& q : clash.qualifiedNames)
                     list += (list.empty() ? "" : " and ") + q;
-                Log::Error("[Registry] Two component classes are registered under the name '" + clash.name +
-                           "': " + list + "; rename one of them");
+                Log::Error(
+                    fmt::format("[Registry] Two component classes are registered under the name '{}': {}; "
+                                "rename one of them",
+                                clash.name, list));
             }
             std::fflush(nullptr);
             std::_Exit(EXIT_FAILURE);  // safe from any thread, with other threads running
@@ -195,12 +199,11 @@ std::unique_ptr<Component> Registry::Create(const ClassInfo& info) {
 std::optional<Json> Registry::Call(Component& c, const MethodInfo& m, const CallArg& arg) {
     // A method without a parameter ignores what it is handed (an event's spare argument).
     if (m.arg != ArgKind::None && !m.accepts(arg)) {
-        std::string what =
-            "Call " + std::string(c.ClassName()) + "." + m.name + ": " + detail::DescribeArg(arg);
+        std::string what = fmt::format("Call {}.{}: {}", c.ClassName(), m.name, detail::DescribeArg(arg));
         if (detail::ArgKindMatches(m.arg, arg))
-            Log::Error(what + " is out of range for its argument (" + m.argRange + ")");
+            Log::Error(fmt::format("{} is out of range for its argument ({})", what, m.argRange));
         else
-            Log::Error(what + " does not fit its argument");
+            Log::Error(fmt::format("{} does not fit its argument", what));
         return std::nullopt;
     }
     return m.call(c, arg);

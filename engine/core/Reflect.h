@@ -117,6 +117,23 @@ std::optional<std::decay_t<A>> ConvertArg(const CallArg& a) {
 bool ArgKindMatches(ArgKind kind, const CallArg& a);
 std::string DescribeArg(const CallArg& a);
 
+/// The described class inside a component: the component itself, or a plain base class it has
+/// beside Component (fields several unrelated components share), reached by a cross-cast.
+template <class T>
+T& PartOf(Component& c) {
+    if constexpr (std::is_base_of_v<Component, T>)
+        return static_cast<T&>(c);
+    else
+        return dynamic_cast<T&>(c);
+}
+template <class T>
+const T& PartOf(const Component& c) {
+    if constexpr (std::is_base_of_v<Component, T>)
+        return static_cast<const T&>(c);
+    else
+        return dynamic_cast<const T&>(c);
+}
+
 template <class R>
 concept StartsTask = requires(R r) {
     r.Forget();
@@ -178,7 +195,7 @@ public:
     void StateFn(std::string name, Fn getter) {
         FieldInfo f;
         f.name = std::move(name);
-        f.write = [getter](const Component& c) -> Json { return getter(static_cast<const T&>(c)); };
+        f.write = [getter](const Component& c) -> Json { return getter(detail::PartOf<T>(c)); };
         info_.state.push_back(std::move(f));
     }
 
@@ -199,8 +216,9 @@ public:
     requires std::is_base_of_v<B, T> ClassBuilder& Method(std::string name, R (B::*fn)(A) const) {
         return AddMethod<R, A>(std::move(name), [fn](T& t, std::decay_t<A>& a) -> R { return (t.*fn)(a); });
     }
-    /// Takes the fields, state and methods a registered base class describes (with this class's
-    /// defaults).
+    /// Takes the fields, state and methods a base class describes (with this class's defaults).
+    /// The base need not be registered, nor a component: a plain class beside Component gives
+    /// the classes that derive from it the same fields under the same names.
     template <class Base>
     ClassBuilder& Inherit() {
         static_assert(std::is_base_of_v<Base, T>);
@@ -222,10 +240,10 @@ private:
         FieldInfo f;
         f.name = std::move(name);
         f.read = [member](Component& c, const Json& j, ReadContext& ctx, const JsonPath& path) {
-            Codec<M>::Read(j, static_cast<T&>(c).*member, ctx, path);
+            Codec<M>::Read(j, detail::PartOf<T>(c).*member, ctx, path);
         };
         f.write = [member](const Component& c) -> Json {
-            return Codec<M>::Write(static_cast<const T&>(c).*member);
+            return Codec<M>::Write(detail::PartOf<T>(c).*member);
         };
         if (prototype_) f.defaultValue = Codec<M>::Write(prototype_->*member);
         f.schema = [] { return SchemaOf<M>(); };
@@ -240,7 +258,7 @@ private:
         if constexpr (std::is_void_v<A>) {
             m.accepts = [](const CallArg& a) { return std::holds_alternative<std::monostate>(a); };
             m.call = [invoke](Component& c, const CallArg&) -> Json {
-                return detail::Finish<R>([&]() -> R { return invoke(static_cast<T&>(c)); });
+                return detail::Finish<R>([&]() -> R { return invoke(detail::PartOf<T>(c)); });
             };
         } else {
             using D = std::decay_t<A>;
@@ -250,7 +268,7 @@ private:
             m.call = [invoke](Component& c, const CallArg& a) -> Json {
                 std::optional<D> v = detail::ConvertArg<A>(a);
                 if (!v) return nullptr;  // Registry::Call checks with `accepts` first
-                return detail::Finish<R>([&]() -> R { return invoke(static_cast<T&>(c), *v); });
+                return detail::Finish<R>([&]() -> R { return invoke(detail::PartOf<T>(c), *v); });
             };
         }
         info_.methods.push_back(std::move(m));

@@ -3,6 +3,12 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+#include <date/date.h>
+#include <fmt/format.h>
 
 namespace Engine {
 
@@ -25,17 +31,47 @@ std::chrono::year_month_day CivilFromDays(int64_t days) {
 
 constexpr int64_t kMaxMs = 3'155'378'975'999'999;  // 9999-12-31 23:59:59.999
 
-bool ReadDigits(std::string_view s, size_t& pos, int count, int& out) {
-    if (pos + count > s.size()) return false;
-    int v = 0;
-    for (int i = 0; i < count; ++i) {
-        char c = s[pos + i];
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    pos += count;
-    out = v;
-    return true;
+// The forms Parse accepts, as the date library spells them: the date alone, or with the time of
+// day after a space or a 'T', optionally with seconds and a zone ("Z", +hh:mm, +hhmm or +hh).
+const std::vector<std::string>& Forms() {
+    static const std::vector<std::string> forms = [] {
+        std::vector<std::string> out{"%Y-%m-%d"};
+        for (const char* separator : {" ", "T"})
+            for (const char* time : {"%H:%M:%S", "%H:%M"})
+                for (const char* zone : {"", "Z", "%Ez", "%z"})
+                    out.push_back(std::string("%Y-%m-%d") + separator + time + zone);
+        return out;
+    }();
+    return forms;
+}
+
+// The whole text read in one form, or nullopt. Seconds with a fraction need the finer duration.
+// GCC 12 takes the library's seconds, written before they are read, for maybe uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+template <class Duration>
+std::optional<date::local_time<Duration>> ReadWhole(std::string_view text, const std::string& form) {
+    std::istringstream in{std::string(text)};
+    date::local_time<Duration> t;
+    in >> date::parse(form, t);
+    if (in.fail() || in.peek() != std::char_traits<char>::eof()) return std::nullopt;
+    return t;
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+std::optional<DateTime> FromLocal(date::local_time<std::chrono::milliseconds> t) {
+    const auto day = date::floor<date::days>(t);
+    const date::year_month_day ymd{day};
+    const date::hh_mm_ss<std::chrono::milliseconds> time{t - day};
+    return DateTime::FromParts(
+        static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+        static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(time.hours().count()),
+        static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()),
+        static_cast<int>(time.subseconds().count()));
 }
 }  // namespace
 
@@ -55,46 +91,12 @@ std::optional<DateTime> DateTime::Parse(std::string_view text) {
     while (!text.empty() &&
            (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
         text.remove_suffix(1);
-    size_t p = 0;
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
-    if (!ReadDigits(text, p, 4, y) || p >= text.size() || text[p++] != '-' || !ReadDigits(text, p, 2, mo) ||
-        p >= text.size() || text[p++] != '-' || !ReadDigits(text, p, 2, d))
-        return std::nullopt;
-    if (p < text.size()) {
-        char sep = text[p++];
-        if (sep != ' ' && sep != 'T') return std::nullopt;
-        if (!ReadDigits(text, p, 2, h) || p >= text.size() || text[p++] != ':' || !ReadDigits(text, p, 2, mi))
-            return std::nullopt;
-        if (p < text.size() && text[p] == ':') {
-            ++p;
-            if (!ReadDigits(text, p, 2, s)) return std::nullopt;
-            if (p < text.size() && (text[p] == '.' || text[p] == ',')) {
-                ++p;
-                size_t start = p;
-                int scale = 100;
-                while (p < text.size() && text[p] >= '0' && text[p] <= '9') {
-                    ms += (text[p] - '0') * scale;
-                    scale /= 10;
-                    ++p;
-                }
-                if (p == start) return std::nullopt;
-            }
-        }
-        if (p < text.size()) {
-            if (text[p] == 'Z' && p + 1 == text.size()) {
-                ++p;
-            } else if (text[p] == '+' || text[p] == '-') {
-                ++p;
-                int zh = 0, zm = 0;
-                if (!ReadDigits(text, p, 2, zh)) return std::nullopt;
-                if (p < text.size() && text[p] == ':') ++p;
-                if (p < text.size() && !ReadDigits(text, p, 2, zm)) return std::nullopt;
-                if (zh > 14 || zm > 59) return std::nullopt;
-            }
-        }
-        if (p != text.size()) return std::nullopt;
+    for (const std::string& form : Forms()) {
+        if (auto t = ReadWhole<std::chrono::seconds>(text, form)) return FromLocal(*t);
+        if (form.find("%S") == std::string::npos) continue;
+        if (auto t = ReadWhole<std::chrono::milliseconds>(text, form)) return FromLocal(*t);
     }
-    return FromParts(y, mo, d, h, mi, s, ms);
+    return std::nullopt;
 }
 
 DateTime DateTime::Now() {
@@ -142,11 +144,7 @@ int DateTime::millisecond() const {
 
 std::string DateTime::Format(std::string_view pattern) const {
     std::string out;
-    auto pad = [&out](int v, size_t width) {
-        std::string s = std::to_string(v);
-        if (s.size() < width) out.append(width - s.size(), '0');
-        out += s;
-    };
+    auto pad = [&out](int v, size_t width) { fmt::format_to(std::back_inserter(out), "{:0{}}", v, width); };
     for (size_t i = 0; i < pattern.size();) {
         char c = pattern[i];
         if (c == '\'') {

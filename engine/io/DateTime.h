@@ -15,8 +15,9 @@ public:
     static std::optional<DateTime> FromParts(int year, int month, int day, int hour = 0, int minute = 0,
                                              int second = 0, int millisecond = 0);
     /// Accepts "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd" and ISO 8601
-    /// ("yyyy-MM-ddTHH:mm:ss[.fff][Z|+hh:mm|-hh:mm]"; a zone suffix is accepted and the wall-clock
-    /// time kept as written). Surrounding spaces are ignored; anything else is refused.
+    /// ("yyyy-MM-ddTHH:mm:ss[.fff][Z|+hh:mm|+hhmm|+hh]", or - for +; a zone suffix is accepted and
+    /// the wall-clock time kept as written), as the date library reads them (so a one-digit month,
+    /// day or hour passes too). Surrounding spaces are ignored; anything else is refused.
     static std::optional<DateTime> Parse(std::string_view text);
     /// The current local date and time.
     static DateTime Now();

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/io/LocalFile.h"
 
@@ -92,7 +94,7 @@ InputScript InputScript::Parse(std::string_view text, std::string file) {
             continue;
         }
         auto fail = [&](const std::string& what) {
-            script.errors.push_back(file + ":" + std::to_string(lineNo) + ": " + what);
+            script.errors.push_back(fmt::format("{}:{}: {}", file, lineNo, what));
         };
         InputEvent e;
         e.line = lineNo;

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
@@ -80,7 +82,7 @@ void InputScriptPlayer::Update() {
 }
 
 void InputScriptPlayer::Dispatch(const InputEvent& e) {
-    std::string where = script_.file + ":" + std::to_string(e.line);
+    std::string where = fmt::format("{}:{}", script_.file, e.line);
     switch (e.kind) {
         case InputEventKind::Quit:
             world_.RequestQuit();
@@ -89,30 +91,30 @@ void InputScriptPlayer::Dispatch(const InputEvent& e) {
             Component* c = world_.FindFirstByName(e.type, Include::ActiveOnly);
             if (!c) c = world_.FindFirstByName(e.type, Include::Inactive);
             if (!c) {
-                Log::Error("[Input] " + where + ": no component " + Log::Excerpt(e.type) + " to call " +
-                           Log::Excerpt(e.method));
+                Log::Error(fmt::format("[Input] {}: no component {} to call {}", where, Log::Excerpt(e.type),
+                                       Log::Excerpt(e.method)));
                 return;
             }
             const MethodInfo* m = c->classInfo() ? c->classInfo()->FindMethod(e.method) : nullptr;
             if (!m) {
-                Log::Error("[Input] " + where + ": " + Log::Excerpt(e.type) + " has no callable method '" +
-                           Log::Excerpt(e.method) + "'");
+                Log::Error(fmt::format("[Input] {}: {} has no callable method '{}'", where,
+                                       Log::Excerpt(e.type), Log::Excerpt(e.method)));
                 return;
             }
             // A getter's value is what the developer asked for: show it.
             std::optional<Json> result = Registry::Call(*c, *m, e.arg);
             if (result && m->returnsValue)
-                Log::Info("[Call] " + e.type + "." + e.method + " " +
-                          result->dump(-1, ' ', false, Json::error_handler_t::replace));
+                Log::Info(fmt::format("[Call] {}.{} {}", e.type, e.method,
+                                      result->dump(-1, ' ', false, Json::error_handler_t::replace)));
             return;
         }
         case InputEventKind::Dump: {
             SceneObject* o = world_.FindByIdOrPath(e.target);
             if (!o) {
-                Log::Error("[Dump] " + Log::Excerpt(e.target) + " not found");
+                Log::Error(fmt::format("[Dump] {} not found", Log::Excerpt(e.target)));
                 return;
             }
-            Log::Info("[Dump] " + Log::Excerpt(e.target) + " " + DumpObject(*o));
+            Log::Info(fmt::format("[Dump] {} {}", Log::Excerpt(e.target), DumpObject(*o)));
             return;
         }
         default:
@@ -129,8 +131,8 @@ void InputScriptPlayer::Dispatch(const InputEvent& e) {
         handler(e);
     } else if (!warned_[e.kind]) {
         warned_[e.kind] = true;
-        Log::Warning(std::string("[Input] ") + where + ": nothing handles " + KindName(e.kind) +
-                     " events in this build; they are skipped");
+        Log::Warning(fmt::format("[Input] {}: nothing handles {} events in this build; they are skipped",
+                                 where, KindName(e.kind)));
     }
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <set>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 
 namespace Engine {
@@ -18,7 +20,7 @@ std::string Where(std::string_view text, size_t offset) {
             ++column;  // count characters, not UTF-8 continuation bytes
         }
     }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+    return fmt::format("line {}, column {}", line, column);
 }
 
 // Returns the offset of the first bracket that nests too deep, or npos.
@@ -130,7 +132,7 @@ private:
     std::string ChildPath() const {
         if (stack_.empty()) return "";
         const Frame& f = stack_.back();
-        if (!f.object) return f.path + "[" + std::to_string(f.index) + "]";
+        if (!f.object) return fmt::format("{}[{}]", f.path, f.index);
         std::string name = Log::Excerpt(f.key);
         return f.path.empty() ? name : f.path + "." + name;
     }
@@ -156,7 +158,7 @@ bool Precheck(std::string_view text, std::string& error) {
         return false;
     }
     if (size_t at = TooDeepAt(text); at != std::string_view::npos) {
-        error = Where(text, at) + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        error = fmt::format("{}: nested deeper than {} levels", Where(text, at), kMaxJsonDepth);
         return false;
     }
     return true;

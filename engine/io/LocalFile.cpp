@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 namespace Engine {
 
 namespace {
@@ -32,7 +34,7 @@ std::string Reason(int error) {
 }
 
 std::string TooLarge(unsigned long long size, std::size_t limit) {
-    return "the file is " + std::to_string(size) + " bytes, more than the limit of " + std::to_string(limit);
+    return fmt::format("the file is {} bytes, more than the limit of {}", size, limit);
 }
 
 }  // namespace
@@ -86,7 +88,7 @@ LocalFile::ReadResult LocalFile::Read(const std::string& path, std::size_t maxBy
         }
         if (n == 0) break;
         if (text.size() + static_cast<std::size_t>(n) > maxBytes)  // a file that grew, or an endless device
-            return fail(Problem::TooLarge, "more than the limit of " + std::to_string(maxBytes) + " bytes");
+            return fail(Problem::TooLarge, fmt::format("more than the limit of {} bytes", maxBytes));
         text.append(buffer.data(), static_cast<std::size_t>(n));
     }
     result.text = std::move(text);
@@ -149,7 +151,7 @@ bool LocalFile::ReplaceBelow(const std::string& baseDir, const std::string& rela
     std::string tmp;
     Fd file(-1);
     for (int attempt = 0; attempt < 100 && file.fd < 0; ++attempt) {
-        tmp = "." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        tmp = fmt::format(".{}.tmp-{}-{}", name, ::getpid(), counter++);
         file.fd = ::openat(dir.fd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (file.fd < 0 && errno != EEXIST) break;
     }

@@ -17,6 +17,8 @@
 #include <optional>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/io/LocalFile.h"
 
@@ -173,8 +175,8 @@ void RemoveStaleTemporaries(const std::string& target) {
         if (::unlink(it->path().c_str()) == 0) ++removed;
     }
     if (removed > 0)
-        Log::Info("[Preferences] removed " + std::to_string(removed) +
-                  " temporary file(s) an interrupted save left beside " + target);
+        Log::Info(fmt::format("[Preferences] removed {} temporary file(s) an interrupted save left beside {}",
+                              removed, target));
 }
 
 void MoveAside(const std::string& file, const std::string& why) {
@@ -182,11 +184,12 @@ void MoveAside(const std::string& file, const std::string& why) {
     std::error_code ec;
     fs::rename(file, bad, ec);
     if (ec)
-        Log::Warning("[Preferences] " + file + " is damaged (" + why + ") and could not be moved aside (" +
-                     ec.message() + "); using defaults");
+        Log::Warning(
+            fmt::format("[Preferences] {} is damaged ({}) and could not be moved aside ({}); using defaults",
+                        file, why, ec.message()));
     else
-        Log::Warning("[Preferences] " + file + " is damaged (" + why + "); kept as " + bad +
-                     ", using defaults");
+        Log::Warning(
+            fmt::format("[Preferences] {} is damaged ({}); kept as {}, using defaults", file, why, bad));
 }
 
 // A file nobody may write (no write bit, or not writable by this process) is the player's
@@ -234,8 +237,8 @@ void EnsureLoaded(Store& s) {
         s.file = DefaultFile(&why);
         if (s.file.empty()) {
             s.memoryOnly = true;
-            Log::Warning("[Preferences] no folder to keep settings in (" + why +
-                         "); settings last until the game ends");
+            Log::Warning(fmt::format(
+                "[Preferences] no folder to keep settings in ({}); settings last until the game ends", why));
             return;
         }
     }
@@ -243,8 +246,8 @@ void EnsureLoaded(Store& s) {
     s.target = ResolveTarget(s.file, why);
     if (s.target.empty()) {
         s.refusal = why;
-        Log::Warning("[Preferences] cannot use " + s.file + ": " + why +
-                     "; using defaults, and the file is left alone");
+        Log::Warning(fmt::format(
+            "[Preferences] cannot use {}: {}; using defaults, and the file is left alone", s.file, why));
         return;
     }
     if (IsFolder(FolderOf(s.target))) RemoveStaleTemporaries(s.target);
@@ -252,8 +255,9 @@ void EnsureLoaded(Store& s) {
     if (!read.text) {
         if (read.problem == LocalFile::Problem::Missing) return;  // made by the first save
         s.refusal = read.error;
-        Log::Warning("[Preferences] cannot read " + s.target + ": " + read.error +
-                     "; using defaults, and the file is left alone");
+        Log::Warning(
+            fmt::format("[Preferences] cannot read {}: {}; using defaults, and the file is left alone",
+                        s.target, read.error));
         return;
     }
     struct stat st {};
@@ -262,14 +266,16 @@ void EnsureLoaded(Store& s) {
     if (!values) {
         if (!readOnly) return MoveAside(s.target, why);
         s.refusal = "the file is read-only";
-        Log::Warning("[Preferences] " + s.target + " is damaged (" + why +
-                     ") and read-only; using defaults, and the file is left alone");
+        Log::Warning(fmt::format(
+            "[Preferences] {} is damaged ({}) and read-only; using defaults, and the file is left alone",
+            s.target, why));
         return;
     }
     s.values = std::move(*values);
     if (readOnly) {
         s.refusal = "the file is read-only";
-        Log::Warning("[Preferences] " + s.target + " is read-only; changes last until the game ends");
+        Log::Warning(
+            fmt::format("[Preferences] {} is read-only; changes last until the game ends", s.target));
     }
 }
 
@@ -314,7 +320,7 @@ bool Replace(const Store& s, const Values& values) {
     // Invalid UTF-8 in a value is replaced rather than making the whole save fail.
     std::string data = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     auto fail = [&](const std::string& what) {
-        Log::Error("[Preferences] cannot save " + s.target + ": " + what + ": " + std::strerror(errno));
+        Log::Error(fmt::format("[Preferences] cannot save {}: {}: {}", s.target, what, std::strerror(errno)));
         return false;
     };
     std::string tmp = s.target + ".tmp-XXXXXX";
@@ -395,7 +401,7 @@ bool Preferences::Save() {
     // The file may have changed since it was read: look again right before replacing it.
     std::string refusal = s.refusal.empty() ? RefusalForExisting(s.target) : s.refusal;
     if (!refusal.empty()) {
-        Log::Error("[Preferences] cannot save " + s.file + ": " + refusal + "; it is left as it is");
+        Log::Error(fmt::format("[Preferences] cannot save {}: {}; it is left as it is", s.file, refusal));
         return false;
     }
     std::error_code ec;

@@ -9,6 +9,8 @@
 #include <set>
 #include <unordered_map>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
@@ -188,14 +190,12 @@ public:
 
     // Spells a field's path: its object's and component's place in its file, then the key.
     std::string Spell(std::uint64_t where, std::string_view key) const override {
-        std::string path = ComponentPath(where);
-        std::string k = Log::Excerpt(key);
-        return path + "." + k;
+        return fmt::format("{}.{}", ComponentPath(where), Log::Excerpt(key));
     }
 
     std::string ComponentPath(std::uint64_t place) const {
         const Place& p = places_[place];
-        return SitePath(sites_, p.object) + ".components[" + std::to_string(p.component) + "]";
+        return fmt::format("{}.components[{}]", SitePath(sites_, p.object), p.component);
     }
     const Scope& ScopeOf(std::uint64_t place) const { return scopes_[places_[place].scope]; }
     /// Every component built, with its place (validation keeps them).
@@ -340,8 +340,9 @@ void ForEachString(const Json& j, const std::function<void(const std::string&)>&
 }  // namespace
 
 std::string SceneError::ToString() const {
-    std::string s = path.empty() ? file + ": " + message : file + ": " + path + ": " + message;
-    if (!instance.empty()) s += " (in " + instance + ")";
+    std::string s =
+        path.empty() ? fmt::format("{}: {}", file, message) : fmt::format("{}: {}: {}", file, path, message);
+    if (!instance.empty()) s += fmt::format(" (in {})", instance);
     return s;
 }
 
@@ -505,7 +506,7 @@ std::vector<SceneError> ValidateSceneText(std::string_view text, std::string fil
         scratch = std::make_unique<World>();
         world = scratch.get();
     }
-    Built b = BuildText(*world, text, file, "(validating " + file + ")", -1, parts, false, true);
+    Built b = BuildText(*world, text, file, fmt::format("(validating {})", file), -1, parts, false, true);
     std::vector<SceneError> errors = std::move(b.errors);
     // Values the types allow but the game refuses; only once the file itself is sound.
     if (errors.empty() && b.assembly)

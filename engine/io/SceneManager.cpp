@@ -10,6 +10,8 @@
 #include <thread>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/io/AssetFolder.h"
@@ -105,29 +107,29 @@ bool SceneManager::LoadSceneList(const std::string& listPath) {
     std::string why;
     auto text = AssetFolder::ReadText(listPath, FileLimits::kSceneList, &why);
     if (!text) {
-        Log::Error("[SceneManager] Cannot read the scene list: " + why);
+        Log::Error(fmt::format("[SceneManager] Cannot read the scene list: {}", why));
         return false;
     }
     nlohmann::json doc;
     if (!ParseJsonText(*text, doc, why)) {
-        Log::Error("[SceneManager] " + listPath + ": " + why);
+        Log::Error(fmt::format("[SceneManager] {}: {}", listPath, why));
         return false;
     }
     if (!doc.is_array()) {
-        Log::Error("[SceneManager] " + listPath + ": expected an array of scene paths");
+        Log::Error(fmt::format("[SceneManager] {}: expected an array of scene paths", listPath));
         return false;
     }
     std::vector<std::string> paths;
     bool ok = true;
     for (size_t i = 0; i < doc.size(); ++i) {
         if (!doc[i].is_string()) {
-            Log::Error("[SceneManager] " + listPath + ": [" + std::to_string(i) + "]: expected a scene path");
+            Log::Error(fmt::format("[SceneManager] {}: [{}]: expected a scene path", listPath, i));
             ok = false;
             continue;
         }
         std::string p = doc[i].get<std::string>();
         if (!AssetFolder::Resolve(p, &why)) {
-            Log::Error("[SceneManager] " + listPath + ": [" + std::to_string(i) + "]: " + why);
+            Log::Error(fmt::format("[SceneManager] {}: [{}]: {}", listPath, i, why));
             ok = false;
             continue;
         }
@@ -199,7 +201,7 @@ int SceneManager::GetBuildIndexByName(std::string_view name) {
 bool SceneManager::RequestLoad(std::string_view name) {
     int index = BuildIndexOf(name);
     if (index < 0) {
-        Log::Error("[SceneManager] Scene '" + std::string(name) + "' is not in the scene list");
+        Log::Error(fmt::format("[SceneManager] Scene '{}' is not in the scene list", name));
         return false;
     }
     requested_ = index;
@@ -208,8 +210,8 @@ bool SceneManager::RequestLoad(std::string_view name) {
 
 bool SceneManager::RequestLoad(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(list_.size())) {
-        Log::Error("[SceneManager] No scene at index " + std::to_string(buildIndex) + " of the scene list (" +
-                   std::to_string(list_.size()) + " entries)");
+        Log::Error(fmt::format("[SceneManager] No scene at index {} of the scene list ({} entries)",
+                               buildIndex, list_.size()));
         return false;
     }
     requested_ = buildIndex;
@@ -229,8 +231,8 @@ AsyncLoad SceneManager::FailedLoad(std::string name, std::string error) {
 AsyncLoad SceneManager::RequestLoadAsync(std::string_view name) {
     int index = BuildIndexOf(name);
     if (index < 0) {
-        std::string why = "Scene '" + std::string(name) + "' is not in the scene list";
-        Log::Error("[SceneManager] " + why);
+        std::string why = fmt::format("Scene '{}' is not in the scene list", name);
+        Log::Error(fmt::format("[SceneManager] {}", why));
         return FailedLoad(std::string(name), why);
     }
     return RequestLoadAsync(index);
@@ -238,8 +240,8 @@ AsyncLoad SceneManager::RequestLoadAsync(std::string_view name) {
 
 AsyncLoad SceneManager::RequestLoadAsync(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(list_.size())) {
-        std::string why = "No scene at index " + std::to_string(buildIndex) + " of the scene list";
-        Log::Error("[SceneManager] " + why);
+        std::string why = fmt::format("No scene at index {} of the scene list", buildIndex);
+        Log::Error(fmt::format("[SceneManager] {}", why));
         return FailedLoad("", why);
     }
     auto state = std::make_shared<AsyncLoad::State>();
@@ -283,7 +285,7 @@ void ReturnFreedMemory() {
 bool SceneManager::LoadNow(std::string_view name) {
     int index = BuildIndexOf(name);
     if (index < 0) {
-        Log::Error("[SceneManager] Scene '" + std::string(name) + "' is not in the scene list");
+        Log::Error(fmt::format("[SceneManager] Scene '{}' is not in the scene list", name));
         return false;
     }
     return CarryOut(index);
@@ -291,7 +293,7 @@ bool SceneManager::LoadNow(std::string_view name) {
 
 bool SceneManager::LoadNow(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(list_.size())) {
-        Log::Error("[SceneManager] No scene at index " + std::to_string(buildIndex) + " of the scene list");
+        Log::Error(fmt::format("[SceneManager] No scene at index {} of the scene list", buildIndex));
         return false;
     }
     return CarryOut(buildIndex);
@@ -303,15 +305,15 @@ bool SceneManager::CarryOut(int buildIndex) {
     std::string why;
     auto text = AssetFolder::ReadText(path, FileLimits::kScene, &why);
     if (!text) {
-        Log::Error("[SceneManager] Cannot load scene '" + name + "': " + why);
+        Log::Error(fmt::format("[SceneManager] Cannot load scene '{}': {}", name, why));
         return false;
     }
     auto result = BuildSceneFromText(world_, *text, path, name, buildIndex);
     if (!result.ok()) {
         for (auto& e : result.errors)
             Log::Error(e.ToString());
-        Log::Error("[SceneManager] Scene '" + name + "' not loaded: " + std::to_string(result.errors.size()) +
-                   " error(s) in " + path);
+        Log::Error(fmt::format("[SceneManager] Scene '{}' not loaded: {} error(s) in {}", name,
+                               result.errors.size(), path));
         return false;
     }
     Activate(*result.scene);
@@ -329,7 +331,7 @@ void SceneManager::Activate(Scene& scene) {
             world_.UnloadScene(*s);
     world_.SetActiveScene(scene);
     world_.ActivateScene(scene);
-    Log::Info("[SceneManager] Scene activated: " + scene.name());
+    Log::Info(fmt::format("[SceneManager] Scene activated: {}", scene.name()));
     returnMemoryDue_ = true;
 }
 
@@ -344,8 +346,8 @@ void SceneManager::AdvanceAsync() {
             if (!s.parsed) continue;
             if (!s.doc) {
                 s.failed = true;
-                s.error = "Cannot load scene '" + s.name + "': " + s.readError;
-                Log::Error("[SceneManager] " + s.error);
+                s.error = fmt::format("Cannot load scene '{}': {}", s.name, s.readError);
+                Log::Error(fmt::format("[SceneManager] {}", s.error));
                 s.phase = Phase::Done;
                 continue;
             }
@@ -362,10 +364,9 @@ void SceneManager::AdvanceAsync() {
                 if (!s.builder->errors().empty()) {
                     for (auto& e : s.builder->errors())
                         Log::Error(e.ToString());
-                    s.error = "Scene '" + s.name +
-                              "' not loaded: " + std::to_string(s.builder->errors().size()) +
-                              " error(s) in " + s.path;
-                    Log::Error("[SceneManager] " + s.error);
+                    s.error = fmt::format("Scene '{}' not loaded: {} error(s) in {}", s.name,
+                                          s.builder->errors().size(), s.path);
+                    Log::Error(fmt::format("[SceneManager] {}", s.error));
                     world_.UnloadScene(*s.scene);
                     s.scene = nullptr;
                     s.failed = true;

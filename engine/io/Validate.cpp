@@ -6,6 +6,8 @@
 #include <ostream>
 #include <set>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/io/FileLimits.h"
@@ -39,31 +41,32 @@ std::vector<std::string> ListEntries(const std::string& file, const std::string&
     nlohmann::json doc;
     std::string why;
     if (!ParseJsonText(text, doc, why)) {
-        error(file + ": " + why);
+        error(fmt::format("{}: {}", file, why));
         return scenes;
     }
     if (!doc.is_array()) {
-        error(file + ": expected an array of scene paths");
+        error(fmt::format("{}: expected an array of scene paths", file));
         return scenes;
     }
     // The game starts from the first entry: without one it cannot start at all.
-    if (doc.empty()) error(file + ": the scene list is empty, so the game has no scene to start");
+    if (doc.empty())
+        error(fmt::format("{}: the scene list is empty, so the game has no scene to start", file));
     std::set<std::string> names;
     for (size_t i = 0; i < doc.size(); ++i) {
-        std::string at = file + ": [" + std::to_string(i) + "]: ";
+        std::string at = fmt::format("{}: [{}]: ", file, i);
         if (!doc[i].is_string()) {
-            error(at + "expected a scene path");
+            error(fmt::format("{}expected a scene path", at));
             continue;
         }
         std::string p = doc[i].get<std::string>();
         if (!AssetFolder::Resolve(p, &why)) {
-            error(at + Log::Excerpt(why, 200));
+            error(fmt::format("{}{}", at, Log::Excerpt(why, 200)));
             continue;
         }
         if (!names.insert(SceneNameFromPath(p)).second)
-            error(at + "two scenes named '" + Log::Excerpt(SceneNameFromPath(p)) + "'");
+            error(fmt::format("{}two scenes named '{}'", at, Log::Excerpt(SceneNameFromPath(p))));
         if (!AssetFolder::Exists(p)) {
-            error(at + "no such file in the asset folder: " + Log::Excerpt(p));
+            error(fmt::format("{}no such file in the asset folder: {}", at, Log::Excerpt(p)));
             continue;
         }
         scenes.push_back(p);
@@ -91,7 +94,7 @@ std::string Reason(const LocalFile::ReadResult& failed) {
 
 std::optional<std::string> ReadGiven(const std::string& file, std::size_t maxBytes, Printer& report) {
     auto read = LocalFile::Read(file, maxBytes, true);
-    if (!read.text) report.Error(file + ": cannot read the file: " + read.error);
+    if (!read.text) report.Error(fmt::format("{}: cannot read the file: {}", file, read.error));
     return read.text;
 }
 
@@ -143,18 +146,18 @@ int Validator::Run(const std::vector<std::string>& files, std::ostream& out) con
                 if (auto read = AssetFolder::Read(scene, FileLimits::kScene); read.text)
                     CheckScene(scene, *read.text, listPtr, report);
                 else
-                    report.Error(scene + ": cannot read the file: " + Reason(read));
+                    report.Error(fmt::format("{}: cannot read the file: {}", scene, Reason(read)));
             }
         } else {
-            report.Error(AssetFolder::Root() + "/" + kListPath +
-                         ": cannot read the file: " + Reason(listFile));
+            report.Error(fmt::format("{}/{}: cannot read the file: {}", AssetFolder::Root(), kListPath,
+                                     Reason(listFile)));
         }
         // Parts are checked through the scenes that place them, and each alone, placed or not.
         for (auto& part : PartFiles()) {
             if (auto read = AssetFolder::Read(part, FileLimits::kScene); read.text)
                 CheckScene(part, *read.text, listPtr, report);
             else
-                report.Error(part + ": cannot read the file: " + Reason(read));
+                report.Error(fmt::format("{}: cannot read the file: {}", part, Reason(read)));
         }
         for (auto& kind : kinds_)
             if (auto entries = kind.folderFiles(); !entries.empty())

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <fmt/format.h>
+
 #include "engine/io/LocalFile.h"
 
 namespace Engine {
@@ -51,7 +53,7 @@ std::optional<Bitmap> LoadImageFile(const std::string& path, std::string& error)
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
     if (!data) {
         const char* reason = stbi_failure_reason();
-        error = path + ": " + (reason ? reason : "cannot read image");
+        error = fmt::format("{}: {}", path, reason ? reason : "cannot read image");
         return std::nullopt;
     }
     Bitmap img;
@@ -107,13 +109,13 @@ bool WritePng(const Bitmap& image, const std::string& baseDir, const std::string
 
 bool SavePng(const Bitmap& image, const std::string& path, std::string& error) {
     if (image.empty()) {
-        error = path + ": empty image";
+        error = fmt::format("{}: empty image", path);
         return false;
     }
     std::filesystem::path p(path);
     std::string why;
     if (!WritePng(image, p.has_parent_path() ? p.parent_path().string() : ".", p.filename().string(), why)) {
-        error = path + ": " + why;
+        error = fmt::format("{}: {}", path, why);
         return false;
     }
     return true;
@@ -122,12 +124,12 @@ bool SavePng(const Bitmap& image, const std::string& path, std::string& error) {
 bool SavePngBelow(const Bitmap& image, const std::string& baseDir, const std::string& relative,
                   std::string& error) {
     if (image.empty()) {
-        error = relative + ": empty image";
+        error = fmt::format("{}: empty image", relative);
         return false;
     }
     std::string why;
     if (!WritePng(image, baseDir, relative, why)) {
-        error = relative + ": " + why;
+        error = fmt::format("{}: {}", relative, why);
         return false;
     }
     return true;

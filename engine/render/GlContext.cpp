@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include <fmt/format.h>
+
 namespace Engine {
 
 void ChooseVideoDriver() {
@@ -21,7 +23,7 @@ std::unique_ptr<GlContext> GlContext::Create(const GlContextOptions& options, st
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         ChooseVideoDriver();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            error = std::string("SDL video init failed: ") + SDL_GetError();
+            error = fmt::format("SDL video init failed: {}", SDL_GetError());
             return nullptr;
         }
         ctx->ownsVideo_ = true;
@@ -48,7 +50,7 @@ std::unique_ptr<GlContext> GlContext::Create(const GlContextOptions& options, st
     ctx->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     options.width, options.height, flags);
     if (!ctx->window_) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+        error = fmt::format("cannot open a window: {}", SDL_GetError());
         return nullptr;
     }
     ctx->context_ = SDL_GL_CreateContext(ctx->window_);
@@ -60,13 +62,13 @@ std::unique_ptr<GlContext> GlContext::Create(const GlContextOptions& options, st
     }
     ctx->gles_ = options.gles;
     if (SDL_GL_MakeCurrent(ctx->window_, ctx->context_) != 0) {
-        error = std::string("cannot make the GL context current: ") + SDL_GetError();
+        error = fmt::format("cannot make the GL context current: {}", SDL_GetError());
         return nullptr;
     }
     int version = epoxy_gl_version();
     if (options.gles ? (epoxy_is_desktop_gl() || version < 30) : (!epoxy_is_desktop_gl() || version < 33)) {
-        error = "the driver gave GL version " + std::to_string(version / 10) + "." +
-                std::to_string(version % 10) + (epoxy_is_desktop_gl() ? "" : " ES") + ", too old";
+        error = fmt::format("the driver gave GL version {}.{}{}, too old", version / 10, version % 10,
+                            epoxy_is_desktop_gl() ? "" : " ES");
         return nullptr;
     }
     ctx->SetVsync(options.vsync);
@@ -101,7 +103,7 @@ std::string GlContext::Description() const {
         const GLubyte* s = glGetString(e);
         return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
     };
-    return str(GL_VERSION) + ", " + str(GL_RENDERER) + " (" + SDL_GetCurrentVideoDriver() + ")";
+    return fmt::format("{}, {} ({})", str(GL_VERSION), str(GL_RENDERER), SDL_GetCurrentVideoDriver());
 }
 
 }  // namespace Engine

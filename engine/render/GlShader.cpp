@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "engine/render/ShaderCache.h"
 
 namespace Engine {
@@ -56,13 +58,13 @@ bool GlShader::Build(const std::string& name, const std::string& vertex, const s
     std::string log;
     GLuint vs = Compile(GL_VERTEX_SHADER, vertex, gles, log);
     if (!vs) {
-        error = "shader " + name + " (vertex): " + log;
+        error = fmt::format("shader {} (vertex): {}", name, log);
         return false;
     }
     GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, gles, log);
     if (!fs) {
         glDeleteShader(vs);
-        error = "shader " + name + " (fragment): " + log;
+        error = fmt::format("shader {} (fragment): {}", name, log);
         return false;
     }
     GLuint program = glCreateProgram();
@@ -75,7 +77,8 @@ bool GlShader::Build(const std::string& name, const std::string& vertex, const s
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        error = "shader " + name + " (link): " + InfoLog(program, glGetProgramiv, glGetProgramInfoLog);
+        error =
+            fmt::format("shader {} (link): {}", name, InfoLog(program, glGetProgramiv, glGetProgramInfoLog));
         glDeleteProgram(program);
         return false;
     }

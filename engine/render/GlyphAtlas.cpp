@@ -4,9 +4,10 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <fmt/format.h>
 
 #include "engine/ui/FontFile.h"
 
@@ -96,17 +97,13 @@ std::unique_ptr<GlyphAtlas> GlyphAtlas::Build(const std::string& fontPath, int b
         for (auto& cell : cells)
             SDL_FreeSurface(cell.surface);
         TTF_CloseFont(font);
-        error =
-            fontPath + ": the font is damaged: " + what + " pixels at size " + std::to_string(basePixelSize);
+        error = fmt::format("{}: the font is damaged: {} pixels at size {}", fontPath, what, basePixelSize);
         return nullptr;
     };
     auto glyphSize = [](char32_t c, long long w, long long h) {
-        char name[16];
-        std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
-        return std::string(name) + " is " + std::to_string(w) + "x" + std::to_string(h);
+        return fmt::format("U+{:04X} is {}x{}", static_cast<unsigned>(c), w, h);
     };
-    if (TTF_FontHeight(font) > maxCell)
-        return refuse("a line is " + std::to_string(TTF_FontHeight(font)) + " high");
+    if (TTF_FontHeight(font) > maxCell) return refuse(fmt::format("a line is {} high", TTF_FontHeight(font)));
     const SDL_Color white{255, 255, 255, 255};
     for (char32_t c : Charset()) {
         if (!TTF_GlyphIsProvided32(font, static_cast<Uint32>(c))) continue;
@@ -178,7 +175,7 @@ std::unique_ptr<GlyphAtlas> GlyphAtlas::Build(const std::string& fontPath, int b
         atlas->glyphs_.emplace(cells[i].c, g);
     }
     if (atlas->glyphs_.count(U'?') == 0) {
-        error = fontPath + ": the font has no basic Latin glyphs";
+        error = fmt::format("{}: the font has no basic Latin glyphs", fontPath);
         return nullptr;
     }
     return atlas;

@@ -1,5 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -27,7 +29,8 @@ DrawItem MeshRenderer::Item() const {
             if (path)
                 resolved_ = *path;
             else
-                Log::Error("[Render] " + object().name() + ": texture '" + texture + "' refused: " + error);
+                Log::Error(
+                    fmt::format("[Render] {}: texture '{}' refused: {}", object().name(), texture, error));
         }
     }
     d.texture = resolved_;

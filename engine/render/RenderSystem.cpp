@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/input/Screen.h"
 #include "engine/render/Camera.h"
@@ -92,7 +94,7 @@ void RenderSystem::RenderFrame() {
     renderer_.EndUi();
 
     for (const std::string& message : renderer_.TakeErrors())
-        Log::Error("[Render] " + message);
+        Log::Error(fmt::format("[Render] {}", message));
     ++frames_;
 
     for (const std::string& path : std::exchange(screenshots_, {})) {
@@ -102,9 +104,9 @@ void RenderSystem::RenderFrame() {
         bool saved = std::filesystem::path(path).is_absolute() ? SavePng(shot, path, error)
                                                                : SavePngBelow(shot, ".", path, error);
         if (saved)
-            Log::Info("[Render] Screenshot saved: " + path);
+            Log::Info(fmt::format("[Render] Screenshot saved: {}", path));
         else
-            Log::Error("[Render] Screenshot failed: " + error);
+            Log::Error(fmt::format("[Render] Screenshot failed: {}", error));
     }
 }
 
@@ -117,7 +119,7 @@ bool RenderSystem::RequestScreenshot(const std::string& path) {
     bool climbs =
         std::any_of(p.begin(), p.end(), [](const std::filesystem::path& part) { return part == ".."; });
     if (path.empty() || climbs || p.extension() != ".png") {
-        Log::Error("[Render] Screenshot refused: '" + path + "' must be a .png path without '..'");
+        Log::Error(fmt::format("[Render] Screenshot refused: '{}' must be a .png path without '..'", path));
         return false;
     }
     screenshots_.push_back(path);

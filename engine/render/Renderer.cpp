@@ -11,6 +11,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <fmt/format.h>
+
 #include "engine/render/RenderTexture.h"
 
 namespace Engine {
@@ -259,7 +261,7 @@ std::unique_ptr<Renderer> Renderer::Create(bool gles, std::string& error) {
     glBindVertexArray(0);
     GLenum err = glGetError();
     if (err != GL_NO_ERROR) {
-        error = "GL error " + std::to_string(err) + " while setting up the renderer";
+        error = fmt::format("GL error {} while setting up the renderer", err);
         return nullptr;
     }
     return r;
@@ -297,7 +299,7 @@ const GlyphAtlas* Renderer::Font() {
         if (!font_ && error.empty()) font_ = GlyphAtlas::Build(fontPath_, kFontBaseSize, error);
         if (!font_) {
             fontFailed_ = true;
-            errors_.push_back("cannot load the UI font " + error);
+            errors_.push_back(fmt::format("cannot load the UI font {}", error));
             return nullptr;
         }
         fontTexture_ = GlTexture(font_->image(), true, false);  // mipmapping the atlas costs ~100 ms
@@ -312,7 +314,7 @@ unsigned Renderer::TextureFor(const std::string& path) {
     std::string error;
     auto img = LoadImageFile(path, error);
     if (!img) {
-        errors_.push_back("cannot load texture " + error);
+        errors_.push_back(fmt::format("cannot load texture {}", error));
         textures_.emplace(path, GlTexture());
         return white_.id();
     }
@@ -383,7 +385,7 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
     float aspect = static_cast<float>(screenW) / static_cast<float>(std::max(screenH, 1));
     if (view.target) {
         if (!view.target->BindForRendering()) {
-            errors_.push_back("render texture " + view.target->name() + " cannot be drawn into");
+            errors_.push_back(fmt::format("render texture {} cannot be drawn into", view.target->name()));
             return;
         }
         aspect = static_cast<float>(view.target->width()) / static_cast<float>(view.target->height());

@@ -1,5 +1,7 @@
 // Where the render module meets io: scene files declare render textures, and input scripts ask
 // for screenshots of the next finished frame.
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/io/InputScriptPlayer.h"
 #include "engine/io/SceneFile.h"
@@ -16,7 +18,7 @@ namespace {
         if (RenderSystem* rs = RenderSystem::Current())
             rs->RequestScreenshot(e.path);
         else
-            Log::Warning("[Render] Screenshot skipped (no window): " + e.path);
+            Log::Warning(fmt::format("[Render] Screenshot skipped (no window): {}", e.path));
     });
     return true;
 }();

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/io/LocalFile.h"
 
@@ -116,13 +118,13 @@ GLuint ShaderCache::Load(const std::string& name, uint64_t key) {
     if (!read.text) {
         // None kept yet is the first start; anything else the path names is not ours to read.
         if (read.problem != LocalFile::Problem::Missing)
-            Log::Warning("[Render] Shader cache " + path + " cannot be read (" + read.error +
-                         "): compiling afresh");
+            Log::Warning(fmt::format("[Render] Shader cache {} cannot be read ({}): compiling afresh", path,
+                                     read.error));
         return 0;
     }
     const std::string& bytes = *read.text;
     auto damaged = [&](const std::string& why) {
-        Log::Warning("[Render] Shader cache " + path + " is damaged (" + why + "): compiling afresh");
+        Log::Warning(fmt::format("[Render] Shader cache {} is damaged ({}): compiling afresh", path, why));
         return GLuint{0};
     };
     Header h;
@@ -165,7 +167,7 @@ bool ShaderCache::Store(const std::string& name, uint64_t key, GLuint program) {
 
     const std::string path = FileFor(name);
     auto fail = [&](const std::string& why) {
-        Log::Warning("[Render] Shader cache " + path + " not written (" + why + ")");
+        Log::Warning(fmt::format("[Render] Shader cache {} not written ({})", path, why));
         return false;
     };
     if (!MakeFolders(Folder())) return fail(std::strerror(errno));

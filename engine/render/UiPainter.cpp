@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/io/AssetFolder.h"
@@ -24,7 +26,7 @@ unsigned UiPainter::TextureForAsset(Renderer& renderer, const std::string& asset
     if (it == resolved_.end()) {
         std::string error;
         auto path = AssetFolder::Resolve(assetPath, &error);
-        if (!path) Log::Error("[Render] UI texture '" + assetPath + "' refused: " + error);
+        if (!path) Log::Error(fmt::format("[Render] UI texture '{}' refused: {}", assetPath, error));
         it = resolved_.emplace(assetPath, path.value_or("")).first;
     }
     return it->second.empty() ? 0 : renderer.TextureFor(it->second);

@@ -3,6 +3,8 @@
 #include <SDL2/SDL_ttf.h>
 #include <sys/stat.h>
 
+#include <fmt/format.h>
+
 #include "engine/io/AssetFolder.h"
 #include "engine/io/FileLimits.h"
 
@@ -36,8 +38,8 @@ TTF_Font* FontFile::Open(const std::string& path, int pixelSize, std::string& er
         return nullptr;
     }
     if (static_cast<unsigned long long>(st.st_size) > FileLimits::kFont) {
-        error = path + ": the file is " + std::to_string(st.st_size) + " bytes, more than the limit of " +
-                std::to_string(FileLimits::kFont);
+        error = fmt::format("{}: the file is {} bytes, more than the limit of {}", path, st.st_size,
+                            FileLimits::kFont);
         return nullptr;
     }
     if (!TTF_WasInit() && TTF_Init() != 0) {

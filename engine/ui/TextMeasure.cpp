@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <map>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/ui/FontFile.h"
 
@@ -37,8 +39,8 @@ TTF_Font* FontFor(const TextStyle& style) {
     if (f.failed) return nullptr;
     if (!f.ttfReady) {
         if (TTF_Init() != 0) {
-            Log::Warning(std::string("[UI] SDL_ttf could not start, text sizes are estimates: ") +
-                         TTF_GetError());
+            Log::Warning(
+                fmt::format("[UI] SDL_ttf could not start, text sizes are estimates: {}", TTF_GetError()));
             f.failed = true;
             return nullptr;
         }
@@ -53,7 +55,7 @@ TTF_Font* FontFor(const TextStyle& style) {
     std::string error;
     TTF_Font* font = FontFile::Open(TextMeasure::fontPath(), px, error);
     if (!font) {
-        Log::Warning("[UI] cannot open the font " + error + "; text sizes are estimates");
+        Log::Warning(fmt::format("[UI] cannot open the font {}; text sizes are estimates", error));
         f.failed = true;
         return nullptr;
     }

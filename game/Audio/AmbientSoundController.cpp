@@ -10,8 +10,6 @@
 
 namespace Brevmoor::Audio {
 
-Engine::LiveInstance<AmbientSoundController> AmbientSoundController::instance_;
-
 void AmbientSoundController::Describe(Engine::ClassBuilder<AmbientSoundController>& c) {
     c.Field("windSource", &AmbientSoundController::windSource);
     c.Field("rainSource", &AmbientSoundController::rainSource);
@@ -29,29 +27,9 @@ void AmbientSoundController::Describe(Engine::ClassBuilder<AmbientSoundControlle
     c.Method("SetIndoorOutdoorState", &AmbientSoundController::SetIndoorOutdoorState);
 }
 
-void AmbientSoundController::onCreated() {
-    if (!instance_.Claim(*this)) return;
-    SetupAudioSources();
-}
-
 void AmbientSoundController::SetupAudioSources() {
-    SetupSource(windSource, windClip);
-    SetupSource(rainSource, rainClip);
-}
-
-Engine::AudioSource* AmbientSoundController::SetupSource(Engine::ComponentRef<Engine::AudioSource>& source,
-                                                         const Engine::AudioClipPtr& clip) {
-    if (!source) {
-        auto* made = object().AddComponent<Engine::AudioSource>();
-        made->playOnAwake = false;
-        source = made;
-    }
-    Engine::AudioSource* s = source.get();
-    s->clip = clip;
-    s->loop = true;
-    s->volume = 0.f;
-    s->spatialBlend = 0.f;
-    return s;
+    PrepareFlatSource(*this, windSource, true, 0.f).clip = windClip;
+    PrepareFlatSource(*this, rainSource, true, 0.f).clip = rainClip;
 }
 
 void AmbientSoundController::StartAmbientSounds() {
@@ -78,7 +56,7 @@ void AmbientSoundController::StartAmbientSounds() {
 void AmbientSoundController::StopAmbientSounds() {
     if (!isPlaying) return;
     isPlaying = false;
-    fadeOutRoutine = StartRoutine(FadeOutAndStop());
+    fadeOutRoutine = StartRoutine(FadeVolumes(0.f, 0.f, true));
 }
 
 void AmbientSoundController::SetIndoorOutdoorState(bool indoors) {
@@ -86,7 +64,8 @@ void AmbientSoundController::SetIndoorOutdoorState(bool indoors) {
     stateZone = {};
     if (indoors == isIndoors) return;
     isIndoors = indoors;
-    StartRoutine(FadeToTargetVolumes());
+    StartRoutine(FadeVolumes(isIndoors ? indoorWindVolume : outdoorWindVolume,
+                             isIndoors ? indoorRainVolume : outdoorRainVolume, false));
 }
 
 void AmbientSoundController::SetStateFromZone(bool indoors, const Engine::Component& zone) {
@@ -104,9 +83,7 @@ void SetVolume(const Engine::ComponentRef<Engine::AudioSource>& s, float v) {
 }
 }  // namespace
 
-Engine::Routine AmbientSoundController::FadeToTargetVolumes() {
-    const float windTarget = isIndoors ? indoorWindVolume : outdoorWindVolume;
-    const float rainTarget = isIndoors ? indoorRainVolume : outdoorRainVolume;
+Engine::Routine AmbientSoundController::FadeVolumes(float windTarget, float rainTarget, bool thenStop) {
     const float windStart = VolumeOf(windSource);
     const float rainStart = VolumeOf(rainSource);
     float elapsed = 0.f;
@@ -117,25 +94,12 @@ Engine::Routine AmbientSoundController::FadeToTargetVolumes() {
         SetVolume(rainSource, rainStart + (rainTarget - rainStart) * k);
         co_await Engine::NextFrame{};
     }
+    if (thenStop) {
+        if (auto* s = windSource.get()) s->Stop();
+        if (auto* s = rainSource.get()) s->Stop();
+    }
     SetVolume(windSource, windTarget);
     SetVolume(rainSource, rainTarget);
-}
-
-Engine::Routine AmbientSoundController::FadeOutAndStop() {
-    const float windStart = VolumeOf(windSource);
-    const float rainStart = VolumeOf(rainSource);
-    float elapsed = 0.f;
-    while (elapsed < fadeDuration) {
-        elapsed += Engine::Time::deltaTime();
-        const float k = std::clamp(elapsed / fadeDuration, 0.f, 1.f);
-        SetVolume(windSource, windStart * (1.f - k));
-        SetVolume(rainSource, rainStart * (1.f - k));
-        co_await Engine::NextFrame{};
-    }
-    if (auto* s = windSource.get()) s->Stop();
-    if (auto* s = rainSource.get()) s->Stop();
-    SetVolume(windSource, 0.f);
-    SetVolume(rainSource, 0.f);
 }
 
 }  // namespace Brevmoor::Audio

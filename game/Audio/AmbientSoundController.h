@@ -1,22 +1,20 @@
 #pragma once
 // Wind and rain loops for the whole run: one pair of volumes outdoors, a quieter pair indoors,
-// faded between when the player crosses an IndoorZone. Lives on a persistent object; a second
-// controller made by a later scene removes its own object.
+// faded between when the player crosses an IndoorZone. One live controller for the run
+// (BackgroundSound).
 #include "engine/async/Routine.h"
 #include "engine/audio/AudioClip.h"
-#include "engine/core/Component.h"
-#include "engine/core/LiveInstance.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Ref.h"
+#include "game/Audio/BackgroundSound.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class AudioSource;
-}  // namespace Engine
+}
 
 namespace Brevmoor::Audio {
 
-class AmbientSoundController : public Engine::Component {
+class AmbientSoundController : public BackgroundSound<AmbientSoundController> {
 public:
     Engine::ComponentRef<Engine::AudioSource> windSource;
     Engine::ComponentRef<Engine::AudioSource> rainSource;
@@ -27,9 +25,6 @@ public:
     float indoorWindVolume = 0.2f;
     float indoorRainVolume = 0.1f;
     float fadeDuration = 2.f;
-
-    /// The live controller, or nullptr once its object is destroyed.
-    static AmbientSoundController* Instance() { return instance_.get(); }
 
     /// Starts both loops at once at the pair for where the player is (the zone state last
     /// applied, unless the zone that applied it has been unloaded since: a scene started again
@@ -45,25 +40,20 @@ public:
     bool IsIndoors() const { return isIndoors; }
     bool IsPlaying() const { return isPlaying; }
 
-    /// Becomes the instance (or destroys its own object), goes persistent and sets up the sources.
-    void onCreated() override;
-
     static void Describe(Engine::ClassBuilder<AmbientSoundController>& c);
 
 private:
-    void SetupAudioSources();
-    Engine::AudioSource* SetupSource(Engine::ComponentRef<Engine::AudioSource>& source,
-                                     const Engine::AudioClipPtr& clip);
-    Engine::Routine FadeToTargetVolumes();
-    Engine::Routine FadeOutAndStop();
+    /// Both loops silent, ready to start.
+    void SetupAudioSources() override;
+    /// Both loops from their current volumes to these over fadeDuration; stopped at the end if
+    /// `thenStop`.
+    Engine::Routine FadeVolumes(float windTarget, float rainTarget, bool thenStop);
 
     bool isIndoors = false;
     bool isPlaying = false;
     Engine::ComponentRef<Engine::Component> stateZone;  // the zone that applied the state, if one did
     bool stateFromZone = false;
     Engine::RoutineHandle fadeOutRoutine;
-
-    static Engine::LiveInstance<AmbientSoundController> instance_;
 };
 
 }  // namespace Brevmoor::Audio

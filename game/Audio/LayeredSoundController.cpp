@@ -9,8 +9,6 @@
 
 namespace Brevmoor::Audio {
 
-Engine::LiveInstance<LayeredSoundController> LayeredSoundController::instance_;
-
 void LayeredSoundController::Describe(Engine::ClassBuilder<LayeredSoundController>& c) {
     c.Field("creakSource", &LayeredSoundController::creakSource);
     c.Field("noiseSource", &LayeredSoundController::noiseSource);
@@ -38,25 +36,10 @@ void LayeredSoundController::Describe(Engine::ClassBuilder<LayeredSoundControlle
     c.Method("PlayOther", &LayeredSoundController::PlayOther);
 }
 
-void LayeredSoundController::onCreated() {
-    if (!instance_.Claim(*this)) return;
-    SetupAudioSources();
-}
-
 void LayeredSoundController::SetupAudioSources() {
-    auto setup = [this](Engine::ComponentRef<Engine::AudioSource>& source, float volume) {
-        if (!source) {
-            auto* made = object().AddComponent<Engine::AudioSource>();
-            made->playOnAwake = false;
-            source = made;
-        }
-        source->loop = false;
-        source->volume = volume;
-        source->spatialBlend = 0.f;
-    };
-    setup(creakSource, creakVolume);
-    setup(noiseSource, noiseVolume);
-    setup(otherSource, otherVolume);
+    PrepareFlatSource(*this, creakSource, false, creakVolume);
+    PrepareFlatSource(*this, noiseSource, false, noiseVolume);
+    PrepareFlatSource(*this, otherSource, false, otherVolume);
 }
 
 void LayeredSoundController::StartLayeredSounds() {

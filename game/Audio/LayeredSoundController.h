@@ -1,23 +1,21 @@
 #pragma once
 // Incidental sounds over the weather: three layers (creaks, noises, other sounds), each playing a
-// random clip of its own list after a random pause from its own range. Lives on a persistent
-// object; a second controller made by a later scene removes its own object.
+// random clip of its own list after a random pause from its own range. One live controller for
+// the run (BackgroundSound).
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/core/Component.h"
-#include "engine/core/LiveInstance.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Ref.h"
+#include "game/Audio/BackgroundSound.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class AudioSource;
-}  // namespace Engine
+}
 
 namespace Brevmoor::Audio {
 
-class LayeredSoundController : public Engine::Component {
+class LayeredSoundController : public BackgroundSound<LayeredSoundController> {
 public:
     Engine::ComponentRef<Engine::AudioSource> creakSource;
     Engine::ComponentRef<Engine::AudioSource> noiseSource;
@@ -35,9 +33,6 @@ public:
     float noiseVolume = 0.3f;
     float otherVolume = 0.5f;
 
-    /// The live controller, or nullptr once its object is destroyed.
-    static LayeredSoundController* Instance() { return instance_.get(); }
-
     /// Becomes active and draws every layer's first time from now; nothing while active.
     void StartLayeredSounds();
     /// Becomes inactive and cuts all three sources at once.
@@ -52,15 +47,14 @@ public:
     float NextNoiseTime() const { return nextNoiseTime; }
     float NextOtherTime() const { return nextOtherTime; }
 
-    /// Becomes the instance (or destroys its own object), goes persistent and sets up the sources.
-    void onCreated() override;
     /// Plays each layer that is due, while active.
     void onFrame() override;
 
     static void Describe(Engine::ClassBuilder<LayeredSoundController>& c);
 
 private:
-    void SetupAudioSources();
+    /// The three sources, not looping, each at its layer's volume.
+    void SetupAudioSources() override;
     void ScheduleNextSounds();
     void CheckAndPlaySounds();
     static void PlayRandomSound(Engine::AudioSource* source, const std::vector<Engine::AudioClipPtr>& clips);
@@ -69,8 +63,6 @@ private:
     float nextCreakTime = 0.f;
     float nextNoiseTime = 0.f;
     float nextOtherTime = 0.f;
-
-    static Engine::LiveInstance<LayeredSoundController> instance_;
 };
 
 }  // namespace Brevmoor::Audio

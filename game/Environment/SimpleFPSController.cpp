@@ -19,32 +19,22 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiRect.h"
 #include "game/Gameplay/PlayerSettings.h"
-#include "game/UI/SwipeLookController.h"
-#include "game/UI/VirtualJoystick.h"
 
-using Brevmoor::UI::SwipeLookController;
-using Brevmoor::UI::VirtualJoystick;
 using Engine::Input;
 using Engine::Vec2;
 using Engine::Vec3;
 
 void SimpleFPSController::Describe(Engine::ClassBuilder<SimpleFPSController>& c) {
-    c.Field("moveSpeed", &SimpleFPSController::moveSpeed);
+    c.Inherit<FirstPersonController>();
     c.Field("lookSpeed", &SimpleFPSController::lookSpeed);
-    c.Field("lookXLimit", &SimpleFPSController::lookXLimit);
     c.Field("flashlight", &SimpleFPSController::flashlight);
-    c.Field("playerCamera", &SimpleFPSController::playerCamera);
     c.Field("jumpForce", &SimpleFPSController::jumpForce);
-    c.Field("moveJoystick", &SimpleFPSController::moveJoystick);
-    c.Field("lookController", &SimpleFPSController::lookController);
-    c.State("rotationX", &SimpleFPSController::rotationX);
     c.State("rb", &SimpleFPSController::rb);
     c.State("capsuleCollider", &SimpleFPSController::capsuleCollider);
 }
 
 void SimpleFPSController::onFirstFrame() {
-    if (!moveJoystick) moveJoystick = world().FindFirst<VirtualJoystick>(Engine::Include::ActiveOnly);
-    if (!lookController) lookController = world().FindFirst<SwipeLookController>(Engine::Include::ActiveOnly);
+    FindTouchInputs();
     // With --touch the mouse is a finger: a locked cursor could not drag the stick or the look.
     if (!Input::touchMode()) {
         Input::LockCursor(true);
@@ -73,15 +63,12 @@ void SimpleFPSController::onDestroyed() {
 }
 
 void SimpleFPSController::Move() {
-    Vec2 m = moveJoystick ? moveJoystick->Direction() : Vec2{0.f};
+    Vec2 m = JoystickMove();
     // Only an idle stick hands over to the keys (and an idle keyboard to a gamepad).
     if (m.x == 0.f && m.y == 0.f) {
         m.y = Input::GetKey("W") ? 1.f : Input::GetKey("S") ? -1.f : 0.f;
         m.x = Input::GetKey("D") ? 1.f : Input::GetKey("A") ? -1.f : 0.f;
-        if (m.x == 0.f && m.y == 0.f) {
-            m = Input::GetGamepadStick(true);
-            if (float length = glm::length(m); length > 1.f) m /= length;
-        }
+        if (m.x == 0.f && m.y == 0.f) m = GamepadMove();
     }
     auto* body = rb.get();
     if (!body) return;
@@ -104,11 +91,9 @@ void SimpleFPSController::LookAround() {
     auto* camera = playerCamera.get();
     if (!camera) return;
     // The swipe input comes with the player's settings applied; the mouse and pad get them here.
-    Vec2 look = lookController ? lookController->Direction() : Vec2{0.f};
+    Vec2 look = SwipeLook();
     if (look.x == 0.f && look.y == 0.f) look = Brevmoor::Gameplay::PlayerSettings::ApplyToLook(MouseLook());
-    const float limit = std::max(lookXLimit, 0.f);  // a negative limit would leave no valid range
-    rotationX = std::clamp(rotationX - look.y, -limit, limit);
-    camera->transform().SetLocalRotation(Engine::Math::Euler(rotationX, 0.f, 0.f));
+    TiltCamera(*camera, look.y);
     float yaw = transform().eulerAngles().y;
     transform().SetRotation(Engine::Math::Euler(0.f, yaw + look.x, 0.f));
 }

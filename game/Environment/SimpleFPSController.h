@@ -10,40 +10,25 @@
 // Control contract: sequences and the control enabler switch it only through its enabled flag.
 // While it is off nothing moves or turns; switched on again it goes on from the current inputs and
 // the stored pitch, and a camera turned meanwhile snaps back in its next frame.
-#include "engine/core/Component.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Ref.h"
+#include "game/Player/FirstPersonController.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
-class Camera;
 class CapsuleCollider;
 class Light;
 class Rigidbody;
 }  // namespace Engine
 
-namespace Brevmoor::UI {
-class VirtualJoystick;
-class SwipeLookController;
-}  // namespace Brevmoor::UI
-
-class SimpleFPSController : public Engine::Component {
+/// Its speed (5 by default), pitch limit (45), camera and touch inputs are FirstPersonController's.
+class SimpleFPSController : public Brevmoor::Player::FirstPersonController {
 public:
-    float moveSpeed = 5.f;
+    SimpleFPSController() : FirstPersonController(5.f, 45.f) {}
+
     /// Multiplies the mouse axes, not the swipe input.
     float lookSpeed = 2.f;
-    float lookXLimit = 45.f;
     Engine::ComponentRef<Engine::Light> flashlight;
-    Engine::ComponentRef<Engine::Camera> playerCamera;
     float jumpForce = 5.f;
-    // Mobile Controls
-    Engine::ComponentRef<Brevmoor::UI::VirtualJoystick> moveJoystick;
-    Engine::ComponentRef<Brevmoor::UI::SwipeLookController> lookController;
-
-    /// The camera's pitch in degrees as the controller keeps it (positive looks down).
-    float RotationX() const { return rotationX; }
-    /// Takes `degrees` as the stored pitch: a sequence that turned the view hands it over.
-    void SetRotationX(float degrees) { rotationX = degrees; }
 
     /// Finds the touch inputs, locks the cursor, reports a missing camera or flashlight, takes
     /// (or adds) the rigid body and capsule and freezes the body's rotation.
@@ -64,7 +49,6 @@ private:
     bool IsGrounded() const;
     void UpdateCursorLock();
 
-    float rotationX = 0.f;
     Engine::ComponentRef<Engine::Rigidbody> rb;
     Engine::ComponentRef<Engine::CapsuleCollider> capsuleCollider;
     bool lockedCursor = false;

@@ -1,5 +1,7 @@
 #include "game/Gameplay/AdvancedObjectActivator.h"
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/physics/Collider.h"
@@ -50,7 +52,7 @@ Engine::Routine AdvancedObjectActivator::ActivateObjects() {
         auto* o = ref.get();
         if (!o) continue;
         o->SetActive(true);
-        if (debugMode) Engine::Log::Info("AdvancedObjectActivator: Activated " + o->name());
+        if (debugMode) Engine::Log::Info(fmt::format("AdvancedObjectActivator: Activated {}", o->name()));
     }
 }
 
@@ -60,21 +62,22 @@ Engine::Routine AdvancedObjectActivator::DeactivateObjects() {
         auto* o = ref.get();
         if (!o) continue;
         o->SetActive(false);
-        if (debugMode) Engine::Log::Info("AdvancedObjectActivator: Deactivated " + o->name());
+        if (debugMode) Engine::Log::Info(fmt::format("AdvancedObjectActivator: Deactivated {}", o->name()));
     }
 }
 
 void AdvancedObjectActivator::onZoneEnter(Engine::Collider& other) {
     if (!activateOnTrigger || !ColliderHasTag(other, playerTag)) return;
     if (debugMode)
-        Engine::Log::Info("AdvancedObjectActivator: Player entered trigger - " +
-                          ColliderObject(other).name());
+        Engine::Log::Info(fmt::format("AdvancedObjectActivator: Player entered trigger - {}",
+                                      ColliderObject(other).name()));
     ActivateObjectsWithDelay();
 }
 
 void AdvancedObjectActivator::onZoneExit(Engine::Collider& other) {
     if (activateOnTrigger && ColliderHasTag(other, playerTag) && debugMode)
-        Engine::Log::Info("AdvancedObjectActivator: Player exited trigger - " + ColliderObject(other).name());
+        Engine::Log::Info(
+            fmt::format("AdvancedObjectActivator: Player exited trigger - {}", ColliderObject(other).name()));
 }
 
 }  // namespace Brevmoor::Gameplay

@@ -1,5 +1,7 @@
 #include "game/Gameplay/Checkpoint.h"
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
@@ -59,7 +61,7 @@ void Checkpoint::LoadLocalizedTexts() {
 
 void Checkpoint::Activate() {
     if (used || completed) return;
-    Engine::Log::Info("[Checkpoint] Активируется: " + checkpointId);
+    Engine::Log::Info(fmt::format("[Checkpoint] Активируется: {}", checkpointId));
     used = true;
     // The language files may have arrived since the first frame (a scene started by itself loads
     // them as it starts): read the texts again so the player's language is what shows.

@@ -1,5 +1,7 @@
 #include "game/Gameplay/CheckpointManager.h"
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "game/Gameplay/Checkpoint.h"
@@ -16,7 +18,7 @@ void CheckpointManager::Describe(Engine::ClassBuilder<CheckpointManager>& c) {
 Checkpoint* CheckpointManager::Entry(int index) const {
     Checkpoint* cp = checkpoints[static_cast<size_t>(index)].get();
     if (!cp)
-        Engine::Log::Warning("[CheckpointManager] Empty checkpoint entry at index " + std::to_string(index));
+        Engine::Log::Warning(fmt::format("[CheckpointManager] Empty checkpoint entry at index {}", index));
     return cp;
 }
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
@@ -82,13 +84,12 @@ void ControlEnabler::EnableControls() {
         }
         if (!c->object().activeInHierarchy()) c->object().SetActive(true);
         c->SetEnabled(true);
-        Engine::Log::Info(std::string("[ControlEnabler] ") + kRoles[i].name +
-                          " включен: " + c->object().name() + ", enabled=" + Flag(c->enabled()) +
-                          ", active=" + Flag(c->object().activeInHierarchy()));
+        Engine::Log::Info(fmt::format("[ControlEnabler] {} включен: {}, enabled={}, active={}",
+                                      kRoles[i].name, c->object().name(), Flag(c->enabled()),
+                                      Flag(c->object().activeInHierarchy())));
     }
     for (size_t i = 0; i < std::size(kRoles); ++i)
-        if (missing[i])
-            Engine::Log::Warning(std::string("[ControlEnabler] ") + kRoles[i].name + " НЕ НАЙДЕН!");
+        if (missing[i]) Engine::Log::Warning(fmt::format("[ControlEnabler] {} НЕ НАЙДЕН!", kRoles[i].name));
 }
 
 void ControlEnabler::VerifyControlsEnabled() {
@@ -97,8 +98,8 @@ void ControlEnabler::VerifyControlsEnabled() {
         if (!c) continue;
         bool enabled = c->enabled(), active = c->object().activeInHierarchy();
         if (enabled && active) continue;
-        Engine::Log::Warning(std::string("[ControlEnabler] ") + role.name +
-                             " заблокирован! enabled=" + Flag(enabled) + ", active=" + Flag(active));
+        Engine::Log::Warning(fmt::format("[ControlEnabler] {} заблокирован! enabled={}, active={}", role.name,
+                                         Flag(enabled), Flag(active)));
         c->object().SetActive(true);
         c->SetEnabled(true);
     }

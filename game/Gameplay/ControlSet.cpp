@@ -1,21 +1,22 @@
 #include "game/Gameplay/ControlSet.h"
 
 #include "engine/core/World.h"
-#include "game/Environment/SimpleFPSController.h"
-#include "game/Player/MobileFirstPersonController.h"
+#include "game/Player/FirstPersonController.h"
 #include "game/UI/SwipeLookController.h"
 #include "game/UI/VirtualJoystick.h"
 
 namespace Brevmoor::Gameplay {
 
-using Brevmoor::Player::MobileFirstPersonController;
+using Brevmoor::Player::FirstPersonController;
 
 void ControlSet::FindMissing(Engine::World& world) const {
-    if (!playerController) playerController = FindPlayerController(world, Engine::Include::ActiveOnly);
-    if (!moveJoystick)
-        moveJoystick = world.FindFirst<Brevmoor::UI::VirtualJoystick>(Engine::Include::ActiveOnly);
-    if (!lookController)
-        lookController = world.FindFirst<Brevmoor::UI::SwipeLookController>(Engine::Include::ActiveOnly);
+    FindMissing(world, Engine::Include::ActiveOnly);
+}
+
+void ControlSet::FindMissing(Engine::World& world, Engine::Include include) const {
+    if (!playerController) playerController = FindPlayerController(world, include);
+    if (!moveJoystick) moveJoystick = world.FindFirst<Brevmoor::UI::VirtualJoystick>(include);
+    if (!lookController) lookController = world.FindFirst<Brevmoor::UI::SwipeLookController>(include);
 }
 
 void ControlSet::SetEnabled(bool enabled) const {
@@ -29,8 +30,7 @@ Engine::Component* ControlSet::FindPlayerController(Engine::World& world, Engine
     world.VisitObjects(include, [&](Engine::SceneObject& o) {
         for (const auto& c : o.components()) {
             if (c->destroyed()) continue;
-            if (dynamic_cast<SimpleFPSController*>(c.get()) ||
-                dynamic_cast<MobileFirstPersonController*>(c.get())) {
+            if (dynamic_cast<FirstPersonController*>(c.get())) {
                 found = c.get();
                 return false;
             }
@@ -41,10 +41,8 @@ Engine::Component* ControlSet::FindPlayerController(Engine::World& world, Engine
 }
 
 void ControlSet::AdoptPitch(Engine::Component& playerController, float pitch) {
-    if (auto* simple = dynamic_cast<SimpleFPSController*>(&playerController))
-        simple->SetRotationX(pitch);
-    else if (auto* mobile = dynamic_cast<MobileFirstPersonController*>(&playerController))
-        mobile->SetRotationX(pitch);
+    if (auto* controller = dynamic_cast<FirstPersonController*>(&playerController))
+        controller->SetRotationX(pitch);
 }
 
 }  // namespace Brevmoor::Gameplay

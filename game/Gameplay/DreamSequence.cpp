@@ -8,11 +8,8 @@
 #include "engine/core/Reflect.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/Image.h"
-#include "game/Gameplay/ControlSet.h"
 #include "game/Gameplay/SequenceBlocks.h"
 #include "game/Localization/LocalizationManager.h"
-#include "game/UI/SwipeLookController.h"
-#include "game/UI/VirtualJoystick.h"
 
 namespace Blocks = Brevmoor::Gameplay::SequenceBlocks;
 using Brevmoor::Localization::LocalizationManager;
@@ -25,15 +22,9 @@ void DreamSequence::Describe(Engine::ClassBuilder<DreamSequence>& c) {
     c.Field("audioSource", &DreamSequence::audioSource);
     c.Field("dreamSound", &DreamSequence::dreamSound);
     c.Field("volume", &DreamSequence::volume);
-    c.Field("playerController", &DreamSequence::playerController);
-    c.Field("moveJoystick", &DreamSequence::moveJoystick);
-    c.Field("lookController", &DreamSequence::lookController);
+    c.Inherit<Brevmoor::Gameplay::ControlLock>();
     c.Method("StartDream", &DreamSequence::StartDream);
     c.Method("ForceResetControls", &DreamSequence::ForceResetControls);
-}
-
-Brevmoor::Gameplay::ControlSet DreamSequence::Controls() {
-    return {playerController, moveJoystick, lookController};
 }
 
 void DreamSequence::onCreated() {
@@ -52,14 +43,6 @@ void DreamSequence::StartDream() {
 
 void DreamSequence::ForceResetControls() {
     EnableControls();
-}
-
-void DreamSequence::DisableControls() {
-    Controls().SetEnabled(false);
-}
-
-void DreamSequence::EnableControls() {
-    Controls().SetEnabled(true);
 }
 
 Engine::Routine DreamSequence::ExecuteDream() {

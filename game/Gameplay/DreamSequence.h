@@ -5,27 +5,18 @@
 // refreshes. Plays each time its object is switched on.
 #include "engine/async/Routine.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/Gameplay/ControlLock.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class AudioSource;
 class FadeGroup;
 class Image;
 }  // namespace Engine
 
-namespace Brevmoor::UI {
-class VirtualJoystick;
-class SwipeLookController;
-}  // namespace Brevmoor::UI
-
-namespace Brevmoor::Gameplay {
-struct ControlSet;
-}
-
-class DreamSequence : public Engine::Component {
+class DreamSequence : public Engine::Component, public Brevmoor::Gameplay::ControlLock {
 public:
     // Dream Settings
     float dreamDuration = 5.f;
@@ -38,10 +29,6 @@ public:
     Engine::ComponentRef<Engine::AudioSource> audioSource;
     Engine::AudioClipPtr dreamSound;
     float volume = 1.f;
-    // Controls
-    Engine::ComponentRef<Engine::Component> playerController;
-    Engine::ComponentRef<Brevmoor::UI::VirtualJoystick> moveJoystick;
-    Engine::ComponentRef<Brevmoor::UI::SwipeLookController> lookController;
 
     /// Starts another run; a run in progress goes on beside it.
     void StartDream();
@@ -57,7 +44,4 @@ public:
 
 private:
     Engine::Routine ExecuteDream();
-    Brevmoor::Gameplay::ControlSet Controls();
-    void DisableControls();
-    void EnableControls();
 };

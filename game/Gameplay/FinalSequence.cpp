@@ -1,7 +1,6 @@
 #include "game/Gameplay/FinalSequence.h"
 
 #include <algorithm>
-#include <string>
 
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
@@ -12,24 +11,15 @@
 #include "engine/ui/TextLabel.h"
 #include "game/Audio/AmbientSoundController.h"
 #include "game/Audio/LayeredSoundController.h"
-#include "game/Gameplay/ControlSet.h"
 #include "game/Gameplay/SequenceBlocks.h"
 #include "game/Gameplay/StorySave.h"
-#include "game/Localization/LocalizedText.h"
 #include "game/UI/PausePanel.h"
-#include "game/UI/SwipeLookController.h"
 #include "game/UI/TaskSystem.h"
-#include "game/UI/VirtualJoystick.h"
 
 namespace Brevmoor::Gameplay {
 
 void FinalSequence::Describe(Engine::ClassBuilder<FinalSequence>& c) {
-    c.Field("textLines", &FinalSequence::textLines);
-    c.Field("localizedTextLines", &FinalSequence::localizedTextLines);
-    c.Field("textFadeInDuration", &FinalSequence::textFadeInDuration);
-    c.Field("textHoldDuration", &FinalSequence::textHoldDuration);
-    c.Field("textFadeOutDuration", &FinalSequence::textFadeOutDuration);
-    c.Field("delayBetweenLines", &FinalSequence::delayBetweenLines);
+    c.Inherit<TextLineReel>();
     c.Field("initialDelay", &FinalSequence::initialDelay);
     c.Field("blackScreen", &FinalSequence::blackScreen);
     c.Field("screenFadeInDuration", &FinalSequence::screenFadeInDuration);
@@ -41,15 +31,8 @@ void FinalSequence::Describe(Engine::ClassBuilder<FinalSequence>& c) {
     c.Field("finalScreen", &FinalSequence::finalScreen);
     c.Field("delayBeforeFinalScreen", &FinalSequence::delayBeforeFinalScreen);
     c.Field("pausePanel", &FinalSequence::pausePanel);
-    c.Field("playerController", &FinalSequence::playerController);
-    c.Field("moveJoystick", &FinalSequence::moveJoystick);
-    c.Field("lookController", &FinalSequence::lookController);
-    c.State("currentLineIndex", &FinalSequence::currentLineIndex);
+    c.Inherit<ControlLock>();
     c.Method("RestartGame", &FinalSequence::RestartGame);
-}
-
-ControlSet FinalSequence::Controls() {
-    return {playerController, moveJoystick, lookController};
 }
 
 void FinalSequence::onCreated() {
@@ -74,25 +57,14 @@ void FinalSequence::onDestroyed() {
 }
 
 void FinalSequence::InitializeLocalizedTexts() {
-    const size_t count = std::min(localizedTextLines.size(), textLines.size());
-    for (size_t i = 0; i < count; ++i)
-        if (auto* line = localizedTextLines[i].get())
-            line->SetLocalizationKey("final.line" + std::to_string(i + 1));
-}
-
-void FinalSequence::DisableControls() {
-    Controls().SetEnabled(false);
-}
-
-void FinalSequence::EnableControls() {
-    Controls().SetEnabled(true);
+    SetLineKeys("final.line", std::min(localizedTextLines.size(), textLines.size()));
 }
 
 Engine::Routine FinalSequence::PlayFinalSequence() {
     StorySave::Clear();  // the story is over: Continue has nothing to go back to
     DisableControls();
     SequenceBlocks::PlacePlayer(playerTransform, targetPosition);
-    SequenceBlocks::HideTextLines(textLines);
+    HideLines();
     // Only the camera turns: the controls never come back here, so the body keeps its heading.
     if (lookTarget && playerCamera)
         co_await StartRoutine(
@@ -100,9 +72,7 @@ Engine::Routine FinalSequence::PlayFinalSequence() {
     co_await Engine::WaitSeconds{initialDelay};
     if (blackScreen)
         co_await StartRoutine(SequenceBlocks::FadeScreen(blackScreen, 1.f, 0.f, screenFadeInDuration, true));
-    co_await StartRoutine(SequenceBlocks::PlayTextLines(
-        textLines, {textFadeInDuration, textHoldDuration, textFadeOutDuration, delayBetweenLines},
-        currentLineIndex));
+    co_await StartRoutine(PlayLines());
     co_await Engine::WaitSeconds{delayBeforeFinalScreen};
     ShowFinalScreen();
 }

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
@@ -94,7 +96,7 @@ void GameReset::DestroyPersistentObjects() {
     std::vector<Engine::ObjectRef> holders;
     auto destroySingleton = [&](Engine::Component* instance, const char* line) {
         if (!instance) return;
-        Engine::Log::Info(line + instance->object().name());
+        Engine::Log::Info(fmt::format("{}{}", line, instance->object().name()));
         if (Engine::Transform* parent = instance->transform().parent()) {
             while (parent->parent())
                 parent = parent->parent();
@@ -125,7 +127,7 @@ void GameReset::DestroyPersistentObjects() {
     for (const Engine::ObjectRef& ref : leftovers) {
         Engine::SceneObject* o = ref.get();
         if (!o) continue;  // gone with a parent swept before it
-        Engine::Log::Info("[GameReset] Уничтожаю постоянный объект: " + o->name());
+        Engine::Log::Info(fmt::format("[GameReset] Уничтожаю постоянный объект: {}", o->name()));
         Engine::Destroy(*o);
     }
     Engine::Log::Info("[GameReset] Все постоянные объекты уничтожены");

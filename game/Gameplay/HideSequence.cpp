@@ -8,8 +8,6 @@
 #include "engine/ui/FadeGroup.h"
 #include "game/Gameplay/ControlSet.h"
 #include "game/Gameplay/SequenceBlocks.h"
-#include "game/UI/SwipeLookController.h"
-#include "game/UI/VirtualJoystick.h"
 
 namespace Brevmoor::Gameplay {
 
@@ -25,16 +23,10 @@ void HideSequence::Describe(Engine::ClassBuilder<HideSequence>& c) {
     c.Field("audioSource", &HideSequence::audioSource);
     c.Field("footstepsSound", &HideSequence::footstepsSound);
     c.Field("volume", &HideSequence::volume);
-    c.Field("playerController", &HideSequence::playerController);
     c.Field("playerTransform", &HideSequence::playerTransform);
     c.Field("playerCamera", &HideSequence::playerCamera);
-    c.Field("moveJoystick", &HideSequence::moveJoystick);
-    c.Field("lookController", &HideSequence::lookController);
+    c.Inherit<ControlLock>();
     c.Method("StartHide", &HideSequence::StartHide);
-}
-
-ControlSet HideSequence::Controls() {
-    return {playerController, moveJoystick, lookController};
 }
 
 void HideSequence::onCreated() {
@@ -57,10 +49,6 @@ void HideSequence::onEnabled() {
 
 void HideSequence::StartHide() {
     StartRoutine(ExecuteHide());
-}
-
-void HideSequence::DisableControls() {
-    Controls().SetEnabled(false);
 }
 
 Engine::Routine HideSequence::ExecuteHide() {

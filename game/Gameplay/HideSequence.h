@@ -5,26 +5,19 @@
 // that sequence: this class never gives them back. Plays each time its object is switched on.
 #include "engine/async/Routine.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/Gameplay/ControlLock.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class AudioSource;
 class FadeGroup;
 }  // namespace Engine
 
-namespace Brevmoor::UI {
-class VirtualJoystick;
-class SwipeLookController;
-}  // namespace Brevmoor::UI
-
 namespace Brevmoor::Gameplay {
 
-struct ControlSet;
-
-class HideSequence : public Engine::Component {
+class HideSequence : public Engine::Component, public ControlLock {
 public:
     // Hide Settings
     float hideDuration = 3.f;
@@ -42,12 +35,9 @@ public:
     Engine::ComponentRef<Engine::AudioSource> audioSource;
     Engine::AudioClipPtr footstepsSound;
     float volume = 1.f;
-    // Controls
-    Engine::ComponentRef<Engine::Component> playerController;
+    // Player
     Engine::ObjectRef playerTransform;
     Engine::ObjectRef playerCamera;
-    Engine::ComponentRef<Brevmoor::UI::VirtualJoystick> moveJoystick;
-    Engine::ComponentRef<Brevmoor::UI::SwipeLookController> lookController;
 
     /// Starts another run; a run in progress goes on beside it.
     void StartHide();
@@ -62,8 +52,6 @@ public:
 
 private:
     Engine::Routine ExecuteHide();
-    ControlSet Controls();
-    void DisableControls();
 };
 
 }  // namespace Brevmoor::Gameplay

@@ -3,10 +3,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/FadeGroup.h"
-#include "game/Gameplay/ControlSet.h"
 #include "game/Gameplay/SequenceBlocks.h"
-#include "game/UI/SwipeLookController.h"
-#include "game/UI/VirtualJoystick.h"
 
 namespace Brevmoor::Gameplay {
 
@@ -17,14 +14,8 @@ void MeetSequence::Describe(Engine::ClassBuilder<MeetSequence>& c) {
     c.Field("lookTarget", &MeetSequence::lookTarget);
     c.Field("rotationDuration", &MeetSequence::rotationDuration);
     c.Field("blackScreen", &MeetSequence::blackScreen);
-    c.Field("playerController", &MeetSequence::playerController);
-    c.Field("moveJoystick", &MeetSequence::moveJoystick);
-    c.Field("lookController", &MeetSequence::lookController);
+    c.Inherit<ControlLock>();
     c.Method("StartMeet", &MeetSequence::StartMeet);
-}
-
-ControlSet MeetSequence::Controls() {
-    return {playerController, moveJoystick, lookController};
 }
 
 void MeetSequence::onCreated() {
@@ -40,14 +31,6 @@ void MeetSequence::onEnabled() {
 
 void MeetSequence::StartMeet() {
     StartRoutine(ExecuteMeet());
-}
-
-void MeetSequence::DisableControls() {
-    Controls().SetEnabled(false);
-}
-
-void MeetSequence::EnableControls() {
-    Controls().SetEnabled(true);
 }
 
 Engine::Routine MeetSequence::ExecuteMeet() {

@@ -4,25 +4,18 @@
 // heading is handed to the player's body, so the controller goes on from the new view. Plays each
 // time its object is switched on.
 #include "engine/async/Routine.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/Gameplay/ControlLock.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class FadeGroup;
-}  // namespace Engine
-
-namespace Brevmoor::UI {
-class VirtualJoystick;
-class SwipeLookController;
-}  // namespace Brevmoor::UI
+}
 
 namespace Brevmoor::Gameplay {
 
-struct ControlSet;
-
-class MeetSequence : public Engine::Component {
+class MeetSequence : public Engine::Component, public ControlLock {
 public:
     // Meet Settings
     float meetDuration = 3.f;
@@ -33,10 +26,6 @@ public:
     float rotationDuration = 0.5f;
     // UI
     Engine::ComponentRef<Engine::FadeGroup> blackScreen;
-    // Controls
-    Engine::ComponentRef<Engine::Component> playerController;
-    Engine::ComponentRef<Brevmoor::UI::VirtualJoystick> moveJoystick;
-    Engine::ComponentRef<Brevmoor::UI::SwipeLookController> lookController;
 
     /// Starts another run; a run in progress goes on beside it.
     void StartMeet();
@@ -50,9 +39,6 @@ public:
 
 private:
     Engine::Routine ExecuteMeet();
-    ControlSet Controls();
-    void DisableControls();
-    void EnableControls();
 };
 
 }  // namespace Brevmoor::Gameplay

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "engine/audio/Audio.h"
 #include "engine/io/Preferences.h"
 
@@ -41,7 +43,7 @@ int PlayerSettings::LookSensitivityTenths() {
 
 void PlayerSettings::SetLookSensitivityTenths(int tenths) {
     Save(kLookSensitivityKey,
-         std::to_string(std::clamp(tenths, kMinSensitivityTenths, kMaxSensitivityTenths)));
+         fmt::to_string(std::clamp(tenths, kMinSensitivityTenths, kMaxSensitivityTenths)));
 }
 
 bool PlayerSettings::InvertLook() {
@@ -59,7 +61,7 @@ int PlayerSettings::MasterVolumePercent() {
 }
 
 void PlayerSettings::SetMasterVolumePercent(int percent) {
-    Save(kMasterVolumeKey, std::to_string(RoundVolume(percent)));
+    Save(kMasterVolumeKey, fmt::to_string(RoundVolume(percent)));
     ApplySavedVolume();
 }
 

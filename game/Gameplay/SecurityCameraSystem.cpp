@@ -4,6 +4,8 @@
 #include <exception>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
@@ -12,7 +14,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/TextLabel.h"
-#include "game/Gameplay/ControlSet.h"
 #include "game/UI/SwipeLookController.h"
 #include "game/UI/VirtualJoystick.h"
 
@@ -32,9 +33,7 @@ void SecurityCameraSystem::Describe(Engine::ClassBuilder<SecurityCameraSystem>& 
     c.Field("displayDate", &SecurityCameraSystem::displayDate);
     c.Field("displayTime", &SecurityCameraSystem::displayTime);
     c.Field("recBlinkSpeed", &SecurityCameraSystem::recBlinkSpeed);
-    c.Field("playerController", &SecurityCameraSystem::playerController);
-    c.Field("moveJoystick", &SecurityCameraSystem::moveJoystick);
-    c.Field("lookController", &SecurityCameraSystem::lookController);
+    c.Inherit<ControlLock>();
     c.State("isActive", &SecurityCameraSystem::isActive);
     c.State("currentCameraIndex", &SecurityCameraSystem::currentCameraIndex);
     c.StateFn("currentDisplayDateTime", [](const SecurityCameraSystem& s) -> Engine::Json {
@@ -68,9 +67,7 @@ void SecurityCameraSystem::onDisabled() {
     // back whatever outlives it.
     if (auto* ui = cameraUI.get()) ui->SetActive(false);
     SwitchOffCameras();
-    for (Engine::Component* c : {playerController.get(), static_cast<Engine::Component*>(moveJoystick.get()),
-                                 static_cast<Engine::Component*>(lookController.get())})
-        if (c) c->SetEnabled(true);
+    Controls().SetEnabled(true);
     isActive = false;
 }
 
@@ -93,7 +90,7 @@ void SecurityCameraSystem::StartCameraSystem() {
 
 Engine::Routine SecurityCameraSystem::ExecuteCameraSequence() {
     isActive = true;
-    DisableControls();
+    LockControls();
     ShowCameraUI();
     for (int i = 0; i < ShownCameraCount(); ++i) {
         currentCameraIndex = i;
@@ -104,16 +101,16 @@ Engine::Routine SecurityCameraSystem::ExecuteCameraSequence() {
     try {
         HideCameraUI();
     } catch (const std::exception& e) {
-        Engine::Log::Error(std::string("Error hiding camera UI: ") + e.what());
+        Engine::Log::Error(fmt::format("Error hiding camera UI: {}", e.what()));
     }
     co_await Engine::WaitSeconds{0.5f};
     try {
-        EnableControls();
+        RestoreControls();
     } catch (const std::exception& e) {
-        Engine::Log::Error(std::string("Error restoring controls: ") + e.what());
+        Engine::Log::Error(fmt::format("Error restoring controls: {}", e.what()));
     }
     co_await Engine::WaitSeconds{0.2f};
-    EnableControls();
+    RestoreControls();
     isActive = false;
 }
 
@@ -207,22 +204,19 @@ void SecurityCameraSystem::EndMontage() {
     HideCameraUI();
     // A camera cut short in its display time would go on rendering into the texture every frame.
     SwitchOffCameras();
-    EnableControls();
+    RestoreControls();
     isActive = false;
 }
 
 void SecurityCameraSystem::ForceRestoreControls() {
-    EnableControls();
+    RestoreControls();
 }
 
 void SecurityCameraSystem::FindControlComponents() {
-    if (!playerController)
-        playerController = ControlSet::FindPlayerController(world(), Engine::Include::Inactive);
-    if (!moveJoystick) moveJoystick = world().FindFirst<VirtualJoystick>(Engine::Include::Inactive);
-    if (!lookController) lookController = world().FindFirst<SwipeLookController>(Engine::Include::Inactive);
+    Controls().FindMissing(world(), Engine::Include::Inactive);
 }
 
-void SecurityCameraSystem::DisableControls() {
+void SecurityCameraSystem::LockControls() {
     if (auto* c = playerController.get())
         c->SetEnabled(false);
     else
@@ -237,7 +231,7 @@ void SecurityCameraSystem::DisableControls() {
         Engine::Log::Warning("lookController is NULL!");
 }
 
-void SecurityCameraSystem::EnableControls() {
+void SecurityCameraSystem::RestoreControls() {
     FindControlComponents();
     bool needsRescue = false;
     auto enable = [&](Engine::Component* c, const char* missing) {

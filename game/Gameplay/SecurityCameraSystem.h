@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "engine/async/Routine.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/io/DateTime.h"
+#include "game/Gameplay/ControlLock.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class Camera;
 class Image;
 class RawImage;
@@ -23,14 +23,9 @@ class RenderTexture;
 class TextLabel;
 }  // namespace Engine
 
-namespace Brevmoor::UI {
-class VirtualJoystick;
-class SwipeLookController;
-}  // namespace Brevmoor::UI
-
 namespace Brevmoor::Gameplay {
 
-class SecurityCameraSystem : public Engine::Component {
+class SecurityCameraSystem : public Engine::Component, public ControlLock {
 public:
     /// The stamp's pattern: four-digit year, two-digit month, day, 24-hour hour, minute and second.
     static constexpr const char* kStampFormat = "yyyy-MM-dd HH:mm:ss";
@@ -48,10 +43,6 @@ public:
     std::string displayDate = "2024-01-15";
     std::string displayTime = "14:30:25";
     float recBlinkSpeed = 1.f;
-    // Controls
-    Engine::ComponentRef<Engine::Component> playerController;
-    Engine::ComponentRef<Brevmoor::UI::VirtualJoystick> moveJoystick;
-    Engine::ComponentRef<Brevmoor::UI::SwipeLookController> lookController;
 
     /// Starts a montage; ignored while one runs, refused with an error without cameras, render
     /// texture or display. The controls are locked when it returns.
@@ -83,8 +74,11 @@ private:
     void HideCameraUI();
     Engine::Routine BlinkRecIndicator();
     Engine::Routine UpdateClock();
-    void DisableControls();
-    void EnableControls();
+    /// Switches the controls off, warning about each one missing.
+    void LockControls();
+    /// Switches them on, with an error for each one missing and the emergency restore when one is
+    /// missing or stays off.
+    void RestoreControls();
     void FindControlComponents();
     void SwitchOffCameras();
     void EndMontage();

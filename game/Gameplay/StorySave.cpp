@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Scene.h"
@@ -15,8 +17,7 @@
 #include "engine/render/Light.h"
 #include "game/Audio/AmbientSoundController.h"
 #include "game/Audio/LayeredSoundController.h"
-#include "game/Environment/DoorOpening.h"
-#include "game/Environment/DoorOpeningInterior.h"
+#include "game/Environment/EnvironmentDoor.h"
 #include "game/Environment/WindowOpening.h"
 #include "game/Gameplay/Checkpoint.h"
 #include "game/Gameplay/ControlSet.h"
@@ -51,16 +52,14 @@ bool TakeContinueRequest(Engine::World& world) {
 
 // The doors' states, whichever kind of door it is; nothing for another component.
 std::optional<bool> IsOpen(const Engine::Component& c) {
-    if (auto* d = dynamic_cast<const Environment::DoorOpening*>(&c)) return d->IsOpened();
-    if (auto* d = dynamic_cast<const Environment::DoorOpeningInterior*>(&c)) return d->IsOpened();
+    if (auto* d = dynamic_cast<const Environment::EnvironmentDoor*>(&c)) return d->IsOpened();
     if (auto* d = dynamic_cast<const Interaction::Door*>(&c)) return d->IsOpen();
     if (auto* d = dynamic_cast<const WindowOpening*>(&c)) return d->InOpened;
     return std::nullopt;
 }
 
 void SetOpenAtOnce(Engine::Component& c, bool open) {
-    if (auto* d = dynamic_cast<Environment::DoorOpening*>(&c)) return d->SetOpenAtOnce(open);
-    if (auto* d = dynamic_cast<Environment::DoorOpeningInterior*>(&c)) return d->SetOpenAtOnce(open);
+    if (auto* d = dynamic_cast<Environment::EnvironmentDoor*>(&c)) return d->SetOpenAtOnce(open);
     if (auto* d = dynamic_cast<Interaction::Door*>(&c)) return d->SetOpenAtOnce(open);
     if (auto* d = dynamic_cast<WindowOpening*>(&c)) return d->SetOpenAtOnce(open);
 }
@@ -188,8 +187,9 @@ std::string StorySave::SavedCheckpoint() {
     std::string error;
     auto s = Snapshot::FromText(Engine::Preferences::GetString(kSaveKey), error);
     if (s) return s->checkpoint;
-    Engine::Log::Warning("[StorySave] The saved checkpoint in " + Engine::Preferences::File() +
-                         " cannot be read (" + error + "): it is dropped");
+    Engine::Log::Warning(
+        fmt::format("[StorySave] The saved checkpoint in {} cannot be read ({}): it is dropped",
+                    Engine::Preferences::File(), error));
     Clear();
     return "";
 }
@@ -233,8 +233,9 @@ void StorySave::onCreated() {
     auto s = Snapshot::FromText(Engine::Preferences::GetString(kSaveKey), problem);
     if (s) problem = Misfit(*s);
     if (!problem.empty()) {
-        Engine::Log::Warning("[StorySave] The saved checkpoint in " + Engine::Preferences::File() +
-                             " cannot be used (" + problem + "): the story starts from the beginning");
+        Engine::Log::Warning(fmt::format(
+            "[StorySave] The saved checkpoint in {} cannot be used ({}): the story starts from the beginning",
+            Engine::Preferences::File(), problem));
         Clear();
         return;
     }
@@ -294,7 +295,7 @@ Engine::Routine StorySave::SaveNextFrame() {
     saveDue = false;
     Snapshot s = Capture();
     Engine::Preferences::SetString(kSaveKey, s.ToText());
-    if (Engine::Preferences::Save()) Engine::Log::Info("[StorySave] Saved at " + s.checkpoint);
+    if (Engine::Preferences::Save()) Engine::Log::Info(fmt::format("[StorySave] Saved at {}", s.checkpoint));
 }
 
 StorySave::Snapshot StorySave::Capture() const {
@@ -319,7 +320,7 @@ StorySave::Snapshot StorySave::Capture() const {
 }
 
 void StorySave::Restore(const Snapshot& s) {
-    Engine::Log::Info("[StorySave] Going on from " + s.checkpoint);
+    Engine::Log::Info(fmt::format("[StorySave] Going on from {}", s.checkpoint));
     continued = true;
     for (const auto& [id, active] : s.objects)
         for (const auto& o : trackedObjects)
@@ -355,7 +356,7 @@ namespace {
     Engine::ComponentCheck::Register<StorySave>([](const StorySave& save, Engine::ComponentCheck& check) {
         for (size_t i = 0; i < save.doors.size(); ++i)
             if (save.doors[i] && !IsOpen(*save.doors[i]))
-                check.Fail("doors[" + std::to_string(i) + "]",
+                check.Fail(fmt::format("doors[{}]", i),
                            "a DoorOpening, DoorOpeningInterior, Door or WindowOpening, not " +
                                std::string(save.doors[i]->ClassName()));
     });

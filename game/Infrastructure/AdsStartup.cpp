@@ -3,6 +3,8 @@
 // hooks of the one runner.
 #include <optional>
 
+#include <fmt/format.h>
+
 #include "engine/ads/MediationSdk.h"
 #include "engine/app/CommandLine.h"
 #include "engine/app/Runner.h"
@@ -17,7 +19,7 @@ void InstallChosenSdk(Engine::World&, const Engine::CommandLine& options) {
     std::optional<Engine::Ads::SdkMode> mode = Engine::Ads::ParseSdkMode(options.ads);
     if (!mode) {
         // The command line refuses other modes; a programmatic caller gets the default.
-        Engine::Log::Warning("[Ads] Unknown ad mode '" + options.ads + "'; using the sandbox.");
+        Engine::Log::Warning(fmt::format("[Ads] Unknown ad mode '{}'; using the sandbox.", options.ads));
         mode = Engine::Ads::SdkMode::Sandbox;
     }
     Engine::Ads::SdkOptions sdk;

@@ -1,5 +1,7 @@
 // What `brevmoor validate` checks of a Bootstrapper beyond its field types: the first scene it
 // opens must be in the scene list, or the boot stops with "No scene at index" at run time.
+#include <fmt/format.h>
+
 #include "engine/io/ComponentCheck.h"
 #include "game/Infrastructure/Bootstrapper.h"
 
@@ -13,9 +15,9 @@ namespace {
         const auto* list = check.sceneList();
         if (index < 0 || (list && index >= static_cast<int>(list->size())))
             check.Fail("_sceneBuildIndexToLoad",
-                       "no scene at index " + std::to_string(index) + " of the scene list" +
-                           (list ? " (" + std::to_string(list->size()) + " scenes)" : std::string()) +
-                           ", so the boot cannot open its first scene");
+                       fmt::format("no scene at index {} of the scene list{}, so the boot cannot open its "
+                                   "first scene",
+                                   index, list ? fmt::format(" ({} scenes)", list->size()) : std::string()));
     });
 
 }  // namespace

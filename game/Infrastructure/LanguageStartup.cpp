@@ -3,7 +3,10 @@
 // would hold for this run only, and the selector, finding it already current, would never save
 // it either. A code that could not name a language file, or names one the asset folder does not
 // have, is refused with a warning rather than kept for later runs.
+#include <fmt/format.h>
+
 #include "engine/app/CommandLine.h"
+
 #include "engine/app/Runner.h"
 #include "engine/core/Log.h"
 #include "engine/io/AssetFolder.h"
@@ -18,16 +21,17 @@ namespace {
 void ApplyLanguageOption(Engine::World&, const Engine::CommandLine& options) {
     if (options.lang.empty()) return;
     if (!Brevmoor::Localization::IsSafeLanguageCode(options.lang)) {
-        Engine::Log::Warning("[Language] --lang '" + options.lang +
-                             "' is not a language code (letters, digits, '-' and '_'); ignored");
+        Engine::Log::Warning(fmt::format(
+            "[Language] --lang '{}' is not a language code (letters, digits, '-' and '_'); ignored",
+            options.lang));
         return;
     }
     // A code without a file would be saved for good, and every later start would show raw keys.
     // The manager's default folder: the scenes' managers keep it.
     const std::string file = "Localization/" + options.lang + ".json";
     if (!Engine::AssetFolder::Exists(file)) {
-        Engine::Log::Warning("[Language] --lang '" + options.lang + "': the asset folder has no " + file +
-                             "; ignored");
+        Engine::Log::Warning(
+            fmt::format("[Language] --lang '{}': the asset folder has no {}; ignored", options.lang, file));
         return;
     }
     Engine::Preferences::SetString(Brevmoor::Localization::LocalizationManager::kLanguageKey, options.lang);

@@ -1,5 +1,7 @@
 #include "game/Interaction/PlayerInteractor.h"
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
@@ -32,8 +34,8 @@ void PlayerInteractor::onCreated() {
     if (detectionCollector) return;
     detectionCollector = world().FindFirst<DetectionCollector>(Engine::Include::ActiveOnly);
     auto* found = detectionCollector.get();
-    Engine::Log::Info(std::string("[PlayerInteractor] DetectionCollector найден в сцене: ") +
-                      (found ? found->object().name() : std::string("не найден")));
+    Engine::Log::Info(fmt::format("[PlayerInteractor] DetectionCollector найден в сцене: {}",
+                                  (found ? found->object().name() : std::string("не найден"))));
 }
 
 void PlayerInteractor::onEnabled() {

@@ -1,5 +1,7 @@
 #include "game/Localization/AndroidLocalizationTest.h"
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "game/Localization/LocalizationManager.h"
@@ -27,22 +29,22 @@ void AndroidLocalizationTest::onFirstFrame() {
 void AndroidLocalizationTest::TestLocalization() {
     auto* lm = LocalizationManager::Instance();
     if (!lm) {
-        Engine::Log::Error(std::string(kTag) + "LocalizationManager not found!");
+        Engine::Log::Error(fmt::format("{}LocalizationManager not found!", kTag));
         return;
     }
-    auto info = [](const std::string& s) { Engine::Log::Info(kTag + s); };
-    info("Current language: " + lm->GetCurrentLanguage());
-    info(std::string("Localization ready: ") + BoolText(LocalizationManager::Instance() != nullptr));
+    auto info = [](const std::string& s) { Engine::Log::Info(fmt::format("{}{}", kTag, s)); };
+    info(fmt::format("Current language: {}", lm->GetCurrentLanguage()));
+    info(fmt::format("Localization ready: {}", BoolText(LocalizationManager::Instance() != nullptr)));
     for (const char* code : {"en", "ru", "pt"})
-        info(std::string("Language ") + code +
-             " loaded: " + BoolText(LocalizationManager::Instance() != nullptr));
+        info(fmt::format("Language {} loaded: {}", code,
+                         BoolText(LocalizationManager::Instance() != nullptr)));
     for (const char* key : {"ui.newGame", "ui.loading", "intro.line1", "checkpoints.checkpoint1.monologue"})
-        info(std::string("Key '") + key + "': '" + lm->GetText(key) + "'");
+        info(fmt::format("Key '{}': '{}'", key, lm->GetText(key)));
     info("Testing language switching...");
     lm->SetLanguage("ru");
-    info("Russian 'New Game': '" + lm->GetText("ui.newGame") + "'");
+    info(fmt::format("Russian 'New Game': '{}'", lm->GetText("ui.newGame")));
     lm->SetLanguage("pt");
-    info("Portuguese 'New Game': '" + lm->GetText("ui.newGame") + "'");
+    info(fmt::format("Portuguese 'New Game': '{}'", lm->GetText("ui.newGame")));
     lm->SetLanguage("en");
 }
 
@@ -50,7 +52,7 @@ void AndroidLocalizationTest::ForceRestoreLanguage() {
     auto* lm = LocalizationManager::Instance();
     if (!lm) return;
     lm->ForceRestoreLanguage();
-    Engine::Log::Info(std::string(kTag) + "Language restored from Preferences");
+    Engine::Log::Info(fmt::format("{}Language restored from Preferences", kTag));
 }
 
 }  // namespace Brevmoor::Localization

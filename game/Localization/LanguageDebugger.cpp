@@ -1,5 +1,7 @@
 #include "game/Localization/LanguageDebugger.h"
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/io/Preferences.h"
@@ -16,7 +18,7 @@ void LanguageDebugger::onFirstFrame() {
     auto* lm = LocalizationManager::Instance();
     if (!lm) return;
     subscription_ = lm->OnLanguageChanged.Subscribe([this] { OnLanguageChanged(); });
-    Engine::Log::Info("[LanguageDebugger] Current language: " + lm->GetCurrentLanguage());
+    Engine::Log::Info(fmt::format("[LanguageDebugger] Current language: {}", lm->GetCurrentLanguage()));
 }
 
 void LanguageDebugger::onDestroyed() {
@@ -25,9 +27,9 @@ void LanguageDebugger::onDestroyed() {
 
 void LanguageDebugger::OnLanguageChanged() {
     auto* lm = LocalizationManager::Instance();
-    Engine::Log::Info("[LanguageDebugger] Language changed to: " +
-                      (lm ? lm->GetCurrentLanguage() : std::string()));
-    Engine::Log::Info("[LanguageDebugger] Stack trace:\n" + Engine::Log::StackTrace());
+    Engine::Log::Info(fmt::format("[LanguageDebugger] Language changed to: {}",
+                                  (lm ? lm->GetCurrentLanguage() : std::string())));
+    Engine::Log::Info(fmt::format("[LanguageDebugger] Stack trace:\n{}", Engine::Log::StackTrace()));
 }
 
 void LanguageDebugger::ForceRestoreLanguage() {
@@ -37,9 +39,9 @@ void LanguageDebugger::ForceRestoreLanguage() {
 void LanguageDebugger::LogCurrentLanguage() {
     auto* lm = LocalizationManager::Instance();
     if (!lm) return;
-    Engine::Log::Info("[LanguageDebugger] Current language: " + lm->GetCurrentLanguage());
-    Engine::Log::Info("[LanguageDebugger] Saved language: " +
-                      Engine::Preferences::GetString(LocalizationManager::kLanguageKey, "en"));
+    Engine::Log::Info(fmt::format("[LanguageDebugger] Current language: {}", lm->GetCurrentLanguage()));
+    Engine::Log::Info(fmt::format("[LanguageDebugger] Saved language: {}",
+                                  Engine::Preferences::GetString(LocalizationManager::kLanguageKey, "en")));
 }
 
 }  // namespace Brevmoor::Localization

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <locale>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -36,18 +37,18 @@ private:
     std::unique_ptr<Engine::GlyphAtlas> atlas_;
 };
 
-// The parser has already rejected ill-formed UTF-8, so this only splits sequences.
-std::vector<char32_t> DecodeUtf8(const std::string& s) {
-    std::vector<char32_t> out;
-    for (size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-        for (int k = 1; k <= extra && i + k < s.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out.push_back(cp);
-        i += static_cast<size_t>(extra) + 1;
-    }
+// The code points of a text; the parser has already rejected ill-formed UTF-8.
+std::u32string DecodeUtf8(const std::string& s) {
+    using Utf8ToUtf32 = std::codecvt<char32_t, char8_t, std::mbstate_t>;
+    const std::u8string bytes(s.begin(), s.end());
+    std::u32string out(bytes.size(), U'\0');
+    std::mbstate_t state{};
+    const char8_t* readTo = nullptr;
+    char32_t* writtenTo = nullptr;
+    std::use_facet<Utf8ToUtf32>(std::locale::classic())
+        .in(state, bytes.data(), bytes.data() + bytes.size(), readTo, out.data(), out.data() + out.size(),
+            writtenTo);
+    out.resize(static_cast<size_t>(writtenTo - out.data()));
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "game/Localization/LanguageManager.h"
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "game/Localization/LocalizationManager.h"
@@ -19,14 +21,14 @@ void LanguageManager::AddNewLanguage() {
     auto* lm = LocalizationManager::Instance();
     if (!lm) return;
     lm->AddSupportedLanguage(newLanguageCode);
-    Engine::Log::Info("Added language: " + newLanguageCode);
+    Engine::Log::Info(fmt::format("Added language: {}", newLanguageCode));
 }
 
 void LanguageManager::RemoveLanguage() {
     auto* lm = LocalizationManager::Instance();
     if (!lm) return;
     lm->RemoveSupportedLanguage(newLanguageCode);
-    Engine::Log::Info("Removed language: " + newLanguageCode);
+    Engine::Log::Info(fmt::format("Removed language: {}", newLanguageCode));
 }
 
 void LanguageManager::ListSupportedLanguages() {
@@ -35,7 +37,7 @@ void LanguageManager::ListSupportedLanguages() {
     std::string joined;
     for (const auto& code : lm->GetSupportedLanguages())
         joined += (joined.empty() ? "" : ", ") + code;
-    Engine::Log::Info("Supported languages: " + joined);
+    Engine::Log::Info(fmt::format("Supported languages: {}", joined));
 }
 
 void LanguageManager::TestAllLanguages() {
@@ -46,7 +48,7 @@ void LanguageManager::TestAllLanguages() {
     const std::vector<std::string> codes = lm->GetSupportedLanguages();
     for (const auto& code : codes) {
         lm->SetLanguage(code);
-        Engine::Log::Info("Language " + code + ": '" + lm->GetText("ui.newGame") + "'");
+        Engine::Log::Info(fmt::format("Language {}: '{}'", code, lm->GetText("ui.newGame")));
     }
     lm->SetLanguage(remembered);
 }

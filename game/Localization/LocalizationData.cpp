@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/io/JsonText.h"
 
@@ -118,8 +120,8 @@ std::map<std::string, std::string> LocalizationData::ToDictionary() const {
 ParseResult ParseLocalizationData(std::string_view text) {
     ParseResult result;
     if (text.size() > kMaxLanguageFileBytes) {
-        result.error = "the file is " + std::to_string(text.size()) + " bytes, more than the limit of " +
-                       std::to_string(kMaxLanguageFileBytes);
+        result.error = fmt::format("the file is {} bytes, more than the limit of {}", text.size(),
+                                   kMaxLanguageFileBytes);
         return result;
     }
     Json root;

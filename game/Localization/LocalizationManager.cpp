@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
@@ -84,7 +86,7 @@ Engine::Routine LocalizationManager::LoadLanguageData(std::string language) {
     std::string relativePath = localizationFolder + "/" + language + ".json";
     // Codes come from the preferences file and developer commands: only plain names become paths.
     if (!IsSafeLanguageCode(language) || !IsSafeAssetFolder(localizationFolder)) {
-        Engine::Log::Error("Failed to load localization file: " + relativePath);
+        Engine::Log::Error(fmt::format("Failed to load localization file: {}", relativePath));
         co_return;
     }
     Engine::FileRequest request = Engine::FileRequest::Read(relativePath, kMaxLanguageFileBytes);
@@ -93,23 +95,25 @@ Engine::Routine LocalizationManager::LoadLanguageData(std::string language) {
     if (!request.succeeded()) {
         // A missing file says enough by its path; anything else says why (a folder, too large).
         const std::string& why = request.errorMessage();
-        Engine::Log::Error("Failed to load localization file: " + relativePath +
-                           (request.error() == Engine::FileError::NotFound || !why.starts_with(relativePath)
-                                ? ""
-                                : why.substr(relativePath.size())));
+        Engine::Log::Error(
+            fmt::format("Failed to load localization file: {}{}", relativePath,
+                        (request.error() == Engine::FileError::NotFound || !why.starts_with(relativePath)
+                             ? ""
+                             : why.substr(relativePath.size()))));
         co_return;
     }
     ParseResult parsed = ParseLocalizationData(request.text());
     if (!parsed.data) {
-        Engine::Log::Error("Failed to parse localization data for " + language + ": " + relativePath + ": " +
-                           parsed.error);
+        Engine::Log::Error(fmt::format("Failed to parse localization data for {}: {}: {}", language,
+                                       relativePath, parsed.error));
         co_return;
     }
     for (const auto& warning : parsed.warnings)
-        Engine::Log::Warning("Localization data for " + language + ": " + relativePath + ": " + warning);
+        Engine::Log::Warning(
+            fmt::format("Localization data for {}: {}: {}", language, relativePath, warning));
     for (const auto& key : parsed.duplicateKeys)
-        Engine::Log::Warning("Localization data for " + language + ": " + relativePath + ": " + key + ": " +
-                             kDuplicateKey);
+        Engine::Log::Warning(
+            fmt::format("Localization data for {}: {}: {}: {}", language, relativePath, key, kDuplicateKey));
     Stored stored{std::move(*parsed.data), {}};
     stored.table = stored.data.ToDictionary();
     world().Context<LoadedRecords>().byPath[localizationFolder + "/" + language] = stored;
@@ -169,18 +173,19 @@ namespace {
     [](const LocalizationManager& m, Engine::ComponentCheck& check) {
         if (!IsSafeAssetFolder(m.localizationFolder))
             check.Fail("localizationFolder",
-                       "'" + Engine::Log::Excerpt(m.localizationFolder) +
-                           "' is not a folder inside the asset folder (a relative path of "
-                           "letters, digits, '.', '-' and '_'), so no language file loads");
+                       fmt::format("'{}' is not a folder inside the asset folder (a relative path of "
+                                   "letters, digits, '.', '-' and '_'), so no language file loads",
+                                   Engine::Log::Excerpt(m.localizationFolder)));
         auto code = [&](const std::string& field, const std::string& value) {
             if (!IsSafeLanguageCode(value))
-                check.Fail(field, "'" + Engine::Log::Excerpt(value) +
-                                      "' is not a language code (letters, digits, '-' and '_'), so its file "
-                                      "never loads");
+                check.Fail(field,
+                           fmt::format("'{}' is not a language code (letters, digits, '-' and '_'), so "
+                                       "its file never loads",
+                                       Engine::Log::Excerpt(value)));
         };
         code("defaultLanguage", m.defaultLanguage);
         for (size_t i = 0; i < m.supportedLanguages.size(); ++i)
-            code("supportedLanguages[" + std::to_string(i) + "]", m.supportedLanguages[i]);
+            code(fmt::format("supportedLanguages[{}]", i), m.supportedLanguages[i]);
     });
 
 }  // namespace

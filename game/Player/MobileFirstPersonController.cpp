@@ -1,7 +1,5 @@
 #include "game/Player/MobileFirstPersonController.h"
 
-#include <algorithm>
-
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -10,13 +8,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "game/Gameplay/PlayerSettings.h"
-#include "game/UI/SwipeLookController.h"
-#include "game/UI/VirtualJoystick.h"
 
 namespace Brevmoor::Player {
 
-using Brevmoor::UI::SwipeLookController;
-using Brevmoor::UI::VirtualJoystick;
 using Engine::Vec2;
 using Engine::Vec3;
 
@@ -28,20 +22,14 @@ bool IsZero(Vec2 v) {
 }  // namespace
 
 void MobileFirstPersonController::Describe(Engine::ClassBuilder<MobileFirstPersonController>& c) {
-    c.Field("moveSpeed", &MobileFirstPersonController::moveSpeed);
-    c.Field("moveJoystick", &MobileFirstPersonController::moveJoystick);
+    c.Inherit<FirstPersonController>();
     c.Field("playerBody", &MobileFirstPersonController::playerBody);
-    c.Field("lookController", &MobileFirstPersonController::lookController);
-    c.Field("playerCamera", &MobileFirstPersonController::playerCamera);
     c.Field("lookSensitivity", &MobileFirstPersonController::lookSensitivity);
-    c.Field("lookXLimit", &MobileFirstPersonController::lookXLimit);
-    c.State("rotationX", &MobileFirstPersonController::rotationX);
 }
 
 void MobileFirstPersonController::onCreated() {
     if (!playerBody) playerBody = object().GetComponent<Engine::Rigidbody>();
-    if (!moveJoystick) moveJoystick = world().FindFirst<VirtualJoystick>(Engine::Include::ActiveOnly);
-    if (!lookController) lookController = world().FindFirst<SwipeLookController>(Engine::Include::ActiveOnly);
+    FindTouchInputs();
     if (!playerCamera) playerCamera = object().GetComponentInChildren<Engine::Camera>(false);
 }
 
@@ -51,7 +39,7 @@ void MobileFirstPersonController::onFrame() {
 
 Vec2 MobileFirstPersonController::LookInput() const {
     // The swipe input comes with the player's settings applied; the stick gets them here.
-    Vec2 look = lookController ? lookController->Direction() : Vec2{0.f};
+    Vec2 look = SwipeLook();
     if (IsZero(look))
         look = Brevmoor::Gameplay::PlayerSettings::ApplyToLook(
             Engine::Input::GetGamepadStick(false) * kStickLookPerSecond * Engine::Time::deltaTime());
@@ -59,12 +47,8 @@ Vec2 MobileFirstPersonController::LookInput() const {
 }
 
 Vec2 MobileFirstPersonController::MoveInput() const {
-    Vec2 move = moveJoystick ? moveJoystick->Direction() : Vec2{0.f};
-    if (IsZero(move)) {
-        move = Engine::Input::GetGamepadStick(true);
-        if (float length = glm::length(move); length > 1.f) move /= length;
-    }
-    return move;
+    Vec2 move = JoystickMove();
+    return IsZero(move) ? GamepadMove() : move;
 }
 
 void MobileFirstPersonController::LookAround() {
@@ -72,9 +56,7 @@ void MobileFirstPersonController::LookAround() {
     if (!camera) return;
     Vec2 look = LookInput();
     if (IsZero(look)) return;
-    const float limit = std::max(lookXLimit, 0.f);  // a negative limit would leave no valid range
-    rotationX = std::clamp(rotationX - look.y * lookSensitivity, -limit, limit);
-    camera->transform().SetLocalRotation(Engine::Math::Euler(rotationX, 0.f, 0.f));
+    TiltCamera(*camera, look.y * lookSensitivity);
     transform().Rotate(Vec3{0.f, look.x * lookSensitivity, 0.f});
 }
 

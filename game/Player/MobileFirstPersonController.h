@@ -9,42 +9,26 @@
 // switched on again it goes on from the current inputs and the stored pitch. It writes the
 // camera's local rotation only in frames with look input, so a camera turned by a sequence stays
 // turned until the player next looks around, then snaps back to the body's heading and RotationX().
-#include "engine/core/Component.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Ref.h"
+#include "game/Player/FirstPersonController.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
-class Camera;
 class Rigidbody;
-}  // namespace Engine
-
-namespace Brevmoor::UI {
-class VirtualJoystick;
-class SwipeLookController;
-}  // namespace Brevmoor::UI
+}
 
 namespace Brevmoor::Player {
 
-class MobileFirstPersonController : public Engine::Component {
+/// Its speed (3 by default), pitch limit (80), camera and touch inputs are FirstPersonController's.
+class MobileFirstPersonController : public FirstPersonController {
 public:
     /// Look units a fully deflected right stick gives per second (at lookSensitivity 2: 120 deg/s).
     static constexpr float kStickLookPerSecond = 60.f;
 
-    // Movement
-    float moveSpeed = 3.f;
-    Engine::ComponentRef<Brevmoor::UI::VirtualJoystick> moveJoystick;
-    Engine::ComponentRef<Engine::Rigidbody> playerBody;
-    // Look
-    Engine::ComponentRef<Brevmoor::UI::SwipeLookController> lookController;
-    Engine::ComponentRef<Engine::Camera> playerCamera;
-    float lookSensitivity = 2.f;
-    float lookXLimit = 80.f;
+    MobileFirstPersonController() : FirstPersonController(3.f, 80.f) {}
 
-    /// The camera's pitch in degrees as the controller keeps it (positive looks down).
-    float RotationX() const { return rotationX; }
-    /// Takes `degrees` as the stored pitch: a sequence that turned the view hands it over.
-    void SetRotationX(float degrees) { rotationX = degrees; }
+    Engine::ComponentRef<Engine::Rigidbody> playerBody;
+    float lookSensitivity = 2.f;
 
     /// Fills the empty references: body on this object, first active joystick and look input,
     /// first camera on this object or its active children.
@@ -60,8 +44,6 @@ private:
     void LookAround();
     Engine::Vec2 LookInput() const;
     Engine::Vec2 MoveInput() const;
-
-    float rotationX = 0.f;
 };
 
 }  // namespace Brevmoor::Player

@@ -1,32 +1,22 @@
 #include "game/UI/IntroSequence.h"
 
-#include <string>
-
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
 #include "engine/ui/FadeGroup.h"
-#include "engine/ui/TextLabel.h"
 #include "game/Audio/AmbientSoundController.h"
 #include "game/Audio/LayeredSoundController.h"
 #include "game/Gameplay/CheckpointManager.h"
 #include "game/Gameplay/SequenceBlocks.h"
-#include "game/Localization/LocalizedText.h"
 
 namespace Brevmoor::UI {
 
 namespace Blocks = Brevmoor::Gameplay::SequenceBlocks;
 
 void IntroSequence::Describe(Engine::ClassBuilder<IntroSequence>& c) {
-    c.Field("textLines", &IntroSequence::textLines);
-    c.Field("localizedTextLines", &IntroSequence::localizedTextLines);
-    c.Field("textFadeInDuration", &IntroSequence::textFadeInDuration);
-    c.Field("textHoldDuration", &IntroSequence::textHoldDuration);
-    c.Field("textFadeOutDuration", &IntroSequence::textFadeOutDuration);
-    c.Field("delayBetweenLines", &IntroSequence::delayBetweenLines);
+    c.Inherit<Brevmoor::Gameplay::TextLineReel>();
     c.Field("blackScreen", &IntroSequence::blackScreen);
     c.Field("screenFadeOutDuration", &IntroSequence::screenFadeOutDuration);
     c.Field("childObjectsToDeactivate", &IntroSequence::childObjectsToDeactivate);
-    c.State("currentLineIndex", &IntroSequence::currentLineIndex);
 }
 
 void IntroSequence::onFirstFrame() {
@@ -35,18 +25,13 @@ void IntroSequence::onFirstFrame() {
 }
 
 void IntroSequence::InitializeLocalizedTexts() {
-    if (localizedTextLines.size() < 3) return;
-    for (size_t i = 0; i < 3; ++i)
-        if (auto* line = localizedTextLines[i].get())
-            line->SetLocalizationKey("intro.line" + std::to_string(i + 1));
+    if (localizedTextLines.size() >= 3) SetLineKeys("intro.line", 3);
 }
 
 Engine::Routine IntroSequence::PlayIntroSequence() {
-    Blocks::HideTextLines(textLines);
+    HideLines();
     if (auto* screen = blackScreen.get()) screen->SetAlpha(1.f);
-    co_await StartRoutine(Blocks::PlayTextLines(
-        textLines, {textFadeInDuration, textHoldDuration, textFadeOutDuration, delayBetweenLines},
-        currentLineIndex));
+    co_await StartRoutine(PlayLines());
     // Once clear the overlay lets touches through to the controls below it.
     if (blackScreen)
         co_await StartRoutine(Blocks::FadeScreen(blackScreen, 1.f, 0.f, screenFadeOutDuration, true));

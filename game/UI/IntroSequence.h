@@ -6,39 +6,27 @@
 #include <vector>
 
 #include "engine/async/Routine.h"
+#include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/Gameplay/TextLineReel.h"
 
 namespace Engine {
-template <class T>
-class ClassBuilder;
 class FadeGroup;
-class TextLabel;
-}  // namespace Engine
-
-namespace Brevmoor::Localization {
-class LocalizedText;
 }
 
 namespace Brevmoor::UI {
 
-class IntroSequence : public Engine::Component {
+class IntroSequence : public Engine::Component, public Brevmoor::Gameplay::TextLineReel {
 public:
-    // Text Lines
-    std::vector<Engine::ComponentRef<Engine::TextLabel>> textLines;
-    /// Receive the keys of the first three lines, and only when there are at least three.
-    std::vector<Engine::ComponentRef<Brevmoor::Localization::LocalizedText>> localizedTextLines;
-    float textFadeInDuration = 1.f;
-    float textHoldDuration = 3.f;
-    float textFadeOutDuration = 1.f;
-    float delayBetweenLines = 1.f;
     // Screen Fade
     Engine::ComponentRef<Engine::FadeGroup> blackScreen;
     float screenFadeOutDuration = 2.f;
     // Child Objects
     std::vector<Engine::ObjectRef> childObjectsToDeactivate;
 
-    /// Sets the line keys, then plays the intro.
+    /// Gives the first three localized entries their keys (only when there are at least three),
+    /// then plays the intro.
     void onFirstFrame() override;
 
     static void Describe(Engine::ClassBuilder<IntroSequence>& c);
@@ -46,8 +34,6 @@ public:
 private:
     void InitializeLocalizedTexts();
     Engine::Routine PlayIntroSequence();
-
-    int currentLineIndex = 0;
 };
 
 }  // namespace Brevmoor::UI

@@ -1,5 +1,7 @@
 #include "game/UI/LoadingScreen.h"
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
@@ -57,7 +59,7 @@ Engine::Task<void> LoadingScreen::LoadFlowAsync() {
     StartRoutine(AnimateDots());
     if (Engine::SceneManager::GetBuildIndexByName(sceneToLoad) < 0) {
         // Never leave the player behind an endless loading screen.
-        Engine::Log::Error("[LoadingScreen] Scene '" + sceneToLoad + "' is not in the scene list.");
+        Engine::Log::Error(fmt::format("[LoadingScreen] Scene '{}' is not in the scene list.", sceneToLoad));
         EndFlow(true);
         co_return;
     }
@@ -75,8 +77,8 @@ Engine::Task<void> LoadingScreen::LoadFlowAsync() {
         co_await Engine::NextFrame{};
     co_await ad;
     if (load.failed()) {
-        Engine::Log::Error("[LoadingScreen] Scene '" + load.sceneName() +
-                           "' could not be loaded: " + load.error());
+        Engine::Log::Error(fmt::format("[LoadingScreen] Scene '{}' could not be loaded: {}", load.sceneName(),
+                                       load.error()));
         if (self) EndFlow(true);
         co_return;
     }

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
@@ -30,21 +32,22 @@ void MainMenuButton::LoadMainMenu() {
 }
 
 Engine::Routine MainMenuButton::LoadMainMenuRoutine() {
-    Engine::Log::Info("[MainMenuButton] LoadMainMenu вызван. Сцена: " + mainMenuSceneName);
+    Engine::Log::Info(fmt::format("[MainMenuButton] LoadMainMenu вызван. Сцена: {}", mainMenuSceneName));
     if (!SceneExists(mainMenuSceneName)) {
-        Engine::Log::Error("[MainMenuButton] Сцена '" + mainMenuSceneName + "' не найдена в Build Settings!");
+        Engine::Log::Error(
+            fmt::format("[MainMenuButton] Сцена '{}' не найдена в Build Settings!", mainMenuSceneName));
         co_return;
     }
     if (auto* hide = objectToHide.get()) {
         hide->SetActive(false);
-        Engine::Log::Info("[MainMenuButton] Объект скрыт: " + hide->name());
+        Engine::Log::Info(fmt::format("[MainMenuButton] Объект скрыт: {}", hide->name()));
     }
     EnableControls();
     if (auto* ambient = AmbientSoundController::Instance()) ambient->StopAmbientSounds();
     if (auto* layered = LayeredSoundController::Instance()) layered->StopLayeredSounds();
     if (auto* tasks = TaskSystem::Instance()) tasks->CompleteTask();
     co_await Engine::WaitSeconds{delayBeforeLoad};
-    Engine::Log::Info("[MainMenuButton] Загружаю сцену: " + mainMenuSceneName);
+    Engine::Log::Info(fmt::format("[MainMenuButton] Загружаю сцену: {}", mainMenuSceneName));
     Engine::SceneManager::LoadScene(mainMenuSceneName);
 }
 

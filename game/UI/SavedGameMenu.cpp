@@ -1,5 +1,7 @@
 #include "game/UI/SavedGameMenu.h"
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
@@ -45,7 +47,7 @@ void SavedGameMenu::Continue() {
     if (!loading || loading->IsLoading()) return;
     const std::string checkpoint = StorySave::SavedCheckpoint();
     if (checkpoint.empty()) return NewGame();
-    Engine::Log::Info("[SavedGameMenu] Continue from " + checkpoint);
+    Engine::Log::Info(fmt::format("[SavedGameMenu] Continue from {}", checkpoint));
     StorySave::RequestContinue(world());
     loading->LoadScene(gameSceneName);
 }

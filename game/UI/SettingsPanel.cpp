@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
@@ -94,10 +96,10 @@ void SettingsPanel::DecreaseVolume() {
 void SettingsPanel::ShowValues() {
     if (auto* label = sensitivityValue.get()) {
         const int tenths = PlayerSettings::LookSensitivityTenths();
-        label->SetText(std::to_string(tenths / 10) + "." + std::to_string(tenths % 10));
+        label->SetText(fmt::format("{}.{}", tenths / 10, tenths % 10));
     }
     if (auto* label = volumeValue.get())
-        label->SetText(std::to_string(PlayerSettings::MasterVolumePercent()) + "%");
+        label->SetText(fmt::format("{}%", PlayerSettings::MasterVolumePercent()));
     const bool inverted = PlayerSettings::InvertLook();
     if (auto* on = invertOnLabel.get()) on->SetActive(inverted);
     if (auto* off = invertOffLabel.get()) off->SetActive(!inverted);

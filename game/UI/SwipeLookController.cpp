@@ -10,15 +10,9 @@ namespace Brevmoor::UI {
 using Engine::Vec2;
 
 void SwipeLookController::Describe(Engine::ClassBuilder<SwipeLookController>& c) {
-    c.Field("sensitivity", &SwipeLookController::sensitivity);
-    c.Field("deadZone", &SwipeLookController::deadZone);
+    c.Inherit<SwipeInput>();
     c.Field("rightSideWidth", &SwipeLookController::rightSideWidth);
-    c.State("lastTouchPosition", &SwipeLookController::lastTouchPosition);
-    c.State("currentInput", &SwipeLookController::currentInput);
-    c.State("isDragging", &SwipeLookController::isDragging);
     c.State("activePointerId", &SwipeLookController::activePointerId);
-    c.StateFn("Direction",
-              [](const SwipeLookController& s) { return Engine::Codec<Vec2>::Write(s.Direction()); });
 }
 
 Vec2 SwipeLookController::FrameInput() const {
@@ -35,32 +29,28 @@ void SwipeLookController::onPointerPress(const Engine::PointerEventData& e) {
     if (isDragging) return;  // the first finger keeps the look
     float edge = (1.f - rightSideWidth) * static_cast<float>(Engine::Screen::width());
     if (e.position.x < edge) return;
-    isDragging = true;
+    BeginDrag(e.position);
     activePointerId = e.pointerId;
-    lastTouchPosition = e.position;
 }
 
 void SwipeLookController::onPointerDrag(const Engine::PointerEventData& e) {
     if (!isDragging || e.pointerId != activePointerId) return;
     // Drags of one frame add up; the sum is the frame's turn and lapses with the frame.
-    Vec2 step = (e.position - lastTouchPosition) * sensitivity / static_cast<float>(Engine::Screen::height());
+    Vec2 step = DragStep(e.position);
     currentInput = FrameInput() + step;
     inputFrame = Engine::Time::frameCount();
-    lastTouchPosition = e.position;
 }
 
 void SwipeLookController::onPointerRelease(const Engine::PointerEventData& e) {
     if (!isDragging || e.pointerId != activePointerId) return;
-    isDragging = false;
+    EndDrag();
     activePointerId = kNoPointer;
-    currentInput = Vec2{0.f};
 }
 
 void SwipeLookController::onDisabled() {
     // The release of a finger that is down now would never reach a switched-off look.
-    isDragging = false;
+    EndDrag();
     activePointerId = kNoPointer;
-    currentInput = Vec2{0.f};
 }
 
 }  // namespace Brevmoor::UI

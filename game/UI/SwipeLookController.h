@@ -9,29 +9,24 @@
 // down first owns the look until it lifts; other fingers on the element are ignored.
 #include <climits>
 
-#include "engine/core/Component.h"
-#include "engine/ui/PointerHandler.h"
-
-namespace Engine {
-template <class T>
-class ClassBuilder;
-}
+#include "engine/core/ClassBuilderFwd.h"
+#include "game/UI/SwipeInput.h"
 
 namespace Brevmoor::UI {
 
-class SwipeLookController final : public Engine::Component, public Engine::PointerHandler {
+/// Its sensitivity (15 by default), dead zone (0.1) and drag are SwipeInput's.
+class SwipeLookController final : public SwipeInput {
 public:
     static constexpr int kNoPointer = INT_MIN;
 
-    /// Input units per screen height of finger movement.
-    float sensitivity = 15.f;
-    float deadZone = 0.1f;
+    SwipeLookController() : SwipeInput(15.f, 0.1f) {}
+
     /// Fraction of the screen width, from the right edge, where a touch may begin.
     float rightSideWidth = 0.5f;
 
     /// This frame's look input as the player set it up, or zero below the dead zone (or when the
     /// finger has not moved).
-    Engine::Vec2 Direction() const;
+    Engine::Vec2 Direction() const override;
 
     void onPointerPress(const Engine::PointerEventData& e) override;
     void onPointerRelease(const Engine::PointerEventData& e) override;
@@ -45,9 +40,6 @@ private:
     /// The input gathered so far in the current frame (zero once the frame is over).
     Engine::Vec2 FrameInput() const;
 
-    Engine::Vec2 lastTouchPosition{0.f};
-    Engine::Vec2 currentInput{0.f};
-    bool isDragging = false;
     int activePointerId = kNoPointer;
     long long inputFrame = -1;  // the frame whose drags currentInput sums
 };

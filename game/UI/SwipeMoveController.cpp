@@ -8,15 +8,9 @@ namespace Brevmoor::UI {
 using Engine::Vec2;
 
 void SwipeMoveController::Describe(Engine::ClassBuilder<SwipeMoveController>& c) {
-    c.Field("sensitivity", &SwipeMoveController::sensitivity);
-    c.Field("deadZone", &SwipeMoveController::deadZone);
+    c.Inherit<SwipeInput>();
     c.Field("leftSideWidth", &SwipeMoveController::leftSideWidth);
     c.Field("maxMagnitude", &SwipeMoveController::maxMagnitude);
-    c.State("lastTouchPosition", &SwipeMoveController::lastTouchPosition);
-    c.State("currentInput", &SwipeMoveController::currentInput);
-    c.State("isDragging", &SwipeMoveController::isDragging);
-    c.StateFn("Direction",
-              [](const SwipeMoveController& s) { return Engine::Codec<Vec2>::Write(s.Direction()); });
 }
 
 Vec2 SwipeMoveController::Direction() const {
@@ -28,20 +22,15 @@ Vec2 SwipeMoveController::Direction() const {
 
 void SwipeMoveController::onPointerPress(const Engine::PointerEventData& e) {
     if (e.position.x > leftSideWidth * static_cast<float>(Engine::Screen::width())) return;
-    isDragging = true;
-    lastTouchPosition = e.position;
+    BeginDrag(e.position);
 }
 
 void SwipeMoveController::onPointerDrag(const Engine::PointerEventData& e) {
-    if (!isDragging) return;
-    currentInput +=
-        (e.position - lastTouchPosition) * sensitivity / static_cast<float>(Engine::Screen::height());
-    lastTouchPosition = e.position;
+    if (isDragging) currentInput += DragStep(e.position);
 }
 
 void SwipeMoveController::onPointerRelease(const Engine::PointerEventData&) {
-    isDragging = false;
-    currentInput = Vec2{0.f};
+    EndDrag();
 }
 
 }  // namespace Brevmoor::UI

@@ -1,8 +1,9 @@
 // Sound files: any bytes decode to a clip or to a reason, never a crash; a clip's frames and length
 // stay consistent and it never holds more than a clip may. The content dispatch sends Ogg Vorbis
 // to libvorbisfile (Debian's uninstrumented build: the fuzzer sees no coverage inside it, but the
-// sanitizers see every allocation it makes and every byte of ours it reads) and the rest to our
-// own WAV reader. Seeded with the build's generated sounds, so mutants are mostly of real Ogg.
+// sanitizers see every allocation it makes and every byte of ours it reads) and the rest to SDL's
+// WAV reader (uninstrumented too). Seeded with the build's generated sounds, so mutants are mostly
+// of real Ogg.
 //
 // Every Ogg page carries a checksum, which libogg checks before the Vorbis decoder sees the page:
 // nearly every mutant would stop there. A hostile file has right checksums, so each input is

@@ -1,5 +1,7 @@
 #include "game/Meta/Ads/AdsRunner.h"
 
+#include <fmt/format.h>
+
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/TextLabel.h"
@@ -86,8 +88,7 @@ Task<void> AdsRunner::ShowCountdownAsync(int seconds, Engine::CancellationToken 
     co_await Engine::SwitchToMainThread();
     _countdownPanel->SetActive(true);
     for (int t = seconds; t >= 1; --t) {
-        if (auto* label = _countdownText.get())
-            label->SetText(GetCountdownPrefix() + " " + std::to_string(t));
+        if (auto* label = _countdownText.get()) label->SetText(fmt::format("{} {}", GetCountdownPrefix(), t));
         co_await Engine::Delay(1.f, token);
     }
     HideCountdown();

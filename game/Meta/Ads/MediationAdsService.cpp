@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include <fmt/format.h>
+
 #include "engine/async/MainThreadQueue.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
@@ -101,7 +103,7 @@ bool MediationAdsService::IsInterstitialAvailable() const {
         return sdk_->IsLoaded(AdType::Interstitial) && sdk_->CanShow(AdType::Interstitial, "default") &&
                !sdk_->IsPrecache(AdType::Interstitial);
     } catch (const std::exception& e) {
-        Log::Warning(std::string("[Ads] Interstitial check failed: ") + e.what());
+        Log::Warning(fmt::format("[Ads] Interstitial check failed: {}", e.what()));
         return false;
     }
 }
@@ -111,7 +113,7 @@ void MediationAdsService::CacheInterstitial() {
         sdk_->Cache(AdType::Interstitial);
     } catch (const std::exception& e) {
         // A cache that never started gets no event; schedule the next try ourselves.
-        Log::Warning(std::string("[Ads] Cache failed: ") + e.what());
+        Log::Warning(fmt::format("[Ads] Cache failed: {}", e.what()));
         RetryCacheInterstitialAsync();
     }
 }
@@ -142,7 +144,7 @@ Task<void> MediationAdsService::InitializeSdkAsync() {
         sdk_->SetTesting(_enableTesting);
         sdk_->SetAutoCache(AdType::Interstitial, false);
     } catch (const std::exception& e) {
-        Log::Error(std::string("[Ads] Init exception: ") + e.what());
+        Log::Error(fmt::format("[Ads] Init exception: {}", e.what()));
         FailInit();
         co_return;
     }
@@ -151,7 +153,7 @@ Task<void> MediationAdsService::InitializeSdkAsync() {
     try {
         sdk_->Initialize(AppKey(), AdType::Interstitial);
     } catch (const std::exception& e) {
-        Log::Error(std::string("[Ads] Init exception: ") + e.what());
+        Log::Error(fmt::format("[Ads] Init exception: {}", e.what()));
         FailInit();
     }
 }
@@ -161,7 +163,7 @@ void MediationAdsService::OnSdkInitialized(const Engine::Ads::InitializationFini
         std::string joined;
         for (const std::string& err : *e.errors)
             joined += (joined.empty() ? "" : ", ") + err;
-        Log::Error("[Ads] Init errors: " + joined);
+        Log::Error(fmt::format("[Ads] Init errors: {}", joined));
         FailInit();
         return;
     }
@@ -320,7 +322,7 @@ Task<void> MediationAdsService::ShowInterstitialAsync() {
         sdk_->Show(AdType::Interstitial);
     } catch (const std::exception& e) {
         // No close will ever come for a show that never started.
-        Log::Warning(std::string("[Ads] Show failed: ") + e.what());
+        Log::Warning(fmt::format("[Ads] Show failed: {}", e.what()));
         CompleteInterstitialWait();
         RetryCacheInterstitialAsync();
     }

@@ -40,8 +40,10 @@ TEST(AudioClipDecode, PcmFormatsBecomeSixteenBit) {
         {"16-bit mono", Wav(1, 1, 22050, 16, Bytes({0x34, 0x12, 0x00, 0x80})), 1, 22050, {0x1234, -32768}},
         {"8-bit is unsigned", Wav(1, 1, 8000, 8, Bytes({0x80, 0xFF, 0x00})), 1, 8000, {0, 127 << 8, -32768}},
         {"24-bit keeps the top bytes", Wav(1, 1, 48000, 24, Bytes({0x00, 0x34, 0x12})), 1, 48000, {0x1234}},
+        {"32-bit too", Wav(1, 1, 48000, 32, Bytes({0x78, 0x56, 0x34, 0x12})), 1, 48000, {0x1234}},
         {"32-bit float", Wav(3, 1, 44100, 32, floats), 1, 44100, {16384, -32767}},
         {"stereo, odd sample dropped", Wav(1, 2, 44100, 16, Bytes({1, 0, 2, 0, 3, 0})), 2, 44100, {1, 2}},
+        {"mu-law, expanded by SDL", Wav(7, 1, 8000, 8, Bytes({0x00, 0xFF})), 1, 8000, {-32124, 0}},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -61,11 +63,14 @@ TEST(AudioClipDecode, BadFilesSayWhatIsWrong) {
     const std::pair<std::string, std::string> cases[] = {
         {"", "not a RIFF WAVE file"},
         {"RIFF\x04\0\0\0AVI ", "not a RIFF WAVE file"},
-        {noData, "no data chunk"},
-        {shortFmt, "fmt chunk too short (10 bytes)"},
+        {noData, "not a readable WAV file (Missing data chunk in WAVE file)"},
+        // A 10-byte fmt puts the next chunk header inside it: the data chunk is never reached.
+        {shortFmt, "not a readable WAV file (Missing data chunk in WAVE file)"},
         {Wav(1, 3, 22050, 16, Bytes({0, 0, 0, 0, 0, 0})), "unsupported channel count 3 (1 or 2 are read)"},
-        {Wav(2, 1, 22050, 4, Bytes({0})), "unsupported sample format (code 2, 4 bits)"},
-        {Wav(1, 1, 0, 16, Bytes({0, 0})), "unsupported sample rate 0"},
+        {Wav(2, 1, 22050, 4, Bytes({0})), "not a readable WAV file (Invalid block alignment)"},
+        {Wav(1, 1, 0, 16, Bytes({0, 0})), "not a readable WAV file (Invalid sample rate)"},
+        {Wav(1, 1, 500, 16, Bytes({0, 0})), "unsupported sample rate 500"},
+        {Wav(5, 1, 22050, 16, Bytes({0, 0})), "not a readable WAV file (Unknown WAVE format tag: 0x0005)"},
         {"OggS" + std::string(60, 'x'), "not a readable Ogg Vorbis file"},
     };
     for (const auto& [bytes, expected] : cases) {
@@ -119,12 +124,19 @@ TEST(AudioClipDecode, DamagedOrOverlongOggIsRefusedAndACutOneKeepsWhatIsThere) {
 }
 
 TEST(AudioClipDecode, TruncatedDataChunkKeepsWhatIsThere) {
-    std::string wav = Wav(1, 1, 22050, 16, Bytes({1, 0, 2, 0, 3, 0}));
-    wav.resize(wav.size() - 3);  // a recording cut off mid-sample
-    std::string error;
-    AudioClipPtr clip = AudioClip::Decode(wav, "cut", &error);
-    ASSERT_TRUE(clip) << error;
-    EXPECT_EQ(clip->samples(), (std::vector<int16_t>{1}));
+    const std::string wav = Wav(1, 1, 22050, 16, Bytes({1, 0, 2, 0, 3, 0}));
+    std::string streamed = wav;  // written without knowing its length
+    streamed.replace(wav.find("data") + 4, 4, "\xff\xff\xff\xff");
+    const DecodeCase cases[] = {
+        {"cut off mid-sample", wav.substr(0, wav.size() - 3), 1, 22050, {1}},
+        {"data size 4 GB", streamed, 1, 22050, {1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        AudioClipPtr clip = AudioClip::Decode(c.file, "cut", &error);
+        ASSERT_TRUE(clip) << c.what << ": " << error;
+        EXPECT_EQ(clip->samples(), c.samples) << c.what;
+    }
 }
 
 class AssetDir : public ::testing::Test {

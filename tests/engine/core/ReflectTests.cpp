@@ -70,6 +70,39 @@ public:
 };
 BREVMOOR_COMPONENT(ReflectSample::Oven);
 
+// Fields two unrelated components share, described once in a plain class beside Component (it
+// sits after Component in each, so reaching it moves the pointer).
+struct Shade {
+    float opacity = 0.5f;
+    std::string colour = "grey";
+    int drawn = 0;
+    void Draw() { ++drawn; }
+    static void Describe(ClassBuilder<Shade>& c) {
+        c.Field("opacity", &Shade::opacity).Former("alpha");
+        c.Field("colour", &Shade::colour);
+        c.State("drawn", &Shade::drawn);
+        c.Method("Draw", &Shade::Draw);
+    }
+};
+class Blind : public Component, public Shade {
+public:
+    Blind() { opacity = 0.9f; }
+    int slats = 12;
+    static void Describe(ClassBuilder<Blind>& c) {
+        c.Field("slats", &Blind::slats);
+        c.Inherit<Shade>();
+    }
+};
+BREVMOOR_COMPONENT(ReflectSample::Blind);
+class Curtain : public Lamp, public Shade {
+public:
+    static void Describe(ClassBuilder<Curtain>& c) {
+        c.Inherit<Lamp>();
+        c.Inherit<Shade>();
+    }
+};
+BREVMOOR_COMPONENT(ReflectSample::Curtain);
+
 // Numbered settings and work that takes time, as a dropdown and a consent dialog have.
 class Dial : public Component {
 public:
@@ -246,6 +279,42 @@ TEST(Registry, DefaultsComeFromOnePrototypePerClass) {
         << "an inherited field takes the class's own default";
     EXPECT_EQ(oven->FindField("heat")->defaultValue, Json(0.5f));
     EXPECT_EQ(oven->FindField("door")->defaultValue, true);
+}
+
+TEST(Registry, APlainBaseGivesItsFieldsStateAndMethodsToEachComponent) {
+    using ReflectSample::Blind;
+    using ReflectSample::Curtain;
+    World world;
+    auto* blind = world.CreateObject("blind").AddComponent<Blind>();
+    auto* curtain = world.CreateObject("curtain").AddComponent<Curtain>();
+    const ClassInfo* b = blind->classInfo();
+    const ClassInfo* c = curtain->classInfo();
+    ASSERT_TRUE(b && c);
+    EXPECT_EQ(b->FindField("opacity")->defaultValue, Json(0.9f)) << "the class's own default";
+    EXPECT_EQ(c->FindField("opacity")->defaultValue, Json(0.5f));
+    EXPECT_EQ(c->FindField("label")->defaultValue, "hall");
+
+    ReadContext ctx;
+    b->FindField("alpha")->read(*blind, 0.25, ctx, "c.alpha");
+    c->FindField("colour")->read(*curtain, "red", ctx, "c.colour");
+    c->FindField("label")->read(*curtain, "porch", ctx, "c.label");
+    EXPECT_TRUE(ctx.errors.empty());
+    EXPECT_EQ(blind->opacity, 0.25f);
+    EXPECT_EQ(blind->slats, 12);
+    EXPECT_EQ(curtain->colour, "red");
+    EXPECT_EQ(curtain->label, "porch");
+
+    EXPECT_TRUE(Registry::Call(*blind, "Draw", {}));
+    EXPECT_TRUE(Registry::Call(*curtain, "Draw", {}));
+    EXPECT_TRUE(Registry::Call(*curtain, "Draw", {}));
+    Json bd = Registry::Dump(*blind), cd = Registry::Dump(*curtain);
+    EXPECT_EQ(bd["opacity"], Json(0.25f));
+    EXPECT_EQ(bd["colour"], "grey");
+    EXPECT_EQ(bd["slats"], 12);
+    EXPECT_EQ(bd["state"]["drawn"], 1);
+    EXPECT_EQ(cd["colour"], "red");
+    EXPECT_EQ(cd["label"], "porch");
+    EXPECT_EQ(cd["state"]["drawn"], 2);
 }
 
 TEST(Registry, ShortNameClashesNameEveryClassInvolved) {

@@ -102,6 +102,20 @@ TEST(DateTime, ParsesTheGamesFormsAndRejectsOutOfRangeFields) {
               "07:05:09.250 on 14/10/23");
 }
 
+// Every zone form, after either separator, with or without seconds: the time stays as written.
+TEST(DateTime, ZoneSuffixesAreReadAndTheWallClockKept) {
+    const char* texts[] = {"2023-10-14T07:05:09Z",     "2023-10-14T07:05:09-03:30",
+                           "2023-10-14 07:05:09+0300", "2023-10-14T07:05:09.000+03",
+                           "2023-10-14T07:05+03:00",   "2023-10-14 07:05Z"};
+    for (const char* text : texts) {
+        auto dt = DateTime::Parse(text);
+        ASSERT_TRUE(dt) << text;
+        EXPECT_EQ(dt->Format("yyyy-MM-dd HH:mm"), "2023-10-14 07:05") << text;
+    }
+    for (const char* text : {"2023-10-14T07:05:09+", "2023-10-14T07:05:09Z+03:00", "2023-10-14T07:05:09 Z"})
+        EXPECT_FALSE(DateTime::Parse(text)) << text;
+}
+
 TEST(DateTime, AddSecondsCarriesAcrossDaysMonthsYearsAndLeapDays) {
     const std::tuple<const char*, double, const char*> cases[] = {
         {"2023-10-14 23:59:59", 1, "2023-10-15 00:00:00"},
