@@ -8,7 +8,8 @@ ARGS ?=
 PRUNE ?=
 PRUNE_TREE = $(if $(PRUNE),rm -rf build/$(1),true)
 
-.PHONY: run test test-sanitizers cross-arm64 bench soak soak-window build deps configure format clean
+.PHONY: run test test-sanitizers cross-arm64 bench soak soak-window build deps configure format clean \
+  web web-deps web-run web-test apk
 
 deps:
 	@scripts/install-deps
@@ -25,9 +26,12 @@ run: build
 # Window tests need a display: without one, the whole run gets a virtual X server.
 XVFB = $(shell [ -z "$$DISPLAY" ] && command -v xvfb-run >/dev/null && echo "xvfb-run -a")
 
-# Every test of the default build, then every test again under ASan/UBSan and under TSan.
+# Every test of the default build, the web build's tests (beside the native tree, whose story log
+# they compare), then every test again under ASan/UBSan and under TSan.
 test: build
 	$(XVFB) ctest --preset $(PRESET) -j $(JOBS) --timeout 300 --no-tests=error
+	@$(MAKE) --no-print-directory web-test
+	@$(call PRUNE_TREE,web) && $(call PRUNE_TREE,web-deps)
 	@$(call PRUNE_TREE,$(PRESET))
 	@$(MAKE) --no-print-directory test-sanitizers
 	@$(MAKE) --no-print-directory cross-arm64
@@ -61,6 +65,34 @@ bench:
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 	@$(XVFB) scripts/run-bench build/release/bin
+	@$(MAKE) --no-print-directory web
+	@tests/web/npm-install build/web/npm >/dev/null
+	@NODE_PATH=build/web/npm/node_modules $(XVFB) node bench/web.js build/web/site . build/release/bin
+
+# The web build (README: "In a browser and on Android"): WebAssembly and WebGL 2, without threads,
+# in build/web/site; the libraries come from Debian's source packages, built once into
+# build/web-deps. web-run serves it (HOST=0.0.0.0 for a phone on the network, PORT=8022).
+web-deps:
+	@scripts/install-deps --web
+	@JOBS=$(JOBS) scripts/web-deps
+
+web: web-deps
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web -j $(JOBS) --target brevmoor_web brevmoor_node
+
+web-run: web
+	scripts/web-serve
+
+# The Android package: the web build in a WebView, signed with a debug key made on the spot (or the
+# release key that BREVMOOR_APK_KEYSTORE names; scripts/build-apk).
+apk: web
+	@scripts/build-apk build/web/site build/apk
+
+# The engine's tests under Node, the story under Node against the native log, the package, and
+# the page in headless Chromium by touch (tests/web/README.md).
+web-test: web
+	@cmake --build --preset web -j $(JOBS)
+	ctest --preset web -j $(JOBS) --timeout 900 --no-tests=error
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

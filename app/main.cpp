@@ -9,6 +9,7 @@
 
 #include "engine/ads/SandboxConfig.h"
 #include "engine/app/App.h"
+#include "engine/app/BrowserPage.h"
 #include "engine/app/CommandLine.h"
 #include "engine/app/Runner.h"
 #include "engine/audio/SoundFileCheck.h"
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
         std::cout << "validate: " << errors << (errors == 1 ? " error" : " errors") << "\n";
         return errors == 0 ? 0 : 1;
     }
+    // In a browser page the browser's frame loop plays the game (under Node the web build runs
+    // here, headless, as on a desktop).
+    if (Engine::BrowserPage::active()) return Engine::BrowserPage::Run(options);
     // One runner for both modes; a window run has the window as its frontend.
     std::unique_ptr<Engine::Frontend> window;
     if (!options.headless) window = std::make_unique<Engine::App>(Engine::AppOptions::From(options));

@@ -78,9 +78,12 @@ function(brevmoor_test name)
   if(ARG_SERIAL)
     set(serial TRUE)
   endif()
-  # A cross build only compiles and links its tests: this machine cannot run them. Elsewhere a test
-  # may read the build's asset folder, so it is made first.
-  if(NOT CMAKE_CROSSCOMPILING)
+  # A cross build only compiles and links its tests: this machine cannot run them (the web build's
+  # run under Node). Elsewhere a test may read the build's asset folder, so it is made first.
+  if(EMSCRIPTEN)
+    target_link_options(${name} PRIVATE ${BREVMOOR_WEB_TEST_LINK_OPTIONS})
+  endif()
+  if(NOT CMAKE_CROSSCOMPILING OR EMSCRIPTEN)
     add_dependencies(${name} brevmoor_assets)
     # TIMEOUT: seconds for a test that outlasts `make test`'s default under the sanitizers.
     set(timeout)

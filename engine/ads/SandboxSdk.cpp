@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/ads/SandboxAttachment.h"
+#include "engine/async/MainThreadQueue.h"
+#include "engine/core/Threads.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 
@@ -14,7 +16,7 @@ constexpr double kDueEpsilon = 1e-9;
 
 SandboxSdk::SandboxSdk(SandboxConfig config)
     : config_(std::move(config)), rng_(config_.seed), autoClose_(config_.autoCloseSeconds) {
-    worker_ = std::thread([this] { WorkerLoop(); });
+    if constexpr (kHasThreads) worker_ = std::thread([this] { WorkerLoop(); });
 }
 
 SandboxSdk::~SandboxSdk() {
@@ -28,7 +30,7 @@ SandboxSdk::~SandboxSdk() {
     }
     if (showing) NotifyPauseListener(false);
     wake_.notify_all();
-    worker_.join();
+    if (worker_.joinable()) worker_.join();
 }
 
 void SandboxSdk::EnsureAttached() {
@@ -251,6 +253,10 @@ void SandboxSdk::DeliverDue(double gameTime) {
     }
     ++roundTrips_;
     long long ticket = ++requested_;
+    if constexpr (!kHasThreads) {
+        DeliverRound(lock);  // the worker's round, here
+        return;
+    }
     wake_.notify_all();
     delivered_.wait(lock, [&] { return completed_ >= ticket || stopping_; });
 }
@@ -311,24 +317,44 @@ void SandboxSdk::Raise(const Scheduled& e) {
     }
 }
 
+void SandboxSdk::DeliverRound(std::unique_lock<std::mutex>& lock) {
+    long long ticket = requested_;
+    double until = deliverUntil_;
+    while (!queue_.empty() && queue_.begin()->first.first <= until + kDueEpsilon) {
+        auto node = queue_.extract(queue_.begin());
+        double at = node.key().first;
+        if (!Apply(node.mapped(), at)) continue;
+        lock.unlock();
+        if constexpr (kHasThreads)
+            Raise(node.mapped());
+        else
+            RaiseFromQueue(std::move(node.mapped()));
+        lock.lock();
+        if (stopping_) break;
+    }
+    lastDelivered_ = std::max(lastDelivered_, until);
+    completed_ = ticket;
+}
+
+void SandboxSdk::RaiseFromQueue(Scheduled event) {
+    // The threaded build's handlers hear the event on the worker and post to this queue what
+    // they do about it; raised from the queue, the same work runs at the same place of the frame.
+    std::shared_ptr<MainThreadQueue> queue = world_ ? world_->mainThreadQueue() : nullptr;
+    if (!queue) {
+        Raise(event);  // no World to ride on: at once, as the worker would before returning
+        return;
+    }
+    queue->Post([alive = std::weak_ptr<bool>(alive_), this, event = std::move(event)] {
+        if (alive.lock()) Raise(event);
+    });
+}
+
 void SandboxSdk::WorkerLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [&] { return stopping_ || requested_ > completed_; });
         if (stopping_) break;
-        long long ticket = requested_;
-        double until = deliverUntil_;
-        while (!queue_.empty() && queue_.begin()->first.first <= until + kDueEpsilon) {
-            auto node = queue_.extract(queue_.begin());
-            double at = node.key().first;
-            if (!Apply(node.mapped(), at)) continue;
-            lock.unlock();
-            Raise(node.mapped());
-            lock.lock();
-            if (stopping_) break;
-        }
-        lastDelivered_ = std::max(lastDelivered_, until);
-        completed_ = ticket;
+        DeliverRound(lock);
         delivered_.notify_all();
     }
     completed_ = requested_;

@@ -3,7 +3,9 @@
 // its events on its own thread, stamped in game time: once per frame, before the main-thread
 // queue is drained, the main thread lets the worker deliver every event that is due and waits
 // until it has, so a run with the same seed and frame times is the same run. A frame with nothing
-// due costs no round trip to the worker.
+// due costs no round trip to the worker. A build without threads (engine/core/Threads.h) has no
+// worker: the main thread takes the due events itself and raises them from the World's
+// main-thread queue, where the threaded build's handlers post their work.
 //
 // Implements: initialisation delay and errors, fill rate, load latency, precache ads, expiry,
 // show failures, one interstitial on screen at a time with its own clock, a close button after
@@ -96,6 +98,11 @@ private:
     };
     void Schedule(double at, Scheduled event);  // lock held
     void WorkerLoop();
+    /// Raises every event due by deliverUntil_ in order (the worker's round; without threads the
+    /// main thread's, inside DeliverDue). Lock held on entry and exit, released around raising.
+    void DeliverRound(std::unique_lock<std::mutex>& lock);
+    /// Without threads: raises `event` from the attached World's main-thread queue.
+    void RaiseFromQueue(Scheduled event);
     /// Applies the event's state change; false when it is stale and must not be raised. Lock held.
     bool Apply(const Scheduled& event, double at);
     void Raise(const Scheduled& event);
@@ -138,7 +145,8 @@ private:
     bool pausedWorld_ = false;                     // main thread only: this SDK paused world_
     SandboxOverlay view_{[this] { TapClose(); }};  // main thread only
 
-    std::thread worker_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for work it left in a queue
+    std::thread worker_;                                          // none in a build without threads
 };
 
 }  // namespace Engine::Ads

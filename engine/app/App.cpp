@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/input/Screen.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/io/Preferences.h"
 #include "engine/render/RenderScale.h"
@@ -57,11 +58,18 @@ bool App::Init(World& world, std::string& error) {
     gl.title = options_.title;
     window_ = Window::Open(gl, error);
     if (!window_) return false;
-    // Compiled shader programs are kept beside the player's preferences between runs.
-    const std::string prefs = Preferences::File();
-    const size_t slash = prefs.rfind('/');
-    ShaderCache::SetFolder((slash == std::string::npos ? std::string(".") : prefs.substr(0, slash)) +
-                           "/shader-cache");
+    if (options_.inBrowserPage) {
+        // Seen when the browser reports it, not at the next frame: a hidden page has none.
+        SDL_AddEventWatch(&App::WatchPageVisibility, this);
+        watching_ = true;
+    } else {
+        // Compiled shader programs are kept beside the player's preferences between runs (WebGL
+        // has no program binaries: a page keeps none).
+        const std::string prefs = Preferences::File();
+        const size_t slash = prefs.rfind('/');
+        ShaderCache::SetFolder((slash == std::string::npos ? std::string(".") : prefs.substr(0, slash)) +
+                               "/shader-cache");
+    }
     renderer_ = Renderer::Create(options_.gles, error);
     if (!renderer_) return false;
     renderer_->SetFontPath(font);
@@ -70,7 +78,8 @@ bool App::Init(World& world, std::string& error) {
     RenderScale::Set(options_.renderScale ? *options_.renderScale : RenderScale::FromPreferences());
     char scale[32];
     std::snprintf(scale, sizeof scale, ", 3D at %.2f of it", static_cast<double>(RenderScale::Current()));
-    Log::Info(fmt::format("[App] Window {}x{}{}, {}", options_.width, options_.height, scale,
+    // The drawable's size: on a page (and a high-DPI screen) it is the device pixels.
+    Log::Info(fmt::format("[App] Window {}x{}{}, {}", Screen::width(), Screen::height(), scale,
                           window_->context().Description()));
     lastCounter_ = SDL_GetPerformanceCounter();
     return true;
@@ -83,21 +92,43 @@ FrameStart App::BeginFrame() {
         if (window_->ProcessEvent(e)) closed_ = true;
         Input::ProcessSdlEvent(e);
         // A phone app in the background neither plays nor advances.
-        if (e.type == SDL_APP_WILLENTERBACKGROUND || e.type == SDL_APP_DIDENTERFOREGROUND) {
-            backgrounded_ = e.type == SDL_APP_WILLENTERBACKGROUND;
-            Audio::SetPaused(backgrounded_);
-        }
+        if (e.type == SDL_APP_WILLENTERBACKGROUND || e.type == SDL_APP_DIDENTERFOREGROUND)
+            SetAway(kAppInBackground, e.type == SDL_APP_WILLENTERBACKGROUND);
     }
     const unsigned long long now = SDL_GetPerformanceCounter();
     frame.frameTime = static_cast<float>(static_cast<double>(now - lastCounter_) /
                                          static_cast<double>(SDL_GetPerformanceFrequency()));
     lastCounter_ = now;
     frame.closed = closed_;
-    if (backgrounded_ && !closed_) {
-        SDL_Delay(50);
+    if (away_ != 0 && !closed_) {
+        if (!options_.inBrowserPage) SDL_Delay(50);  // the browser paces a page's frames itself
         frame.step = false;
     }
     return frame;
+}
+
+int App::WatchPageVisibility(void* self, SDL_Event* e) {
+    if (e->type == SDL_WINDOWEVENT &&
+        (e->window.event == SDL_WINDOWEVENT_HIDDEN || e->window.event == SDL_WINDOWEVENT_SHOWN))
+        static_cast<App*>(self)->SetAway(kPageHidden, e->window.event == SDL_WINDOWEVENT_HIDDEN);
+    return 0;
+}
+
+void App::SetPageCovered(bool covered) {
+    SetAway(kPageCovered, covered);
+}
+
+void App::SetAway(Away reason, bool away) {
+    const unsigned was = away_;
+    away_ = away ? (away_ | reason) : (away_ & ~static_cast<unsigned>(reason));
+    if ((was != 0) == (away_ != 0)) return;
+    const bool backgrounded = away_ != 0;
+    Audio::SetPaused(backgrounded);
+    if (options_.inBrowserPage) {
+        // Fingers down when the page went are let go; the time away is no frame's time.
+        if (backgrounded) Input::InjectFocusLost();
+        lastCounter_ = SDL_GetPerformanceCounter();
+    }
 }
 
 void App::EndFrame() {
@@ -115,6 +146,10 @@ bool App::Frame() {
 }
 
 void App::Shutdown() {
+    if (watching_) {
+        SDL_DelEventWatch(&App::WatchPageVisibility, this);
+        watching_ = false;
+    }
     renderSystem_.reset();
     renderer_.reset();  // GL objects go while the context is still current
     window_.reset();

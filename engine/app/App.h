@@ -13,6 +13,8 @@
 #include "engine/app/Frontend.h"
 #include "engine/core/Event.h"
 
+union SDL_Event;
+
 namespace Engine {
 
 class World;
@@ -30,6 +32,9 @@ struct AppOptions {
     /// The 3D view's share of the window size (RenderScale); none: the saved setting or the default.
     std::optional<float> renderScale;
     std::string title = "Brevmoor";
+    /// The window is a browser page's canvas (engine/app/BrowserPage): the page's size, and the
+    /// page hidden (the phone locked, another app or tab) counts as the app in the background.
+    bool inBrowserPage = false;
     std::string fontPath;  // the UI font; default: fonts/DejaVuSans.ttf in the asset folder
 
     /// --window, --gles, --touch and --render-scale.
@@ -58,6 +63,10 @@ public:
     RenderSystem* renderSystem() { return renderSystem_.get(); }
     const AppOptions& options() const { return options_; }
 
+    /// The browser page's own card covers the game (the "turn your phone" card of a phone held
+    /// upright): the game is in the background, as behind a hidden page, until the card goes.
+    void SetPageCovered(bool covered);
+
     /// Opens an http or https URL in the system browser; any other address is refused and
     /// logged. True when the browser was asked.
     static bool OpenUrl(const std::string& url);
@@ -72,9 +81,17 @@ private:
     std::unique_ptr<Window> window_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<RenderSystem> renderSystem_;
+    /// Why the game is in the background; any one of them holds it there.
+    enum Away : unsigned { kAppInBackground = 1, kPageHidden = 2, kPageCovered = 4 };
+    /// Going to the background and back: audio, fingers and the frame clock (also called by the
+    /// browser page's event watch, at once, since a hidden page gets no frames to notice it in).
+    void SetAway(Away reason, bool away);
+    static int WatchPageVisibility(void* self, SDL_Event* event);
+
     unsigned long long lastCounter_ = 0;
     bool sdlStarted_ = false;
-    bool backgrounded_ = false;
+    bool watching_ = false;
+    unsigned away_ = 0;  // Away reasons
     bool closed_ = false;
 };
 

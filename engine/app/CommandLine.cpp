@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/NumberText.h"
 #include "engine/render/RenderScale.h"
 
 namespace Engine {
@@ -17,8 +18,7 @@ CommandLine& Stored() {
 
 template <class T>
 bool ParseNumber(const std::string& s, T& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size();
+    return Engine::ParseNumber(s, out);
 }
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Threads.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
@@ -68,14 +69,16 @@ bool Runner::Start() {
     scenes_ = std::make_unique<SceneManager>(*world_);
     // The mouse is a finger with --touch in both modes, so a headless run plays as a phone does.
     Input::SetTouchMode(options_.touch);
-    if (headless() || frontend_->reproducible()) {
+    const bool reproducible = headless() || frontend_->reproducible();
+    if (reproducible || !kHasThreads) {
         // Frames take no wall time here: file reads and scene parses finish within the frame
-        // that waits for them, so every run takes the same frames.
+        // that waits for them, so every run takes the same frames. Without threads this is
+        // where the file work runs, in every mode.
         world_->AddStageHook(
             FrameStage::BeforeMainQueue, [] { BackgroundWorker::WaitUntilIdle(); },
             StageOrder::kWaitForFileWork, true);
-        scenes_->SetReproducible(true);
     }
+    if (reproducible) scenes_->SetReproducible(true);
     if (!scenes_->LoadSceneList()) return false;
     if (!options_.inputFile.empty()) {
         // Read before any window opens: a bad script ends the run with its own errors only.

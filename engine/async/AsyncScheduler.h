@@ -1,12 +1,13 @@
 #pragma once
 // The World's side of async tasks: the registry of suspended task frames, next-frame waits and
 // game-time timers. Frames still suspended when the World goes are destroyed with it.
-#include <coroutine>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "engine/async/Coroutine.h"
 
 namespace Engine {
 

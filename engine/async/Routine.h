@@ -7,11 +7,11 @@
 //   co_await SubRoutine();        runs a child in this Routine's chain (stopping this stops it)
 // A stop requested while the Routine runs is applied after it suspends; stopping destroys the
 // whole chain, so RAII cleans up.
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <utility>
 
+#include "engine/async/Coroutine.h"
 #include "engine/core/Ref.h"
 
 namespace Engine {

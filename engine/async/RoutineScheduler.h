@@ -54,7 +54,6 @@ private:
                                  // order; finished ones removed lazily
     std::vector<Handle> ready_;  // waiters whose Routine ended
     bool holes_ = false;
-    bool updating_ = false;
 };
 
 }  // namespace Engine

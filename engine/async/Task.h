@@ -8,7 +8,6 @@
 //   co_await WaitWithTimeout(t, s)    true when the limit was reached first (tested once a frame)
 // CompletionSource<T> completes at most once, from any thread; waiters resume on the main thread.
 #include <atomic>
-#include <coroutine>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "engine/async/Cancellation.h"
+#include "engine/async/Coroutine.h"
 #include "engine/async/MainThreadQueue.h"
 #include "engine/async/Routine.h"
 

@@ -182,7 +182,7 @@ AudioClipPtr AudioClip::DecodeOgg(std::string_view bytes, const std::string& nam
     const ov_callbacks callbacks{&OggSource::Read, nullptr, nullptr, nullptr};
     OggVorbis_File file;
     if (int code = ov_open_callbacks(&source, &file, nullptr, 0, callbacks); code != 0) {
-        Fail(error, "not a readable Ogg Vorbis file (" + VorbisError(code) + ")");
+        Fail(error, fmt::format("not a readable Ogg Vorbis file ({})", VorbisError(code)));
         return nullptr;
     }
     struct Closer {
@@ -201,7 +201,7 @@ AudioClipPtr AudioClip::DecodeOgg(std::string_view bytes, const std::string& nam
         if (got == 0) break;
         if (got == OV_HOLE) continue;  // a gap in the data: the decoder picks up at the next page
         if (got < 0) {
-            Fail(error, "the sound data is damaged (" + VorbisError(static_cast<int>(got)) + ")");
+            Fail(error, fmt::format("the sound data is damaged ({})", VorbisError(static_cast<int>(got))));
             return nullptr;
         }
         if (link != current) {

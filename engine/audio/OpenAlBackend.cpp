@@ -3,7 +3,9 @@
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
+#if !defined(__EMSCRIPTEN__)  // the browser's OpenAL (over Web Audio) has no extensions
 #include <AL/alext.h>
+#endif
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -27,9 +29,11 @@ class QuietDeviceOpen {
 public:
     QuietDeviceOpen() {
         QuietOpenAlLog();
+#if !defined(__EMSCRIPTEN__)  // a page has no ALSA and nothing to load it with
         // Never closed: OpenAL keeps using the library.
         if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL))
             setHandler_ = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+#endif
         if (setHandler_) setHandler_(&IgnoreAlsaError);
     }
     ~QuietDeviceOpen() {
@@ -78,6 +82,12 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenDevice(std::string* error) {
 
 std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenLoopback(int sampleRate, int channels, std::string* error) {
     QuietOpenAlLog();
+#if defined(__EMSCRIPTEN__)
+    (void)sampleRate;
+    (void)channels;
+    if (error) *error = "OpenAL has no loopback device";
+    return nullptr;
+#else
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         if (error) *error = "OpenAL has no loopback device";
         return nullptr;
@@ -110,6 +120,7 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenLoopback(int sampleRate, int c
     }
     alcMakeContextCurrent(context);
     return std::unique_ptr<OpenAlBackend>(new OpenAlBackend(device, context, true, channels == 1 ? 1 : 2));
+#endif
 }
 
 OpenAlBackend::~OpenAlBackend() {
@@ -296,8 +307,10 @@ void OpenAlBackend::Update() {
 std::vector<float> OpenAlBackend::Render(int frames) {
     std::vector<float> out(size_t(frames) * size_t(channels_));
     if (!loopback_ || frames <= 0) return out;
+#if !defined(__EMSCRIPTEN__)
     MakeCurrent();
     alcRenderSamplesSOFT(device_, out.data(), frames);
+#endif
     return out;
 }
 

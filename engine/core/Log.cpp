@@ -1,8 +1,12 @@
 #include "engine/core/Log.h"
 
 #include <cxxabi.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#else
 #include <dlfcn.h>
 #include <execinfo.h>
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,11 +95,13 @@ bool IsCleanUtf8(std::string_view text) {
     return true;
 }
 
+#if !defined(__EMSCRIPTEN__)
 std::string BaseName(const char* path) {
     std::string_view p = path ? path : "??";
     auto slash = p.rfind('/');
     return std::string(slash == std::string_view::npos ? p : p.substr(slash + 1));
 }
+#endif
 
 }  // namespace
 
@@ -189,6 +195,22 @@ void Log::SetEchoToStderr(bool echo) {
     s.echo = echo;
 }
 
+#if defined(__EMSCRIPTEN__)
+// WebAssembly has no frames to walk from inside: the JavaScript engine's stack names them.
+std::string Log::StackTrace() {
+    std::string out(16384, '\0');
+    int n =
+        emscripten_get_callstack(EM_LOG_JS_STACK | EM_LOG_NO_PATHS, out.data(), static_cast<int>(out.size()));
+    out.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
+    // The trace starts at the caller: drop the frames up to this function's own.
+    if (auto self = out.find("StackTrace"); self != std::string::npos) {
+        auto eol = out.find('\n', self);
+        out.erase(0, eol == std::string::npos ? out.size() : eol + 1);
+    }
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    return out;
+}
+#else
 std::string Log::StackTrace() {
     void* frames[64];
     int n = backtrace(frames, 64);
@@ -226,6 +248,7 @@ std::string Log::StackTrace() {
     }
     return out;
 }
+#endif
 
 LogCapture::LogCapture() {
     auto& s = State();

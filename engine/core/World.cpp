@@ -241,8 +241,8 @@ void World::RunDelayedCalls() {
         if (!d.call) continue;
         if (d.frame < frameCount_ && time_ + kTimeEpsilon >= d.due)
             due.push_back(std::move(d));
-        else
-            delayed_[keep++] = std::move(d);
+        else if (keep++ != i)
+            delayed_[keep - 1] = std::move(d);  // never onto itself: libc++ empties a self-moved function
     }
     delayed_.resize(keep);
     for (auto& d : due)

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/async/MainThreadQueue.h"
+#include "engine/core/Threads.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/io/BackgroundWorker.h"
 
@@ -107,6 +108,7 @@ const std::string& FileRequest::path() const {
 
 void FileRequest::Wait() {
     if (!state_) return;
+    if constexpr (!kHasThreads) BackgroundWorker::WaitUntilIdle();  // the read runs here
     std::unique_lock lock(state_->mutex);
     state_->finished.wait(lock, [this] { return state_->workerDone; });
     state_->published = true;

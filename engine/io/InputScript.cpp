@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
 #include "engine/io/LocalFile.h"
 
 namespace Engine {
@@ -32,8 +33,7 @@ std::vector<std::string_view> Split(std::string_view s) {
 }
 
 bool ToDouble(std::string_view s, double& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+    return ParseNumber(s, out) && std::isfinite(out);
 }
 
 bool ToFloat(std::string_view s, float& out) {

@@ -13,16 +13,15 @@
 // Float(double), String(std::string_view), Key(std::string_view), StartObject(), EndObject(),
 // StartArray(), EndArray(). A view lives until the call returns. Returning false stops the read.
 // Include from .cpp files only (it brings the whole JSON library).
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
+#include "engine/core/NumberText.h"
 #include "engine/io/JsonText.h"
 
 namespace Engine {
@@ -210,22 +209,7 @@ private:
 
     // Correctly rounded, as the library's strtod is; false for what it leaves to the library.
     static bool ToDouble(const char* from, const char* to, double& d) {
-#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
-        auto [at, ec] = std::from_chars(from, to, d);
-        return ec == std::errc() && at == to;
-#else
-        // A C library without floating from_chars: strtod on a copy; a locale whose decimal point
-        // is not '.' stops it early, and the exact reader takes the number instead.
-        char buf[64];
-        const auto n = static_cast<size_t>(to - from);
-        if (n >= sizeof buf) return false;
-        std::memcpy(buf, from, n);
-        buf[n] = '\0';
-        char* end = nullptr;
-        errno = 0;
-        d = std::strtod(buf, &end);
-        return end == buf + n && errno == 0;
-#endif
+        return ParseNumber(std::string_view(from, static_cast<size_t>(to - from)), d);
     }
 
     static bool Continuation(unsigned char c, unsigned char low = 0x80, unsigned char high = 0xBF) {

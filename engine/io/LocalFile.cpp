@@ -13,6 +13,17 @@
 
 #include <fmt/format.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+// Node's user, where the program runs under Node; 0 in a page.
+// clang-format off
+EM_JS(unsigned, brevmoor_node_euid, (), {
+    return typeof process == "object" && process.geteuid ? process.geteuid() : 0;
+});
+// clang-format on
+#endif
+
 namespace Engine {
 
 namespace {
@@ -175,5 +186,15 @@ bool LocalFile::ReplaceBelow(const std::string& baseDir, const std::string& rela
     }
     return true;
 }
+
+#if defined(__EMSCRIPTEN__)
+unsigned LocalFile::OwnUserId() {
+    return brevmoor_node_euid();
+}
+#else
+unsigned LocalFile::OwnUserId() {
+    return ::geteuid();
+}
+#endif
 
 }  // namespace Engine

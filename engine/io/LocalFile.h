@@ -43,6 +43,11 @@ public:
 
     /// "a directory", "a FIFO", "a character device"... for a st_mode.
     static const char* KindName(unsigned mode);
+
+    /// The user this process runs as, whom the files it makes belong to: geteuid(), which under
+    /// Emscripten is always 0. Under Node (the web build's tests and headless runs, on this
+    /// machine's files) it is Node's own; in a page every file is the page's, owned by 0.
+    static unsigned OwnUserId();
 };
 
 }  // namespace Engine

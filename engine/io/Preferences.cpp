@@ -45,6 +45,7 @@ struct Store {
     std::string refusal;
     /// No file at all: settings last for this run (said once, at load).
     bool memoryOnly = false;
+    std::function<void(const std::string&)> savedListener;
 };
 
 Store& TheStore() {
@@ -111,7 +112,7 @@ std::string ResolveTarget(const std::string& file, std::string& why) {
             why = "it is a symbolic link to " + p + ", in a folder that does not exist";
             return "";
         }
-        if (st.st_uid != ::geteuid()) {
+        if (st.st_uid != LocalFile::OwnUserId()) {
             why = "it is a symbolic link to " + p + ", in a folder that is not yours";
             return "";
         }
@@ -122,6 +123,15 @@ std::string ResolveTarget(const std::string& file, std::string& why) {
 // Holds the lock of the folder the preferences file is in, which every save and every clean-up
 // of a game process takes: while it is held, no other process is between writing its
 // temporary file and renaming it. Given up after a while rather than hanging the game.
+#if defined(__EMSCRIPTEN__)
+// Under Emscripten there is none to take: a page is the one process on its file system (and
+// Emscripten's flock does nothing), so the lock is held at once.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string&) {}
+    bool held() const { return true; }
+};
+#else
 class FolderLock {
 public:
     explicit FolderLock(const std::string& folder) {
@@ -146,6 +156,7 @@ private:
     int fd_ = -1;
     bool held_ = false;
 };
+#endif
 
 std::string FolderOf(const std::string& file) {
     fs::path p(file);
@@ -415,7 +426,14 @@ bool Preferences::Save() {
     s.values = std::move(merged);
     s.changes.clear();
     s.deletedAll = false;
+    if (s.savedListener) s.savedListener(s.target);
     return true;
+}
+
+void Preferences::SetSavedListener(std::function<void(const std::string& file)> listener) {
+    auto& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    s.savedListener = std::move(listener);
 }
 
 void Preferences::SetFile(std::string path) {

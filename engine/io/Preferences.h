@@ -17,6 +17,7 @@
 // XDG_DATA_HOME) nothing is created anywhere: settings last for the run, said once with a
 // warning, and Save() returns false. Opening never blocks. Safe to call from any thread.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,10 @@ public:
     static std::string File();
     /// Forgets what is in memory, so the next call reads the file again (tests).
     static void Reload();
+    /// Called after every Save() that replaced the file, on the saving thread, with the file's
+    /// path (the web build copies it into the browser's storage). Must not call Preferences.
+    /// One listener at a time; an empty function removes it.
+    static void SetSavedListener(std::function<void(const std::string& file)> listener);
 };
 
 }  // namespace Engine

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Threads.h"
 #include "engine/core/World.h"
 #include "engine/io/AssetFolder.h"
 #include "engine/io/BackgroundWorker.h"
@@ -71,6 +72,7 @@ void AsyncLoad::SetAllowActivation(bool allow) {
 }
 void AsyncLoad::WaitUntilParsed() const {
     if (!state_) return;
+    if constexpr (!kHasThreads) BackgroundWorker::WaitUntilIdle();  // the parse runs here
     std::unique_lock lock(state_->mutex);
     if (state_->phase != State::Phase::Reading) return;
     state_->parsedSignal.wait(lock, [this] { return state_->parsed; });
@@ -341,6 +343,7 @@ void SceneManager::AdvanceAsync() {
     for (size_t i = 0; i < async_.size(); ++i) {
         auto& s = *async_[i];
         if (s.phase == Phase::Reading) {
+            if (reproducible_ && !kHasThreads) BackgroundWorker::WaitUntilIdle();
             std::unique_lock lock(s.mutex);
             if (reproducible_) s.parsedSignal.wait(lock, [&s] { return s.parsed; });
             if (!s.parsed) continue;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <optional>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/io/JsonEvents.h"
@@ -23,11 +25,11 @@ constexpr size_t kMaxInstanceBytes = 1024;
 // Keys come from the file: a path quotes a short excerpt of each.
 std::string Join(const std::string& path, std::string_view key) {
     std::string k = Log::Excerpt(key);
-    return path.empty() ? k : path + "." + k;
+    return path.empty() ? k : fmt::format("{}.{}", path, k);
 }
 
 std::string Quote(std::string_view text) {
-    return "'" + Log::Excerpt(text) + "'";
+    return fmt::format("'{}'", Log::Excerpt(text));
 }
 
 // A step of the order in which a loader that held the whole document visited it: elements in
@@ -392,13 +394,15 @@ public:
             std::string firstAt = SitePath(sites_, first);
             if (sites_[first].scope != site.scope) {
                 const Scope& s = scopes_[sites_[first].scope];
-                firstAt = s.file + ": " + firstAt + (s.instance.empty() ? "" : " (in " + s.instance + ")");
+                firstAt = s.instance.empty() ? fmt::format("{}: {}", s.file, firstAt)
+                                             : fmt::format("{}: {} (in {})", s.file, firstAt, s.instance);
             }
             const Scope& scope = scopes_[site.scope];
-            pending_.push_back({BoundedError(scope.file, SitePath(sites_, object) + ".id",
-                                             "duplicate id " + Quote(id) + " (first used at " + firstAt + ")",
-                                             scope.instance),
-                                Then(SiteOrder(object), Step::Key("id"))});
+            pending_.push_back(
+                {BoundedError(scope.file, fmt::format("{}.id", SitePath(sites_, object)),
+                              fmt::format("duplicate id {} (first used at {})", Quote(id), firstAt),
+                              scope.instance),
+                 Then(SiteOrder(object), Step::Key("id"))});
         }
         std::stable_sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
             return std::lexicographical_compare(a.at.begin(), a.at.end(), b.at.begin(), b.at.end());
@@ -439,7 +443,7 @@ private:
                 case Kind::ObjectList:
                 case Kind::ComponentList:
                     if (f.count == 0) break;
-                    path += "[" + std::to_string(f.count - 1) + "]";
+                    path += fmt::format("[{}]", f.count - 1);
                     order.push_back(Step::Index(f.count - 1));
                     break;
                 default:
@@ -570,31 +574,31 @@ private:
         Frame& f = frames_.back();
         switch (f.kind) {
             case Kind::Document:
-                Fail(frames_.size(), "a scene file is a JSON object, got " + ShapeName(shape));
+                Fail(frames_.size(), fmt::format("a scene file is a JSON object, got {}", ShapeName(shape)));
                 return false;
             case Kind::ObjectList:
                 ++f.count;
-                Fail("expected an object, got " + ShapeName(shape));
+                Fail(fmt::format("expected an object, got {}", ShapeName(shape)));
                 return false;
             case Kind::ComponentList:
                 ++f.count;
-                Fail("expected a component object, got " + ShapeName(shape));
+                Fail(fmt::format("expected a component object, got {}", ShapeName(shape)));
                 return false;
             case Kind::Root:
                 if (f.key == Known::Ignored) return false;
                 if (f.key == Known::Objects) {
-                    Fail("expected an array of objects, got " + ShapeName(shape));
+                    Fail(fmt::format("expected an array of objects, got {}", ShapeName(shape)));
                     return false;
                 }
                 return true;
             case Kind::Object:
                 if (f.key == Known::Ignored) return false;
                 if (f.key == Known::Children) {
-                    Fail("expected an array of objects, got " + ShapeName(shape));
+                    Fail(fmt::format("expected an array of objects, got {}", ShapeName(shape)));
                     return false;
                 }
                 if (f.key == Known::Components) {
-                    Fail("expected an array of components, got " + ShapeName(shape));
+                    Fail(fmt::format("expected an array of components, got {}", ShapeName(shape)));
                     return false;
                 }
                 return true;
@@ -642,7 +646,7 @@ private:
             }
             case Known::Layer:
                 if (ReadHere(v, o.props.layer) && (o.props.layer < 0 || o.props.layer > 31))
-                    Fail("a layer is 0 to 31, got " + Log::Excerpt(v.dump()));
+                    Fail(fmt::format("a layer is 0 to 31, got {}", Log::Excerpt(v.dump())));
                 break;
             case Known::Active:
                 ReadHere(v, o.props.active);
@@ -790,14 +794,14 @@ private:
         if (key == Known::None) {
             f.key = Known::Ignored;
             f.text.assign(k);
-            Fail("unknown key " + Quote(k));
+            Fail(fmt::format("unknown key {}", Quote(k)));
             return;
         }
         if (key == Known::Section) f.text.assign(k);
         if (!rootSeen_.insert(std::string(k)).second) {
             f.key = Known::Ignored;
             f.text.assign(k);
-            Fail("duplicate key " + Quote(k));
+            Fail(fmt::format("duplicate key {}", Quote(k)));
             return;
         }
         f.key = key;
@@ -809,14 +813,14 @@ private:
         if (key == Known::None) {
             f.key = Known::Ignored;
             f.text.assign(k);
-            Fail("unknown key " + Quote(k));
+            Fail(fmt::format("unknown key {}", Quote(k)));
             return;
         }
         const std::uint32_t bit = 1u << static_cast<unsigned>(key);
         if (o.seen & bit) {
             f.key = Known::Ignored;
             f.text.assign(k);
-            Fail("duplicate key " + Quote(k));
+            Fail(fmt::format("duplicate key {}", Quote(k)));
             return;
         }
         o.seen |= bit;
@@ -858,10 +862,11 @@ private:
         if (type == members_.end()) return Fail(at, "a component needs \"type\"");
         const std::string typeKey = "type";
         if (!type->second.is_string())
-            return Fail(at, "expected a string, got " + JsonTypeName(type->second), &typeKey);
+            return Fail(at, fmt::format("expected a string, got {}", JsonTypeName(type->second)), &typeKey);
         const std::string& name = type->second.get_ref<const std::string&>();
         const ClassInfo* info = Registry::Find(name);
-        if (!info || !info->create) return Fail(at, "unknown component type " + Quote(name), &typeKey);
+        if (!info || !info->create)
+            return Fail(at, fmt::format("unknown component type {}", Quote(name)), &typeKey);
         ComponentRecord& c = component_;
         c.info = info;
         c.enabled = true;
@@ -873,7 +878,7 @@ private:
             if (key == "type") continue;
             if (key == "enabled") {
                 if (!v.is_boolean())
-                    Fail(at, "expected a boolean, got " + JsonTypeName(v), &key);
+                    Fail(at, fmt::format("expected a boolean, got {}", JsonTypeName(v)), &key);
                 else if (!v.get<bool>())
                     c.enabled = false;
                 continue;
@@ -884,14 +889,16 @@ private:
                 for (auto& field : info->fields)
                     known += (known.empty() ? "" : ", ") + field.name;
                 Fail(at,
-                     "unknown field " + Quote(key) + " of " + name +
-                         (known.empty() ? " (it has none)" : " (fields: " + known + ")"),
+                     fmt::format("unknown field {} of {}{}", Quote(key), name,
+                                 known.empty() ? " (it has none)" : fmt::format(" (fields: {})", known)),
                      &key);
                 continue;
             }
             auto other = std::find_if(seen.begin(), seen.end(), [&](auto& s) { return s.first == f; });
             if (other != seen.end())
-                Fail(at, Quote(key) + " and " + Quote(*other->second) + " set the same field of " + name,
+                Fail(at,
+                     fmt::format("{} and {} set the same field of {}", Quote(key), Quote(*other->second),
+                                 name),
                      &key);
             else
                 seen.emplace_back(f, &key);
@@ -917,24 +924,27 @@ private:
         const Order at{Step::Key("renderTextures")};
         const std::string key = "renderTextures";
         if (!v.is_object()) {
-            FailAt(at, key, "expected an object of name -> {\"width\", \"height\"}, got " + JsonTypeName(v));
+            FailAt(at, key,
+                   fmt::format("expected an object of name -> {{\"width\", \"height\"}}, got {}",
+                               JsonTypeName(v)));
             return true;
         }
         for (auto& [name, size] : v.items()) {
             std::string where = Join(key, name);
             if (!size.is_object()) {
-                FailAt(at, where, "expected {\"width\": W, \"height\": H}, got " + JsonTypeName(size));
+                FailAt(at, where,
+                       fmt::format("expected {{\"width\": W, \"height\": H}}, got {}", JsonTypeName(size)));
                 continue;
             }
             int w = 0, h = 0;
             bool ok = true;
             for (auto& [k, e] : size.items()) {
                 if (k == "width")
-                    ok = Read(e, w, where + ".width", [&] { return at; }) && ok;
+                    ok = Read(e, w, fmt::format("{}.width", where), [&] { return at; }) && ok;
                 else if (k == "height")
-                    ok = Read(e, h, where + ".height", [&] { return at; }) && ok;
+                    ok = Read(e, h, fmt::format("{}.height", where), [&] { return at; }) && ok;
                 else {
-                    FailAt(at, Join(where, k), "unknown key " + Quote(k));
+                    FailAt(at, Join(where, k), fmt::format("unknown key {}", Quote(k)));
                     ok = false;
                 }
             }
@@ -952,9 +962,8 @@ private:
         auto it = textures_.find(t.name);
         if (it != textures_.end()) {
             if ((it->second.first != t.width || it->second.second != t.height) && clash)
-                clash("render texture " + Quote(t.name) + " is " + std::to_string(t.width) + "x" +
-                      std::to_string(t.height) + " here but " + std::to_string(it->second.first) + "x" +
-                      std::to_string(it->second.second) + " where it was declared first");
+                clash(fmt::format("render texture {} is {}x{} here but {}x{} where it was declared first",
+                                  Quote(t.name), t.width, t.height, it->second.first, it->second.second));
             return;
         }
         if (sink_.builds() && !sites_.empty()) {
@@ -982,19 +991,18 @@ private:
         if (!o.overrides.is_null())
             Plan(part, o.overrides, Join(path, "overrides"), Then(order, Step::Key("overrides")), plan);
 
-        const std::string here = "instance " + Quote(id) + " at " + file_ + ": " + path;
+        const std::string here = fmt::format("instance {} at {}: {}", Quote(id), file_, path);
         int k = 0;
         for (const SceneError& e : part.errors) {
             SceneError copy = e;
-            copy.instance =
-                Log::Excerpt(e.instance.empty() ? here : e.instance + ", in " + here, kMaxInstanceBytes);
+            copy.instance = Log::Excerpt(
+                e.instance.empty() ? here : fmt::format("{}, in {}", e.instance, here), kMaxInstanceBytes);
             pending_.push_back({std::move(copy), Then(partAt, Step::Index(static_cast<std::uint32_t>(k++)))});
         }
         if (!part.parsed) return;
         if (!parts_.Place(part.objects.size()))
-            return FailAt(
-                partAt, partPath,
-                "the scene's parts place more than " + std::to_string(kMaxPlacedObjects) + " objects");
+            return FailAt(partAt, partPath,
+                          fmt::format("the scene's parts place more than {} objects", kMaxPlacedObjects));
         for (const RenderTextureDecl& t : part.renderTextures) {
             DeclareTexture(t, [&](const std::string& why) { FailAt(partAt, partPath, why); });
             if (restart_) return;
@@ -1004,7 +1012,8 @@ private:
         for (const Scope& s : part.scopes)
             scopes_.push_back(
                 {s.file, id + "/" + s.prefix,
-                 Log::Excerpt(s.instance.empty() ? here : s.instance + ", in " + here, kMaxInstanceBytes),
+                 Log::Excerpt(s.instance.empty() ? here : fmt::format("{}, in {}", s.instance, here),
+                              kMaxInstanceBytes),
                  o.index});
         std::vector<std::int32_t> placed(part.objects.size());
         ComponentRecord copy;
@@ -1059,21 +1068,22 @@ private:
     void Plan(const SceneRecord& part, const Json& overrides, const std::string& path, const Order& at,
               std::unordered_map<std::int32_t, ObjectOverride>& plan) {
         if (!overrides.is_object())
-            return FailAt(
-                at, path,
-                "expected an object of the part's object ids -> overrides, got " + JsonTypeName(overrides));
+            return FailAt(at, path,
+                          fmt::format("expected an object of the part's object ids -> overrides, got {}",
+                                      JsonTypeName(overrides)));
         const std::string partName = Quote(part.file);
         for (auto& [id, o] : overrides.items()) {
             const std::string where = Join(path, id);
             const Order oAt = Then(at, Step::Key(id));
             auto found = part.ids.find(id);
             if (found == part.ids.end()) {
-                FailAt(oAt, where, "part " + partName + " has no object with id " + Quote(id));
+                FailAt(oAt, where, fmt::format("part {} has no object with id {}", partName, Quote(id)));
                 continue;
             }
             if (!o.is_object()) {
                 FailAt(oAt, where,
-                       "expected an object of the object's keys and component types, got " + JsonTypeName(o));
+                       fmt::format("expected an object of the object's keys and component types, got {}",
+                                   JsonTypeName(o)));
                 continue;
             }
             const ObjectRecord& target = part.objects[static_cast<size_t>(found->second)];
@@ -1092,7 +1102,8 @@ private:
                     int layer = 0;
                     if (Read(v, layer, kp, atKey)) {
                         if (layer < 0 || layer > 31)
-                            FailAt(oAt, kp, "a layer is 0 to 31, got " + Log::Excerpt(v.dump()));
+                            FailAt(oAt, kp,
+                                   fmt::format("a layer is 0 to 31, got {}", Log::Excerpt(v.dump())));
                         else
                             over.layer = layer;
                     }
@@ -1106,7 +1117,7 @@ private:
                          : key == Known::Rotation ? over.rotation
                                                   : over.scale) = vec;
                 } else if (key != Known::None) {
-                    FailAt(oAt, kp, "the " + Quote(k) + " of a part's object cannot be overridden");
+                    FailAt(oAt, kp, fmt::format("the {} of a part's object cannot be overridden", Quote(k)));
                 } else {
                     OverrideComponent(target, id, partName, k, v, kp, oAt, over);
                 }
@@ -1118,17 +1129,20 @@ private:
                            const std::string& type, const Json& fields, const std::string& path,
                            const Order& at, ObjectOverride& over) {
         const ClassInfo* info = Registry::Find(type);
-        if (!info || !info->create) return FailAt(at, path, "unknown component type " + Quote(type));
+        if (!info || !info->create)
+            return FailAt(at, path, fmt::format("unknown component type {}", Quote(type)));
         const auto count = std::count_if(target.components.begin(), target.components.end(),
                                          [&](const ComponentRecord& c) { return c.info == info; });
         if (count == 0)
-            return FailAt(at, path, "object " + Quote(id) + " of part " + partName + " has no " + type);
+            return FailAt(at, path, fmt::format("object {} of part {} has no {}", Quote(id), partName, type));
         if (count > 1)
-            return FailAt(at, path,
-                          "object " + Quote(id) + " of part " + partName + " has " + std::to_string(count) +
-                              " " + type + " components: an override cannot tell them apart");
+            return FailAt(
+                at, path,
+                fmt::format("object {} of part {} has {} {} components: an override cannot tell them apart",
+                            Quote(id), partName, count, type));
         if (!fields.is_object())
-            return FailAt(at, path, "expected an object of fields, got " + JsonTypeName(fields));
+            return FailAt(at, path,
+                          fmt::format("expected an object of fields, got {}", JsonTypeName(fields)));
         ComponentOverride co;
         co.info = info;
         std::vector<std::pair<const FieldInfo*, std::string>> seen;
@@ -1145,14 +1159,15 @@ private:
                 for (auto& field : info->fields)
                     known += (known.empty() ? "" : ", ") + field.name;
                 FailAt(at, kp,
-                       "unknown field " + Quote(key) + " of " + type +
-                           (known.empty() ? " (it has none)" : " (fields: " + known + ")"));
+                       fmt::format("unknown field {} of {}{}", Quote(key), type,
+                                   known.empty() ? " (it has none)" : fmt::format(" (fields: {})", known)));
                 continue;
             }
             auto other = std::find_if(seen.begin(), seen.end(), [&](auto& s) { return s.first == f; });
             if (other != seen.end()) {
                 FailAt(at, kp,
-                       Quote(key) + " and " + Quote(other->second) + " set the same field of " + type);
+                       fmt::format("{} and {} set the same field of {}", Quote(key), Quote(other->second),
+                                   type));
                 continue;
             }
             seen.emplace_back(f, key);
@@ -1194,8 +1209,8 @@ SceneError BoundedError(std::string file, const std::string& path, const std::st
 
 std::string SitePath(const std::vector<ObjectSite>& sites, std::int32_t object) {
     const ObjectSite& s = sites[static_cast<size_t>(object)];
-    const std::string index = "[" + std::to_string(s.index) + "]";
-    return s.pathParent < 0 ? "objects" + index : SitePath(sites, s.pathParent) + ".children" + index;
+    return s.pathParent < 0 ? fmt::format("objects[{}]", s.index)
+                            : fmt::format("{}.children[{}]", SitePath(sites, s.pathParent), s.index);
 }
 
 // ---------------------------------------------------------------- records
@@ -1246,14 +1261,15 @@ PartLibrary::Found PartLibrary::Get(const std::string& path) {
         std::string chain;
         for (auto& f : reading_)
             chain += Log::Excerpt(f) + " > ";
-        return {nullptr, "part " + Quote(path) + " instances itself: " + chain + Log::Excerpt(key)};
+        return {nullptr,
+                fmt::format("part {} instances itself: {}{}", Quote(path), chain, Log::Excerpt(key))};
     }
     if (auto it = cache_.find(key); it != cache_.end()) return {it->second, {}};
     if (static_cast<int>(reading_.size()) > kMaxPartDepth)
-        return {nullptr, "parts nest deeper than " + std::to_string(kMaxPartDepth) + " levels"};
+        return {nullptr, fmt::format("parts nest deeper than {} levels", kMaxPartDepth)};
     std::string why;
     std::optional<std::string> text = read_ ? read_(path, &why) : std::nullopt;
-    if (!text) return {nullptr, "cannot read part " + Quote(path) + ": " + Log::Excerpt(why, 200)};
+    if (!text) return {nullptr, fmt::format("cannot read part {}: {}", Quote(path), Log::Excerpt(why, 200))};
     if (fingerprint_) {
         fingerprint_->Add(std::string_view("\0", 1));
         fingerprint_->Add(key);

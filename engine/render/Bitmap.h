@@ -1,7 +1,7 @@
 #pragma once
 // Bitmap: RGBA8 pixels with row 0 at the bottom (the engine's screen convention and GL's), PNG
 // load and save through stb, reading back the current framebuffer, and a GL texture made from one.
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "engine/render/GlContext.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <cstdlib>
 
@@ -10,6 +10,11 @@
 namespace Engine {
 
 void ChooseVideoDriver() {
+#if defined(__EMSCRIPTEN__)
+    // A page has no DISPLAY, and the canvas is the only screen there is.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "emscripten");
+    return;
+#endif
     auto set = [](const char* name) {
         const char* v = std::getenv(name);
         return v && *v;
@@ -65,12 +70,14 @@ std::unique_ptr<GlContext> GlContext::Create(const GlContextOptions& options, st
         error = fmt::format("cannot make the GL context current: {}", SDL_GetError());
         return nullptr;
     }
+#if !defined(__EMSCRIPTEN__)  // the browser gives WebGL 2 or no context at all
     int version = epoxy_gl_version();
     if (options.gles ? (epoxy_is_desktop_gl() || version < 30) : (!epoxy_is_desktop_gl() || version < 33)) {
         error = fmt::format("the driver gave GL version {}.{}{}, too old", version / 10, version % 10,
                             epoxy_is_desktop_gl() ? "" : " ES");
         return nullptr;
     }
+#endif
     ctx->SetVsync(options.vsync);
     return ctx;
 }

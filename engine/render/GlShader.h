@@ -3,7 +3,7 @@
 // version line; the right one ("330 core" or "300 es" with precision) is put in front at load,
 // so desktop and phones share every shader. Programs are taken from the ShaderCache when it has
 // them for these sources and this driver, and kept there when they are compiled.
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <string>
 #include <unordered_map>

@@ -2,7 +2,7 @@
 // Primitive meshes in the engine's left-handed, y-up frame, sized as scene authors expect:
 // box 1x1x1, plane 10x10 facing +y, quad 1x1 facing -z (towards a camera looking along +z),
 // sphere diameter 1, cylinder and capsule 2 high and 1 wide. CPU data needs no GL context.
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <cstdint>
 #include <optional>

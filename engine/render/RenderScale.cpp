@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/core/NumberText.h"
 #include "engine/io/Preferences.h"
 
 namespace Engine {
@@ -26,8 +27,7 @@ float Clamp(float scale) {
 // Any finite number; the callers decide what to do with one out of range.
 std::optional<float> ParseNumber(std::string_view text) {
     float value = 0.f;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    if (!Engine::ParseNumber(text, value) || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 

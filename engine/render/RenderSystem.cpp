@@ -26,7 +26,11 @@ struct DrawnBy {
 RenderSystem::RenderSystem(World& world, Renderer& renderer) : world_(world), renderer_(renderer) {
     world_.Context<DrawnBy>().system = this;
     hook_ = world_.AddStageHook(
-        FrameStage::Late, [this] { RenderFrame(); }, StageOrder::kRender, true);
+        FrameStage::Late,
+        [this] {
+            if (drawing_) RenderFrame();
+        },
+        StageOrder::kRender, true);
     AddUiDrawer(0, [this](Renderer& r, int w, int h) { ui_.Draw(world_, r, w, h); });
 }
 

@@ -45,6 +45,9 @@ public:
     /// The screen as drawn by the last RenderFrame (read back on demand).
     Bitmap CaptureScreen();
     long long framesRendered() const { return frames_; }
+    /// Off: frames are stepped without drawing (the last picture stays on screen), for a page's
+    /// tests stepping many frames at once. On by default.
+    void SetDrawing(bool drawing) { drawing_ = drawing; }
 
 private:
     void Gather();
@@ -59,6 +62,7 @@ private:
     SceneLook look_;
     long long frames_ = 0;
     bool inFrame_ = false;
+    bool drawing_ = true;
     UiPainter ui_;
 };
 

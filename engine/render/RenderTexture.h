@@ -3,7 +3,7 @@
 // Scenes declare them by name (top-level "renderTextures"); fields refer to them by that name.
 // The registry lives for the process; GL objects are made on first use on the render thread and
 // dropped by ReleaseAllGpu() before the GL context goes away. Headless runs never touch GL.
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <memory>
 #include <string>

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Threads.h"
 #include "engine/render/RenderTexture.h"
 
 namespace Engine {
@@ -279,7 +280,8 @@ void Renderer::PrepareFont(const std::string& fontPath) {
     std::lock_guard lock(p.mutex);
     if (p.atlas.valid()) return;
     p.path = fontPath;
-    p.atlas = std::async(std::launch::async, [fontPath] {
+    // Without threads the glyphs render when the font is first drawn.
+    p.atlas = std::async(kHasThreads ? std::launch::async : std::launch::deferred, [fontPath] {
         std::string error;
         auto atlas = GlyphAtlas::Build(fontPath, kFontBaseSize, error);
         // SDL keeps per-thread state (its error text) that only this thread can free.

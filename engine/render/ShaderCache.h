@@ -7,7 +7,7 @@
 // program's sources, hashed) and a checksum of the binary: a key that differs (a new driver, a
 // changed shader) is a stale file, silently compiled afresh and replaced; a file that fails its
 // checks, or that the driver refuses, is damaged: a warning, then the same. Render thread only.
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
-#include <ranges>
 
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
@@ -175,9 +174,9 @@ void EventSystem::RebuildHitList() {
     Canvas::SortForDrawing(roots);
     entries_.clear();
     std::vector<Entry> one;
-    for (Canvas* c : std::views::reverse(roots)) {
+    for (auto c = roots.rbegin(); c != roots.rend(); ++c) {
         one.clear();
-        CollectEntries(*c, one);
+        CollectEntries(**c, one);
         entries_.insert(entries_.end(), one.rbegin(), one.rend());
     }
 }

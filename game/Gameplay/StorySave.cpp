@@ -257,10 +257,12 @@ std::string StorySave::Misfit(const Snapshot& s) const {
     };
     for (const auto& [id, active] : s.objects)
         if (!tracked(id)) return "the object " + id + " is not kept in saves";
-    for (const auto& [id, open] : s.doors)
+    for (const auto& door : s.doors) {
+        const std::string& id = door.first;  // clang 14 (the web build's) captures no structured binding
         if (std::none_of(doors.begin(), doors.end(),
                          [&](const auto& d) { return d && d->object().id() == id; }))
             return "the door " + id + " is not kept in saves";
+    }
     return "";
 }
 

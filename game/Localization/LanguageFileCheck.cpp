@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <locale>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -36,21 +35,6 @@ public:
 private:
     std::unique_ptr<Engine::GlyphAtlas> atlas_;
 };
-
-// The code points of a text; the parser has already rejected ill-formed UTF-8.
-std::u32string DecodeUtf8(const std::string& s) {
-    using Utf8ToUtf32 = std::codecvt<char32_t, char8_t, std::mbstate_t>;
-    const std::u8string bytes(s.begin(), s.end());
-    std::u32string out(bytes.size(), U'\0');
-    std::mbstate_t state{};
-    const char8_t* readTo = nullptr;
-    char32_t* writtenTo = nullptr;
-    std::use_facet<Utf8ToUtf32>(std::locale::classic())
-        .in(state, bytes.data(), bytes.data() + bytes.size(), readTo, out.data(), out.data() + out.size(),
-            writtenTo);
-    out.resize(static_cast<size_t>(writtenTo - out.data()));
-    return out;
-}
 
 // The texts a language file holds itself, by flat key: the key set's members that are strings,
 // and the closing lines that are.
@@ -239,7 +223,8 @@ std::vector<LanguageFileProblem> CheckLanguageFiles(const std::vector<std::strin
             }
             if (!haveFont) continue;
             std::set<char32_t> reported;
-            for (char32_t cp : DecodeUtf8(value)) {
+            // The parser has rejected ill-formed UTF-8: the engine's decoder replaces nothing here.
+            for (char32_t cp : Engine::DecodeUtf8(value)) {
                 if (cp == U'\n' || cp == U'\t' || font.HasGlyph(cp) || !reported.insert(cp).second) continue;
                 error(file, key, "the font cannot draw " + CodePointName(cp));
             }

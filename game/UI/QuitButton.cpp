@@ -1,5 +1,6 @@
 #include "game/UI/QuitButton.h"
 
+#include "engine/app/BrowserPage.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
@@ -15,7 +16,7 @@ bool QuitButton::IsDesktop() {
 #if defined(__ANDROID__)
     return false;
 #else
-    return true;
+    return !Engine::BrowserPage::active();  // a page is left like a phone app, never quit
 #endif
 }
 

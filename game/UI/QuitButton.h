@@ -1,6 +1,7 @@
 #pragma once
 // Quit, on a desktop: the button's Quit() ends the run after this frame. A phone app is never
-// quit from inside, so on a phone build the button's object hides itself when it is created.
+// quit from inside, so on a phone build and in a browser page the button's object hides itself
+// when it is created.
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/ads/SandboxConfig.h"
+#include "tests/Platform.h"
 
 using namespace Engine::Ads;
 
@@ -101,6 +102,7 @@ TEST(SandboxConfig, SettingsTheAssetFolderRefusesGiveDefaultsAndAnError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (::Tests::kUnderNode && c.what == std::string("a FIFO")) continue;  // Node makes no FIFOs
         fs::remove_all(assets);
         fs::create_directories(assets / "ads");
         c.make();

@@ -17,6 +17,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiRect.h"
+#include "tests/Platform.h"
 #include "tests/TestPaths.h"
 
 using namespace Engine::Ads;
@@ -103,7 +104,8 @@ TEST(SandboxSdk, RaisesEventsOnItsOwnThreadAtTheirGameTime) {
     EXPECT_FALSE(sdk.IsLoaded(AdType::Interstitial));
     EXPECT_EQ(rec.events,
               (std::vector<std::string>{"failedToLoad@0.1", "init@1.0", "loaded@3.0", "expired@13.0"}));
-    EXPECT_FALSE(rec.onMainThread);
+    // Its own thread; without threads (and here without a World) the main thread's, at once.
+    EXPECT_EQ(rec.onMainThread, !Engine::kHasThreads);
 }
 
 TEST(SandboxSdk, InitialisationErrorsAndEmptyKeyAreReported) {

@@ -4,12 +4,14 @@
 #include <thread>
 
 #include "engine/ads/ScriptedSdk.h"
+#include "tests/Platform.h"
 
 using namespace Engine::Ads;
 
 // Eight threads fire while another subscribes and unsubscribes: every raise reaches the handler
 // that stays subscribed, and nothing races (the thread sanitizer runs this).
 TEST(SdkEvent, EightThreadsFireWhileHandlersComeAndGo) {
+    BREVMOOR_NEEDS_THREADS();
     ScriptedSdk sdk;
     std::atomic<int> closed{0}, loaded{0};
     sdk.interstitialClosed.Subscribe([&](MediationSdk&, const AdEventArgs&) { closed++; });

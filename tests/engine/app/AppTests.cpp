@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Screen.h"
+#include "tests/Platform.h"
 #include "tests/engine/io/TempAssets.h"
 
 namespace Engine {
@@ -54,6 +55,7 @@ TEST(App, ParsesWindowSizes) {
 }
 
 TEST(App, WindowFollowsF11AndClose) {
+    BREVMOOR_NEEDS_WINDOW();
     World world;
     AppOptions o;
     o.width = 640;
@@ -98,6 +100,7 @@ std::unique_ptr<App> SmallApp(World& world) {
 }
 
 TEST(App, ClosingTheWindowEndsTheLoopAfterThatFrame) {
+    BREVMOOR_NEEDS_WINDOW();
     World world;
     auto app = SmallApp(world);
     ASSERT_TRUE(app);
@@ -110,6 +113,7 @@ TEST(App, ClosingTheWindowEndsTheLoopAfterThatFrame) {
 }
 
 TEST(App, GoingToTheBackgroundStopsTheWorldAndPausesAudio) {
+    BREVMOOR_NEEDS_WINDOW();
     World world;
     auto app = SmallApp(world);
     ASSERT_TRUE(app);
@@ -127,6 +131,23 @@ TEST(App, GoingToTheBackgroundStopsTheWorldAndPausesAudio) {
     SDL_PushEvent(&back);
     EXPECT_TRUE(app->Frame());
     EXPECT_EQ(world.frameCount(), before + 1);
+    EXPECT_FALSE(Audio::IsPaused());
+
+    // The page's "turn your phone" card holds the game in the background too, on its own and
+    // together with the app's going: it comes back only once neither holds.
+    app->SetPageCovered(true);
+    EXPECT_TRUE(app->Frame());
+    EXPECT_EQ(world.frameCount(), before + 1);
+    EXPECT_TRUE(Audio::IsPaused());
+    SDL_PushEvent(&away);
+    EXPECT_TRUE(app->Frame());
+    SDL_PushEvent(&back);
+    EXPECT_TRUE(app->Frame());
+    EXPECT_EQ(world.frameCount(), before + 1) << "still covered";
+    EXPECT_TRUE(Audio::IsPaused());
+    app->SetPageCovered(false);
+    EXPECT_TRUE(app->Frame());
+    EXPECT_EQ(world.frameCount(), before + 2);
     EXPECT_FALSE(Audio::IsPaused());
 }
 
@@ -147,6 +168,7 @@ struct WindowRun {
 };
 
 TEST(App, WindowRunsEndByTheHeadlessRulesAndABadScriptIsTheOnlyError) {
+    BREVMOOR_NEEDS_WINDOW();
     IoTest::TempAssets assets;
     assets.Write("scenes.json", R"(["scenes/Room.json"])");
     assets.Write("scenes/Room.json", R"({"objects": [{"id": "room"}]})");

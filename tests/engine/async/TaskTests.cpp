@@ -6,6 +6,7 @@
 #include "engine/async/Task.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "tests/Platform.h"
 
 using namespace Engine;
 
@@ -18,6 +19,7 @@ Task<int> AwaitSource(CompletionSource<int>& cs, std::thread::id* resumedOn) {
 }
 
 TEST(Task, CompletionFromAnotherThreadResumesOnTheMainThread) {
+    BREVMOOR_NEEDS_THREADS();
     World world;
     CompletionSource<int> cs;
     std::thread::id resumedOn;
@@ -124,6 +126,7 @@ Task<> ToMain(std::thread::id* where) {
 }
 
 TEST(Task, SwitchToMainThreadFromAWorker) {
+    BREVMOOR_NEEDS_THREADS();
     World world;
     std::thread::id where;
     Task<> t;

@@ -14,6 +14,7 @@
 #include "engine/audio/OpenAlBackend.h"
 #include "engine/audio/SilentBackend.h"
 #include "engine/core/World.h"
+#include "tests/Platform.h"
 
 namespace AudioTest {
 
@@ -52,7 +53,10 @@ inline std::string Wav(int format, int channels, int rate, int bits, const std::
 /// A World with audio on the loopback device (mono unless asked), rendered frame by frame.
 class LoopbackWorld : public ::testing::Test {
 protected:
-    void SetUp() override { Open(1); }
+    void SetUp() override {
+        if (::Tests::kUnderNode) GTEST_SKIP() << "Emscripten's OpenAL (the web build) has no loopback device";
+        Open(1);
+    }
     void Open(int channels) {
         std::string error;
         auto backend = Engine::OpenAlBackend::OpenLoopback(kRate, channels, &error);

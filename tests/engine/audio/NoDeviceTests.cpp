@@ -10,6 +10,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "tests/Platform.h"
 #include "tests/engine/audio/AudioTestKit.h"
 
 using namespace Engine;
@@ -66,6 +67,8 @@ protected:
 };
 
 TEST_F(NoAudioDevice, FallsBackToSilenceWithOneWarningOfOursAndNothingElse) {
+    if (Tests::kUnderNode)
+        GTEST_SKIP() << "stderr is Node's console, not a file descriptor to capture (the web build)";
     StderrCapture err;
     LogCapture log;
     World world;

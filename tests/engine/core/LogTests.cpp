@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/core/World.h"
+#include "tests/Platform.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
@@ -118,7 +119,9 @@ TEST(Log, ExcerptEscapesAndBoundsQuotedText) {
 TEST(Log, StackTraceNamesTheFunctionsOnTheStack) {
     std::string trace = TraceFromNamedCaller();
     EXPECT_NE(trace.find("TraceFromNamedCaller"), std::string::npos) << trace;
-    EXPECT_NE(trace.find("test_engine_core+0x"), std::string::npos) << trace;
+    if (!Tests::kUnderNode) {  // WebAssembly's frames name no module and offset
+        EXPECT_NE(trace.find("test_engine_core+0x"), std::string::npos) << trace;
+    }
     EXPECT_EQ(trace.find("Engine::Log::StackTrace"), std::string::npos) << "starts at its caller";
 }
 

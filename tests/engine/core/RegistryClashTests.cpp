@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Reflect.h"
+#include "tests/Platform.h"
 
 namespace Kitchen {
 class Kettle : public Engine::Component {
@@ -24,10 +25,14 @@ BREVMOOR_COMPONENT(Garden::Kettle);
 namespace {
 
 TEST(RegistryClashDeathTest, TwoClassesUnderOneNameStopTheProgramNamingBoth) {
+#if !GTEST_HAS_DEATH_TEST
+    BREVMOOR_NEEDS_PROCESSES();
+#else
     EXPECT_EXIT(Engine::Registry::Build(), ::testing::ExitedWithCode(1),
                 "Two component classes are registered under the name 'Kettle': Kitchen::Kettle and "
                 "Garden::Kettle; rename one of them");
     EXPECT_EXIT(Engine::Registry::Find("Lamp"), ::testing::ExitedWithCode(1), "'Kettle'");
+#endif
 }
 
 }  // namespace

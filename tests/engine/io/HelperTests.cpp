@@ -4,6 +4,7 @@
 #include "engine/io/DateTime.h"
 #include "engine/io/JsonRecord.h"
 #include "engine/io/JsonText.h"
+#include "tests/Platform.h"
 
 using namespace Engine;
 
@@ -135,6 +136,9 @@ TEST(DateTime, AddSecondsCarriesAcrossDaysMonthsYearsAndLeapDays) {
 
 TEST(StackTrace, NamesTheCallingFunction) {
     std::string trace = Log::StackTrace();
-    EXPECT_NE(trace.find("test_engine_io"), std::string::npos) << trace;
+    if (!Tests::kUnderNode) {  // WebAssembly's frames need not name the program's file
+        EXPECT_NE(trace.find("test_engine_io"), std::string::npos) << trace;
+    }
+    EXPECT_NE(trace.find("NamesTheCallingFunction"), std::string::npos) << trace;
     EXPECT_GT(std::count(trace.begin(), trace.end(), '\n'), 2);
 }

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/io/InputScriptPlayer.h"
+#include "tests/Platform.h"
 #include "tests/engine/io/TempAssets.h"
 #include "tests/engine/io/TestComponents.h"
 
@@ -93,6 +94,7 @@ TEST(InputScript, ErrorsQuoteAShortEscapedExcerptOfTheLine) {
 }
 
 TEST(InputScript, LoadSaysWhyAFileCannotBeReadAndRefusesOversizedOnes) {
+    BREVMOOR_NEEDS_PROCESSES();
     IoTest::TempAssets dir;
     std::string big = dir.root() + "/big.txt";
     std::ofstream(big) << "1.0 quit\n";

@@ -15,6 +15,8 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/io/LocalFile.h"
+#include "tests/Platform.h"
 #include "tests/engine/io/TempAssets.h"
 
 using namespace Engine;
@@ -88,6 +90,7 @@ TEST_F(PreferencesTest, DamagedFileIsKeptAsideWithAWarningAndDefaultsAreUsed) {
 }
 
 TEST_F(PreferencesTest, SaverKilledAtRandomPointsNeverLeavesABrokenFile) {
+    BREVMOOR_NEEDS_PROCESSES();
     std::mt19937 rng(1234);
     Preferences::SetString("counter", "0");
     ASSERT_TRUE(Preferences::Save());
@@ -133,6 +136,7 @@ struct Deadline {
 }  // namespace
 
 TEST_F(PreferencesTest, WhatIsNotASmallRegularFileIsReportedAndLeftAlone) {
+    BREVMOOR_NEEDS_PROCESSES();
     struct Case {
         const char* what;
         std::function<void(const std::string&)> make;
@@ -224,6 +228,7 @@ TEST_F(PreferencesTest, FileThatTurnsIntoSomethingElseBeforeASaveIsNotReplaced) 
 }
 
 TEST_F(PreferencesTest, TwoProcessesSavingOneFileNeverLeaveItBrokenForAReader) {
+    BREVMOOR_NEEDS_PROCESSES();
     Preferences::SetString("writer", "none");
     ASSERT_TRUE(Preferences::Save());
     std::vector<pid_t> children;
@@ -330,7 +335,7 @@ TEST_F(PreferencesTest, ASymbolicLinkStaysALinkAndItsFileIsReadAndReplaced) {
 TEST_F(PreferencesTest, ALinkIntoAFolderNotThePlayersOrInALoopIsRefused) {
     const fs::path folder = fs::path(file).parent_path();
     // As root every folder is the player's but one given away; otherwise a system folder is not.
-    const bool root = ::geteuid() == 0;
+    const bool root = LocalFile::OwnUserId() == 0;
     struct Case {
         const char* what;
         std::function<void()> make;
@@ -386,18 +391,23 @@ TEST_F(PreferencesTest, ASaveMergesOntoWhatAnotherProcessSavedMeanwhile) {
     Preferences::DeleteKey("Gone");
     Preferences::SetString("Both", "mine");
 
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        Log::SetEchoToStderr(false);
-        Preferences::Reload();
-        Preferences::SetString("Theirs", "new");
-        Preferences::SetString("Both", "theirs");
-        _exit(Preferences::Save() ? 0 : 1);
+    if (Tests::kUnderNode) {
+        // No second process under Node: the file is left as the other's save would leave it.
+        std::ofstream(file) << R"({"Gone": "old", "Theirs": "new", "Both": "theirs"})";
+    } else {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Log::SetEchoToStderr(false);
+            Preferences::Reload();
+            Preferences::SetString("Theirs", "new");
+            Preferences::SetString("Both", "theirs");
+            _exit(Preferences::Save() ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     ASSERT_TRUE(Preferences::Save());
     const auto expected = nlohmann::json{{"Mine", "1"}, {"Theirs", "new"}, {"Both", "mine"}};

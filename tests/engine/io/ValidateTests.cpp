@@ -8,6 +8,7 @@
 
 #include "engine/core/Reflect.h"
 #include "engine/io/ComponentCheck.h"
+#include "tests/Platform.h"
 #include "tests/engine/io/TempAssets.h"
 
 namespace IoTest {
@@ -133,6 +134,7 @@ TEST_F(ValidateTest, WholeFolderChecksPartsThroughTheirScenesAndEachPartAlone) {
 }
 
 TEST_F(ValidateTest, GivenFilesAreCheckedByTheirKindOnlyAndNeverBlock) {
+    BREVMOOR_NEEDS_PROCESSES();
     assets.Write("scenes.json", R"(["scenes/Boot.json"])");
     assets.Write("scenes/Boot.json", Opener(3));
     assets.Write("notes/n.json", R"({"not": "a scene"})");

@@ -7,12 +7,14 @@
 
 #include "engine/render/Bitmap.h"
 #include "engine/render/RenderTexture.h"
+#include "tests/Platform.h"
 #include "tests/TestPaths.h"
 
 namespace Engine {
 namespace {
 
 TEST(Bitmap, ScreenshotBelowAFolderNeverFollowsALinkOrBlocks) {
+    BREVMOOR_NEEDS_PROCESSES();
     namespace fs = std::filesystem;
     fs::path root = fs::temp_directory_path() / ("brevmoor-shots-" + std::to_string(getpid()));
     fs::remove_all(root);

@@ -17,6 +17,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/ui/UiCamera.h"
 #include "engine/ui/UiRect.h"
+#include "tests/Platform.h"
 #include "tests/TestPaths.h"
 #include "tests/engine/render/TestAssets.h"
 
@@ -45,6 +46,7 @@ int BrightPixels(const Bitmap& img, glm::vec2 lo, glm::vec2 hi) {
 class DemoWindow : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
+        BREVMOOR_NEEDS_WINDOW();
         AssetFolder::SetRoot(TestAssets::Dir());
         ASSERT_TRUE(AssetFolder::Exists("scenes/Demo.json")) << "no demo scene in " << AssetFolder::Root();
         AppOptions o;

@@ -20,6 +20,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiCamera.h"
 #include "engine/ui/UiRect.h"
+#include "tests/Platform.h"
 #include "tests/engine/render/TestAssets.h"
 
 namespace Engine {
@@ -83,6 +84,7 @@ int MixedPixels(const Bitmap& img, int y, int x0, int x1) {
 class RenderScaleWindow : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
+        BREVMOOR_NEEDS_WINDOW();
         AssetFolder::SetRoot(TestAssets::Dir());
         std::string tmpl = (fs::temp_directory_path() / "brevmoor-render-scale-XXXXXX").string();
         ASSERT_TRUE(mkdtemp(tmpl.data()));

@@ -10,6 +10,7 @@
 #include "engine/render/GlContext.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "tests/Platform.h"
 #include "tests/TestPaths.h"
 #include "tests/engine/render/TestAssets.h"
 
@@ -25,6 +26,7 @@ std::string FontPath() {
 class RendererGl : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
+        BREVMOOR_NEEDS_WINDOW();
         std::string error;
         GlContextOptions opt;
         opt.width = kW;

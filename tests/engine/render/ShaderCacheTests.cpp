@@ -13,6 +13,7 @@
 #include "engine/render/GlContext.h"
 #include "engine/render/GlShader.h"
 #include "engine/render/Renderer.h"
+#include "tests/Platform.h"
 #include "tests/TestPaths.h"
 
 namespace Engine {
@@ -33,6 +34,7 @@ void WriteAll(const std::string& path, const std::string& bytes) {
 class ShaderCacheGl : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
+        BREVMOOR_NEEDS_WINDOW();
         GlContextOptions opt;
         opt.width = 64;
         opt.height = 64;

@@ -15,6 +15,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiRect.h"
+#include "tests/Platform.h"
 #include "tests/engine/render/TestAssets.h"
 
 namespace Engine {
@@ -39,6 +40,7 @@ int BrightPixels(const Bitmap& img, Vec2 lo, Vec2 hi) {
 }
 
 TEST(UiPainter, DropdownShowsItsCaptionAndItsOpenListOnTop) {
+    BREVMOOR_NEEDS_WINDOW();
     AssetFolder::SetRoot(TestAssets::Dir());
     World world;
     AppOptions o;
@@ -90,6 +92,7 @@ TEST(UiPainter, DropdownShowsItsCaptionAndItsOpenListOnTop) {
 // one covers the screen follows the hierarchy and the scene, never the order they were switched on,
 // and the tap goes to the one that is seen.
 TEST(UiPainter, CanvasesOfOneSortOrderDrawInTheOrderTheHitTestUses) {
+    BREVMOOR_NEEDS_WINDOW();
     AssetFolder::SetRoot(TestAssets::Dir());
     World world;
     AppOptions o;
