@@ -86,7 +86,7 @@ namespace {
 struct Describer {
     std::string qualifiedName;
     std::type_index type;
-    std::function<void(ClassInfo&)> describe;
+    void (*describe)(ClassInfo&) = nullptr;
 };
 struct RegistryData {
     std::vector<Describer> pending;
@@ -136,9 +136,8 @@ RegistryData& Built() {
 }
 }  // namespace
 
-void Registry::AddDescriber(const char* qualifiedName, std::type_index type,
-                            std::function<void(ClassInfo&)> describe) {
-    Data().pending.push_back({qualifiedName, type, std::move(describe)});
+void Registry::AddDescriber(const char* qualifiedName, std::type_index type, void (*describe)(ClassInfo&)) {
+    Data().pending.push_back({qualifiedName, type, describe});
 }
 
 std::string Registry::ShortName(std::string_view qualifiedName) {

@@ -34,6 +34,7 @@
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/InlineFn.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneCall.h"
 #include "engine/core/SceneObject.h"
@@ -47,11 +48,11 @@ enum class ArgKind { None, String, Int, Float, Bool };
 struct FieldInfo {
     std::string name;
     std::vector<std::string> formerNames;
-    std::function<void(Component&, const Json&, ReadContext&, const JsonPath&)> read;
-    std::function<Json(const Component&)> write;
+    InlineFn<void(Component&, const Json&, ReadContext&, const JsonPath&)> read;
+    InlineFn<Json(const Component&)> write;
     Json defaultValue;
     /// The JSON Schema of the values `read` takes (Codec<T>::Schema), for `brevmoor schema`.
-    std::function<Json()> schema;
+    InlineFn<Json()> schema;
 };
 
 struct MethodInfo {
@@ -60,19 +61,19 @@ struct MethodInfo {
     /// The method gives back a value (a getter): `call` returns it and input scripts log it.
     bool returnsValue = false;
     /// Whether an argument suits the parameter: its kind, and a value its type can hold.
-    std::function<bool(const CallArg&)> accepts;
+    InlineFn<bool(const CallArg&)> accepts;
     /// The parameter's range ("-2147483648 to 2147483647"), for numbers; else "".
     std::string argRange;
     /// Calls it with an argument `accepts` took; its result as JSON, or null.
-    std::function<Json(Component&, const CallArg&)> call;
+    InlineFn<Json(Component&, const CallArg&)> call;
 };
 
 struct ClassInfo {
     std::string name;           // "MonologueUI"
     std::string qualifiedName;  // "Brevmoor::UI::MonologueUI"
     std::type_index type = typeid(void);
-    std::function<std::unique_ptr<Component>()> create;
-    std::function<bool(const Component&)> isInstance;
+    InlineFn<std::unique_ptr<Component>()> create;
+    InlineFn<bool(const Component&)> isInstance;
     std::vector<FieldInfo> fields;
     std::vector<FieldInfo> state;
     std::vector<MethodInfo> methods;
@@ -329,8 +330,7 @@ public:
     static std::string ShortName(std::string_view qualifiedName);
 
 private:
-    static void AddDescriber(const char* qualifiedName, std::type_index type,
-                             std::function<void(ClassInfo&)> describe);
+    static void AddDescriber(const char* qualifiedName, std::type_index type, void (*describe)(ClassInfo&));
 };
 
 #define BREVMOOR_CAT2(a, b) a##b

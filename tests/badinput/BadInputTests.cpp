@@ -61,6 +61,8 @@ struct Case {
 };
 
 const std::string kMenu = "assets/scenes/MainMenu.json";
+// Where the menu places the story's singletons (its LocalizationManager among them).
+const std::string kPersistentPart = R"("part": "scenes/parts/Persistent.json")";
 const std::string kFont = "assets/fonts/DejaVuSans.ttf";
 const std::string kAdSettings = "assets/ads/sandbox.json";
 
@@ -158,11 +160,13 @@ const Case kCases[] = {
      Outcome::StaysInBoot},
     {"MenuSceneWrongTypes",
      [](const GameFolder& f) {
-         Edit(f, kMenu, R"("type": "LocalizationManager")",
-              R"("type": "LocalizationManager", "supportedLanguages": "en")");
+         Edit(f, kMenu, kPersistentPart,
+              kPersistentPart +
+                  R"(, "overrides": {"localization": {"LocalizationManager": {"supportedLanguages": "en"}}})");
      },
      {},
-     {{"scenes/MainMenu.json: objects[", "].supportedLanguages: expected an array, got a string"}},
+     {{"scenes/MainMenu.json: objects[",
+       "].overrides.localization.LocalizationManager.supportedLanguages: expected an array, got a string"}},
      Outcome::StaysInBoot},
     {"MenuSceneNestedDeep",
      [](const GameFolder& f) { f.Write(kMenu, Nested(100000)); },
@@ -170,7 +174,7 @@ const Case kCases[] = {
      {{"scenes/MainMenu.json: line 1, column 129: nested deeper than 128 levels"}},
      Outcome::StaysInBoot},
     {"MenuSceneInvalidUtf8",
-     [](const GameFolder& f) { Edit(f, kMenu, R"("Localization")", "\"Local\xff\xfeization\""); },
+     [](const GameFolder& f) { Edit(f, kMenu, R"("Reset")", "\"Re\xff\xfeset\""); },
      {},
      {{"scenes/MainMenu.json: line ", "malformed JSON"}},
      Outcome::StaysInBoot},
@@ -308,8 +312,9 @@ const Case kCases[] = {
      [](const GameFolder& f) {
          f.MakeFifo("outside.json");
          f.MakeFifo("assets/Localization/a/b.json");
-         Edit(f, kMenu, R"("type": "LocalizationManager")",
-              R"("type": "LocalizationManager", "supportedLanguages": ["en", "../../outside", "a/b"])");
+         Edit(f, kMenu, kPersistentPart,
+              kPersistentPart + R"(, "overrides": {"localization": {"LocalizationManager":)"
+                                R"( {"supportedLanguages": ["en", "../../outside", "a/b"]}}})");
      },
      {},
      {{"Failed to load localization file: Localization/../../outside.json"},
