@@ -38,10 +38,16 @@ int main(int argc, char** argv) {
         std::printf("brevmoor %s\n", BREVMOOR_VERSION);
         return 0;
     }
-    // The build's asset folder unless --assets or $BREVMOOR_ASSETS says otherwise.
+    // The asset folder beside the executable (the shipped package's), else the build's, unless
+    // --assets or $BREVMOOR_ASSETS says otherwise.
     const char* envAssets = std::getenv("BREVMOOR_ASSETS");
-    if (options.assets.empty() && !(envAssets && *envAssets))
-        Engine::AssetFolder::SetRoot(BREVMOOR_DEFAULT_ASSETS);
+    if (options.assets.empty() && !(envAssets && *envAssets)) {
+        std::error_code ec;
+        const auto beside = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "assets";
+        Engine::AssetFolder::SetRoot(!ec && std::filesystem::is_regular_file(beside / "scenes.json", ec)
+                                         ? beside.string()
+                                         : std::string(BREVMOOR_DEFAULT_ASSETS));
+    }
     CommandLine::SetCurrent(options);
     if (!Engine::ApplyCommonOptions(options)) return 1;
 

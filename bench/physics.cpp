@@ -147,8 +147,8 @@ BENCHMARK(BM_FallingBoxesSettle)
 
 // 20,000 boxes, each an object with a body and a box collider, resting on one floor (each touches
 // it, so each has a pair to end when it goes). Timed: making them all until they are in the
-// simulation, or destroying them all (each leaves the simulation in its Destroy call; the World
-// frees the objects at the end of the frame, which is not timed).
+// simulation, or destroying them all (each leaves the simulation in its Destroy call), with the
+// frame that frees them.
 void BodiesOnAFloor(World& world, int count, std::vector<SceneObject*>& out) {
     const int side = static_cast<int>(std::ceil(std::sqrt(double(count))));
     Floor(world, side);
@@ -182,6 +182,7 @@ BENCHMARK(BM_CreateBodies)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillis
 
 void BM_DestroyBodies(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
+    double freeing = 0.0;
     for (auto _ : state) {
         World world;
         std::vector<SceneObject*> objects;
@@ -190,10 +191,13 @@ void BM_DestroyBodies(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         for (SceneObject* o : objects)
             Destroy(*o);  // each leaves the simulation at once
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        world.Step(1e-4f);  // frees the objects: the World's work, not timed
-        state.SetIterationTime(took.count());
+        const auto destroyed = std::chrono::steady_clock::now();
+        world.Step(1e-4f);  // the frame that frees them (no fixed step in it)
+        const auto end = std::chrono::steady_clock::now();
+        freeing += std::chrono::duration<double, std::milli>(end - destroyed).count();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
+    state.counters["freeing_frame_ms"] = freeing / double(state.iterations());
 }
 BENCHMARK(BM_DestroyBodies)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -27,18 +27,18 @@ struct UiScene {
         for (int p = 0; p < 10; ++p) {
             SceneObject& panel = world.CreateObject("Panel", &root.transform());
             auto* pr = panel.AddComponent<UiRect>();
-            pr->anchorMin = pr->anchorMax = {0.f, 0.f};
-            pr->pivot = {0.f, 0.f};
-            pr->anchoredPosition = {static_cast<float>(p % 5) * 384.f, static_cast<float>(p / 5) * 540.f};
-            pr->sizeDelta = {384.f, 540.f};
+            pr->SetAnchors({0.f, 0.f}, {0.f, 0.f});
+            pr->SetPivot({0.f, 0.f});
+            pr->SetAnchoredPosition({static_cast<float>(p % 5) * 384.f, static_cast<float>(p / 5) * 540.f});
+            pr->SetSizeDelta({384.f, 540.f});
             for (int b = 0; b < 20; ++b) {
                 SceneObject& button = world.CreateObject("Button", &panel.transform());
                 auto* r = button.AddComponent<UiRect>();
-                r->anchorMin = r->anchorMax = {0.f, 0.f};
-                r->pivot = {0.f, 0.f};
-                r->anchoredPosition = {static_cast<float>(b % 4) * 96.f + 4.f,
-                                       static_cast<float>(b / 4) * 108.f + 4.f};
-                r->sizeDelta = {88.f, 100.f};
+                r->SetAnchors({0.f, 0.f}, {0.f, 0.f});
+                r->SetPivot({0.f, 0.f});
+                r->SetAnchoredPosition(
+                    {static_cast<float>(b % 4) * 96.f + 4.f, static_cast<float>(b / 4) * 108.f + 4.f});
+                r->SetSizeDelta({88.f, 100.f});
                 button.AddComponent<Image>();
                 button.AddComponent<Button>();
             }

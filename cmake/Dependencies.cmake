@@ -14,6 +14,8 @@ pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 # Ogg Vorbis is decoded by the reference decoder, which refuses damaged files (stb_vorbis crashes
 # on some).
 pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
+# Its container layer, read directly to learn a clip's length without decoding it.
+pkg_check_modules(OGG REQUIRED IMPORTED_TARGET ogg)
 
 # Debian ships stb compiled: headers in /usr/include/stb, the code in libstb (PNG read and write).
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)

@@ -45,6 +45,8 @@ brevmoor_web_library(PkgConfig::OPENAL LINK -lopenal)
 brevmoor_web_library(PkgConfig::BULLET LIBS BulletDynamics BulletCollision LinearMath INCLUDES /bullet)
 # Ogg Vorbis through the reference decoder, as natively: a damaged file is refused, never a crash.
 brevmoor_web_library(PkgConfig::VORBISFILE LIBS vorbisfile vorbis ogg INCLUDES /)
+# libogg alone too: the clip loader reads an Ogg file's last page for its length.
+brevmoor_web_library(PkgConfig::OGG LIBS ogg INCLUDES /)
 brevmoor_web_library(stb LIBS stb INCLUDES /stb)
 brevmoor_web_library(nlohmann_json::nlohmann_json INCLUDES /)
 brevmoor_web_library(glm::glm INCLUDES /)

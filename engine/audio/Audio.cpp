@@ -1,6 +1,7 @@
 #include "engine/audio/Audio.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -28,6 +29,14 @@ struct Device {
 Device& D() {
     static Device d;
     return d;
+}
+
+// Read by loader threads; the device itself is the main thread's.
+std::atomic<bool> gPlaysSamples{true};
+
+void NotePlaysSamples() {
+    Device& d = D();
+    gPlaysSamples.store(d.backend ? d.backend->playsSamples() : !d.muted, std::memory_order_relaxed);
 }
 
 void ApplyDeviceState() {
@@ -63,6 +72,7 @@ void UseBackend(std::unique_ptr<AudioBackend> backend) {
     d.backend = backend ? std::move(backend) : std::make_unique<SilentBackend>();
     ++d.generation;  // every World's voices of the old one read stale from now
     ApplyDeviceState();
+    NotePlaysSamples();
 }
 
 void UseSilentBackend() {
@@ -73,6 +83,7 @@ void Shutdown() {
     Device& d = D();
     d.backend.reset();
     ++d.generation;
+    NotePlaysSamples();
 }
 
 void SetPaused(bool paused) {
@@ -91,6 +102,10 @@ bool IsPaused() {
 void SetMuted(bool muted) {
     D().muted = muted;
     if (D().backend) ApplyDeviceState();
+    NotePlaysSamples();
+}
+bool PlaysSamples() {
+    return gPlaysSamples.load(std::memory_order_relaxed);
 }
 bool IsMuted() {
     return D().muted;

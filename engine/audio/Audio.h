@@ -38,6 +38,9 @@ bool IsAppPaused();
 /// is opened for the rest of the run.
 void SetMuted(bool muted);
 bool IsMuted();
+/// Whether the clips loaded now will be played: no silent backend chosen, and not muted before a
+/// device opened. Any thread: a loader decodes such clips as they load, off the main thread.
+bool PlaysSamples();
 /// The player's master volume, 0 to 1 (clamped; not a number counts as 1): scales every voice.
 void SetMasterVolume(float volume);
 float MasterVolume();

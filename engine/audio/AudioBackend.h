@@ -20,6 +20,8 @@ class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
     virtual std::string_view name() const = 0;
+    /// Whether it plays clips' samples (the silent backend needs only their lengths).
+    virtual bool playsSamples() const { return true; }
 
     /// A new idle voice, or kNoVoice when the backend has no room left.
     virtual VoiceId CreateVoice() = 0;

@@ -16,6 +16,7 @@
 #include "engine/files/FileLimits.h"
 
 #include <SDL.h>
+#include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
 namespace Engine {
@@ -26,7 +27,17 @@ AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector
       sampleRate_(sampleRate < 1 ? 1 : sampleRate),
       samples_(std::move(samples)) {
     samples_.resize(samples_.size() - samples_.size() % channels_);  // whole frames only
+    frames_ = static_cast<long long>(samples_.size()) / channels_;
 }
+
+AudioClip::AudioClip(OggKey, std::string name, int channels, int sampleRate, long long frames,
+                     std::string ogg)
+    : name_(std::move(name)),
+      channels_(channels),
+      sampleRate_(sampleRate),
+      frames_(frames),
+      decoded_(false),
+      ogg_(std::move(ogg)) {}
 
 namespace {
 
@@ -177,52 +188,133 @@ AudioClipPtr AudioClip::DecodeWav(std::string_view bytes, const std::string& nam
     return std::make_shared<AudioClip>(name, spec.channels, spec.freq, std::move(out));
 }
 
-AudioClipPtr AudioClip::DecodeOgg(std::string_view bytes, const std::string& name, std::string* error) {
-    OggSource source{bytes};
-    const ov_callbacks callbacks{&OggSource::Read, nullptr, nullptr, nullptr};
+namespace {
+
+struct OggFile {
+    OggSource source;
     OggVorbis_File file;
-    if (int code = ov_open_callbacks(&source, &file, nullptr, 0, callbacks); code != 0) {
-        Fail(error, fmt::format("not a readable Ogg Vorbis file ({})", VorbisError(code)));
-        return nullptr;
+    bool open = false;
+    ~OggFile() {
+        if (open) ov_clear(&file);
     }
-    struct Closer {
-        OggVorbis_File* f;
-        ~Closer() { ov_clear(f); }
-    } closer{&file};
-    const vorbis_info* info = ov_info(&file, -1);
-    if (!info || !RateAndChannelsFit(info->channels, info->rate, error)) return nullptr;
+};
+
+/// Opens the stream and reads its headers; false with the reason.
+bool OpenOgg(OggFile& f, std::string_view bytes, std::string* error) {
+    f.source = OggSource{bytes};
+    const ov_callbacks callbacks{&OggSource::Read, nullptr, nullptr, nullptr};
+    if (int code = ov_open_callbacks(&f.source, &f.file, nullptr, 0, callbacks); code != 0)
+        return Fail(error, fmt::format("not a readable Ogg Vorbis file ({})", VorbisError(code)));
+    f.open = true;
+    const vorbis_info* info = ov_info(&f.file, -1);
+    return info && RateAndChannelsFit(info->channels, info->rate, error);
+}
+
+/// Decodes every sample of an open stream.
+bool ReadOgg(OggFile& f, std::vector<int16_t>& out, std::string* error) {
+    const vorbis_info* info = ov_info(&f.file, -1);
     const int channels = info->channels;
     const long rate = info->rate;
-    std::vector<int16_t> out;
     std::vector<char> block(4096 * sizeof(int16_t) * 2);
     for (int current = -1;;) {
         int link = 0;
-        long got = ov_read(&file, block.data(), static_cast<int>(block.size()), kBigEndian, 2, 1, &link);
+        long got = ov_read(&f.file, block.data(), static_cast<int>(block.size()), kBigEndian, 2, 1, &link);
         if (got == 0) break;
         if (got == OV_HOLE) continue;  // a gap in the data: the decoder picks up at the next page
-        if (got < 0) {
-            Fail(error, fmt::format("the sound data is damaged ({})", VorbisError(static_cast<int>(got))));
-            return nullptr;
-        }
+        if (got < 0)
+            return Fail(error,
+                        fmt::format("the sound data is damaged ({})", VorbisError(static_cast<int>(got))));
         if (link != current) {
             // A chained file may change its format from one part to the next: a clip has one.
-            const vorbis_info* part = ov_info(&file, link);
-            if (!part || part->channels != channels || part->rate != rate) {
-                Fail(error, "its parts differ in channel count or sample rate");
-                return nullptr;
-            }
+            const vorbis_info* part = ov_info(&f.file, link);
+            if (!part || part->channels != channels || part->rate != rate)
+                return Fail(error, "its parts differ in channel count or sample rate");
             current = link;
         }
         const size_t samples = static_cast<size_t>(got) / sizeof(int16_t);
-        if (out.size() + samples > kMaxSamples) {
-            Fail(error, TooLong());
-            return nullptr;
-        }
+        if (out.size() + samples > AudioClip::kMaxSamples) return Fail(error, TooLong());
         const size_t at = out.size();
         out.resize(at + samples);
         std::memcpy(out.data() + at, block.data(), samples * sizeof(int16_t));
     }
-    return std::make_shared<AudioClip>(name, channels, static_cast<int>(rate), std::move(out));
+    return true;
+}
+
+/// The frames of a file that is one whole stream, every page intact from its first to its last
+/// (which ends the stream), nothing before, between or after: the last page's granule position.
+/// -1 for anything else (a cut, damaged, chained or padded file is decoded at once, as it comes).
+long long WholeStreamFrames(std::string_view bytes) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    struct Clear {
+        ogg_sync_state* s;
+        ~Clear() { ogg_sync_clear(s); }
+    } clear{&sync};
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
+    if (!buffer) return -1;
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
+    ogg_page page;
+    long long granule = -1;
+    int serial = 0;
+    bool first = true, ended = false;
+    for (int got; (got = ogg_sync_pageout(&sync, &page)) != 0;) {
+        if (got < 0 || ended) return -1;  // bytes skipped (a bad checksum, junk), or past the end
+        if (first != (ogg_page_bos(&page) != 0)) return -1;
+        if (first) serial = ogg_page_serialno(&page);
+        if (ogg_page_serialno(&page) != serial) return -1;
+        first = false;
+        if (const long long at = ogg_page_granulepos(&page); at >= 0) {
+            if (at < granule) return -1;
+            granule = at;
+        }
+        ended = ogg_page_eos(&page) != 0;
+    }
+    if (!ended || sync.fill != sync.returned) return -1;  // cut short, or a piece of a page left
+    return granule;
+}
+
+}  // namespace
+
+AudioClipPtr AudioClip::DecodeOgg(std::string_view bytes, const std::string& name, std::string* error) {
+    OggFile f;
+    if (!OpenOgg(f, bytes, error)) return nullptr;
+    const vorbis_info* info = ov_info(&f.file, -1);
+    const int channels = info->channels;
+    const int rate = static_cast<int>(info->rate);
+    if (const long long frames = WholeStreamFrames(bytes); frames >= 0) {
+        if (static_cast<unsigned long long>(frames) * static_cast<unsigned>(channels) > kMaxSamples) {
+            Fail(error, TooLong());
+            return nullptr;
+        }
+        return std::make_shared<AudioClip>(OggKey{}, name, channels, rate, frames, std::string(bytes));
+    }
+    std::vector<int16_t> out;
+    if (!ReadOgg(f, out, error)) return nullptr;
+    return std::make_shared<AudioClip>(name, channels, rate, std::move(out));
+}
+
+bool AudioClip::DecodeNow(std::string* error) const {
+    std::call_once(decodeOnce_, [this] {
+        if (ogg_.empty()) return;
+        OggFile f;
+        std::vector<int16_t> out;
+        if (OpenOgg(f, ogg_, &decodeError_) && ReadOgg(f, out, &decodeError_)) samples_ = std::move(out);
+        // What its last page said, to the frame, whatever the decoder made of it.
+        samples_.resize(static_cast<size_t>(frames_) * static_cast<size_t>(channels_));
+        if (!decodeError_.empty())
+            Log::Error(fmt::format("[Audio] Cannot decode clip '{}': {}; it plays as silence",
+                                   path_.empty() ? name_ : path_, decodeError_));
+        std::string().swap(ogg_);
+        decoded_.store(true, std::memory_order_release);
+    });
+    if (!decodeError_.empty()) return Fail(error, decodeError_);
+    return true;
+}
+
+const std::vector<int16_t>& AudioClip::samples() const {
+    DecodeNow();
+    return samples_;
 }
 
 AudioClipPtr AudioClip::Decode(std::string_view bytes, const std::string& name, std::string* error) {

@@ -1,9 +1,14 @@
 #pragma once
 // A decoded sound: 16-bit PCM, mono or stereo, kept in memory. Clips named by scene files are
 // loaded once through a cache keyed by their path inside the asset folder.
+// An Ogg file that is one whole stream with every page intact says its length in its last page:
+// such a clip keeps the file and decodes it at the first call of samples(), so a sound that is
+// never heard (or heard through the silent backend, which needs only the length) is never decoded.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,15 +19,24 @@ class AudioClip;
 using AudioClipPtr = std::shared_ptr<AudioClip>;
 
 class AudioClip {
+    struct OggKey {};  // only DecodeOgg makes a clip that decodes later
+
 public:
     AudioClip(std::string name, int channels, int sampleRate, std::vector<int16_t> samples);
+    AudioClip(OggKey, std::string name, int channels, int sampleRate, long long frames, std::string ogg);
 
     const std::string& name() const { return name_; }
     int channels() const { return channels_; }
     int sampleRate() const { return sampleRate_; }
-    /// Interleaved samples, `channels` per frame.
-    const std::vector<int16_t>& samples() const { return samples_; }
-    long long frameCount() const { return static_cast<long long>(samples_.size()) / channels_; }
+    /// Interleaved samples, `channels` per frame, always frameCount() of them (any thread). A clip
+    /// that decodes later does so here, once; should its data then fail, that is logged and the
+    /// clip is silence of its length.
+    const std::vector<int16_t>& samples() const;
+    /// Decodes a clip that decodes later now; false with the reason when its data fails then.
+    bool DecodeNow(std::string* error = nullptr) const;
+    long long frameCount() const { return frames_; }
+    /// Whether the samples are in memory (a clip that decodes later: once samples() ran).
+    bool decoded() const { return decoded_.load(std::memory_order_acquire); }
     double length() const { return static_cast<double>(frameCount()) / sampleRate_; }
     /// The asset path it was loaded from; empty for clips made in code.
     const std::string& path() const { return path_; }
@@ -51,7 +65,12 @@ private:
     std::string path_;
     int channels_;
     int sampleRate_;
-    std::vector<int16_t> samples_;
+    long long frames_;
+    mutable std::once_flag decodeOnce_;
+    mutable std::atomic<bool> decoded_{true};
+    mutable std::vector<int16_t> samples_;
+    mutable std::string ogg_;          // the file, until decoded
+    mutable std::string decodeError_;  // why the later decode failed
 };
 
 }  // namespace Engine

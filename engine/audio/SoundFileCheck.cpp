@@ -46,7 +46,8 @@ Validator::Kind SoundFileKind() {
                 out << e.name << ": cannot read the file: "
                     << (read.error.empty() ? std::string("No such file or directory") : read.error) << "\n";
                 ++errors;
-            } else if (!AudioClip::Decode(*read.text, e.name, &why)) {
+            } else if (auto clip = AudioClip::Decode(*read.text, e.name, &why);
+                       !clip || !clip->DecodeNow(&why)) {
                 out << e.name << ": cannot load the sound: " << why << "\n";
                 ++errors;
             }

@@ -19,6 +19,7 @@ World& Component::world() const {
 }
 
 void Component::SetEnabled(bool enabled) {
+    if (enabled_ != enabled && object_) world().NoteHierarchyChange();
     if (enabled_ == enabled || destroyed_) {
         enabled_ = enabled;
         return;

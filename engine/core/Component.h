@@ -94,7 +94,8 @@ private:
     SceneObject* object_ = nullptr;
     const ClassInfo* class_ = nullptr;
     Handle handle_;
-    int activeIndex_ = -1;  // slot in the World's list of enabled components
+    int frameIndex_ = -1;  // slots in the World's lists of enabled components with the hook
+    int stepIndex_ = -1;
     int routineCount_ = 0;
     bool enabled_ = true;
     bool activeAndEnabled_ = false;

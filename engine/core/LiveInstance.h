@@ -14,14 +14,19 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     void Set(T* instance) { ref_ = instance; }
     /// The persistent-singleton rule, for `onCreated`: the first live instance becomes the
-    /// Instance and its object persistent (true); a later one destroys its own object (false).
+    /// Instance and its object persistent with the root it sits under (a scene part's instance
+    /// that holds several singletons goes whole) (true); a later one destroys its own object,
+    /// not its holder (false).
     bool Claim(T& self) {
         if (get()) {
             self.world().Destroy(self.object());
             return false;
         }
         Set(&self);
-        self.world().MakePersistent(self.object());
+        Transform* root = &self.transform();
+        while (root->parent())
+            root = root->parent();
+        self.world().MakePersistent(root->object());
         return true;
     }
 

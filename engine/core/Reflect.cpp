@@ -87,7 +87,7 @@ namespace {
 struct Describer {
     std::string qualifiedName;
     std::type_index type;
-    std::function<void(ClassInfo&)> describe;
+    void (*describe)(ClassInfo&) = nullptr;
 };
 struct RegistryData {
     std::mutex mutex;
@@ -151,10 +151,10 @@ RegistryData& Built() {
 }  // namespace
 
 void Registry::AddDescriber(std::string_view qualifiedName, std::type_index type,
-                            std::function<void(ClassInfo&)> describe) {
+                            void (*describe)(ClassInfo&)) {
     auto& d = Data();
     std::lock_guard lock(d.mutex);
-    d.pending.push_back({std::string(qualifiedName), type, std::move(describe)});
+    d.pending.push_back({std::string(qualifiedName), type, describe});
     d.hasPending.store(true, std::memory_order_release);
 }
 

@@ -34,6 +34,7 @@
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/InlineFn.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneCall.h"
 #include "engine/core/SceneObject.h"
@@ -47,11 +48,11 @@ enum class ArgKind { None, String, Int, Float, Bool };
 struct FieldInfo {
     std::string name;
     std::vector<std::string> formerNames;
-    std::function<void(Component&, const Json&, ReadContext&, const JsonPath&)> read;
-    std::function<Json(const Component&)> write;
+    InlineFn<void(Component&, const Json&, ReadContext&, const JsonPath&)> read;
+    InlineFn<Json(const Component&)> write;
     Json defaultValue;
     /// The JSON Schema of the values `read` takes (Codec<T>::Schema), for `brevmoor schema`.
-    std::function<Json()> schema;
+    InlineFn<Json()> schema;
 };
 
 struct MethodInfo {
@@ -60,22 +61,25 @@ struct MethodInfo {
     /// The method gives back a value (a getter): `call` returns it and input scripts log it.
     bool returnsValue = false;
     /// Whether an argument suits the parameter: its kind, and a value its type can hold.
-    std::function<bool(const CallArg&)> accepts;
+    InlineFn<bool(const CallArg&)> accepts;
     /// The parameter's range ("-2147483648 to 2147483647"), for numbers; else "".
     std::string argRange;
     /// Calls it with an argument `accepts` took; its result as JSON, or null.
-    std::function<Json(Component&, const CallArg&)> call;
+    InlineFn<Json(Component&, const CallArg&)> call;
 };
 
 struct ClassInfo {
     std::string name;           // "MonologueUI"
     std::string qualifiedName;  // "Brevmoor::UI::MonologueUI"
     std::type_index type = typeid(void);
-    std::function<std::unique_ptr<Component>()> create;
-    std::function<bool(const Component&)> isInstance;
+    InlineFn<std::unique_ptr<Component>()> create;
+    InlineFn<bool(const Component&)> isInstance;
     std::vector<FieldInfo> fields;
     std::vector<FieldInfo> state;
     std::vector<MethodInfo> methods;
+    /// Whether the class has an onFrame / onPhysicsStep of its own: the frame calls only those.
+    bool runsOnFrame = true;
+    bool runsOnPhysicsStep = true;
 
     /// A field by its name or one of its former names.
     const FieldInfo* FindField(std::string_view name) const;
@@ -301,6 +305,9 @@ public:
                 prototype = std::make_unique<T>();  // its member initialisers are the defaults
             }
             info.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+            // &T::onFrame names Component's own unless T or a class between overrides it.
+            info.runsOnFrame = !std::is_same_v<decltype(&T::onFrame), void (Component::*)()>;
+            info.runsOnPhysicsStep = !std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>;
             ClassBuilder<T> b(info, prototype.get());
             T::Describe(b);
         });
@@ -336,7 +343,7 @@ public:
 
 private:
     static void AddDescriber(std::string_view qualifiedName, std::type_index type,
-                             std::function<void(ClassInfo&)> describe);
+                             void (*describe)(ClassInfo&));
 };
 
 }  // namespace Engine

@@ -25,6 +25,7 @@ void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active || destroyed_) return;
     bool was = activeInHierarchy();
     activeSelf_ = active;
+    world_->NoteHierarchyChange();
     world_->HierarchyActivityChanged(*this, was);
 }
 

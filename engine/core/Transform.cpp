@@ -7,6 +7,10 @@
 
 namespace Engine {
 
+void Transform::NoteChange() const {
+    owner_->world_->NoteWatchedChange();
+}
+
 Transform* Transform::parent() const {
     return parent_ ? &parent_->transform_ : nullptr;
 }
@@ -27,12 +31,12 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::SetPosition(const Vec3& p) {
-    localPosition_ = parent_ ? parent_->transform_.InverseTransformPoint(p) : p;
+    SetLocalPosition(parent_ ? parent_->transform_.InverseTransformPoint(p) : p);
 }
 
 void Transform::SetRotation(const Quat& q) {
-    localRotation_ =
-        parent_ ? glm::normalize(glm::inverse(parent_->transform_.rotation()) * q) : glm::normalize(q);
+    SetNormalizedRotation(parent_ ? glm::normalize(glm::inverse(parent_->transform_.rotation()) * q)
+                                  : glm::normalize(q));
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
@@ -46,7 +50,7 @@ void Transform::LookAt(const Vec3& target, const Vec3& up) {
 }
 
 void Transform::Rotate(const Vec3& e) {
-    localRotation_ = glm::normalize(localRotation_ * Math::Euler(e));
+    SetNormalizedRotation(glm::normalize(localRotation_ * Math::Euler(e)));
 }
 
 Mat4 Transform::localToWorld() const {
@@ -76,6 +80,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Quat wr = rotation();
     Vec3 ws = lossyScale();
     bool wasActive = owner_->activeInHierarchy();
+    owner_->world_->NoteHierarchyChange();
 
     auto& oldList = parent_ ? parent_->transform_.children_ : owner_->scene_->roots_;
     std::erase(oldList, owner_);
@@ -90,8 +95,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         Vec3 ps = parent_ ? parent_->transform_.lossyScale() : Vec3(1.f);
-        localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                           ps.z != 0 ? ws.z / ps.z : ws.z);
+        SetLocalScale(Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                           ps.z != 0 ? ws.z / ps.z : ws.z));
     }
     owner_->world_->HierarchyActivityChanged(*owner_, wasActive);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a SceneObject, relative to its parent. World values are derived
-// on demand from the parent chain, so they are never stale.
+// on demand from the parent chain, so they are never stale. A watched transform tells its World
+// when its local pose changes (World::watchedVersion): the UI layout watches the objects it places.
 #include <string_view>
 #include <vector>
 
@@ -19,11 +20,20 @@ public:
     const Vec3& localPosition() const { return localPosition_; }
     const Quat& localRotation() const { return localRotation_; }
     const Vec3& localScale() const { return localScale_; }
-    void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
-    void SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
-    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+    void SetLocalPosition(const Vec3& p) {
+        if (watched_ && p != localPosition_) NoteChange();
+        localPosition_ = p;
+    }
+    void SetLocalRotation(const Quat& q) { SetNormalizedRotation(glm::normalize(q)); }
+    void SetLocalScale(const Vec3& s) {
+        if (watched_ && s != localScale_) NoteChange();
+        localScale_ = s;
+    }
     Vec3 localEulerAngles() const { return Math::ToEuler(localRotation_); }
-    void SetLocalEulerAngles(const Vec3& e) { localRotation_ = Math::Euler(e); }
+    void SetLocalEulerAngles(const Vec3& e) { SetNormalizedRotation(Math::Euler(e)); }
+    /// Whether changes of the local pose count in the World's watchedVersion().
+    void SetWatched(bool watched) { watched_ = watched; }
+    bool watched() const { return watched_; }
 
     Vec3 position() const;
     Quat rotation() const;
@@ -62,12 +72,18 @@ public:
 private:
     friend class SceneObject;
     friend class World;
+    void SetNormalizedRotation(const Quat& q) {
+        if (watched_ && q != localRotation_) NoteChange();
+        localRotation_ = q;
+    }
+    void NoteChange() const;
     SceneObject* owner_;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     Vec3 localPosition_{0.f};
     Quat localRotation_{1.f, 0.f, 0.f, 0.f};
     Vec3 localScale_{1.f};
+    bool watched_ = false;
 };
 
 }  // namespace Engine

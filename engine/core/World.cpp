@@ -160,7 +160,7 @@ void World::StepSeconds(double seconds, float frameTime) {
 World::HookId World::AddStageHook(FrameStage stage, std::function<void()> fn, int order,
                                   bool runWhilePaused) {
     HookId id = nextHookId_++;
-    StageHook hook{id, stage, order, runWhilePaused, std::move(fn)};
+    StageHook hook{id, stage, order, runWhilePaused, false, std::move(fn)};
     if (runningStages_ > 0)
         addedWhileRunning_.push_back(std::move(hook));  // the running pass walks hooks_ by index
     else
@@ -174,28 +174,50 @@ void World::InsertHook(StageHook hook) {
             return a.stage != b.stage ? a.stage < b.stage : a.order < b.order;
         });
     hooks_.insert(at, std::move(hook));
+    IndexStages();
+}
+
+void World::IndexStages() {
+    size_t i = 0;
+    for (int s = 0; s <= kStages; ++s) {
+        while (i < hooks_.size() && static_cast<int>(hooks_[i].stage) < s)
+            ++i;
+        stageBegin_[s] = i;
+    }
 }
 
 void World::RemoveStageHook(HookId id) {
+    std::erase_if(addedWhileRunning_, [id](const StageHook& h) { return h.id == id; });
     for (auto& h : hooks_)
-        if (h.id == id) h.fn = nullptr;
-    for (auto& h : addedWhileRunning_)
-        if (h.id == id) h.fn = nullptr;
+        if (h.id == id) h.removed = true;
+    // A running pass walks hooks_ (and may be inside this very hook): it goes after the pass.
+    hooksRemoved_ = true;
+    if (runningStages_ == 0) EraseRemovedHooks();
+}
+
+void World::EraseRemovedHooks() {
+    hooksRemoved_ = false;
+    std::erase_if(hooks_, [](const StageHook& h) { return h.removed; });
+    IndexStages();
 }
 
 void World::RunStage(FrameStage stage) {
     ++runningStages_;
-    for (size_t i = 0; i < hooks_.size(); ++i) {
-        if (hooks_[i].stage != stage || !hooks_[i].fn) continue;
-        if (paused_ && !hooks_[i].whilePaused) continue;
-        auto fn = hooks_[i].fn;  // the hook may remove itself
-        fn();
+    const int s = static_cast<int>(stage);
+    // hooks_ holds still while stages run: added hooks wait, removed ones are only marked.
+    for (size_t i = stageBegin_[s], end = stageBegin_[s + 1]; i < end; ++i) {
+        const StageHook& h = hooks_[i];
+        if (h.removed || !h.fn || (paused_ && !h.whilePaused)) continue;
+        h.fn();
     }
-    if (--runningStages_ == 0 && !addedWhileRunning_.empty()) {
-        auto added = std::move(addedWhileRunning_);
-        addedWhileRunning_.clear();
-        for (auto& h : added)
-            if (h.fn) InsertHook(std::move(h));
+    if (--runningStages_ == 0) {
+        if (hooksRemoved_) EraseRemovedHooks();
+        if (!addedWhileRunning_.empty()) {
+            auto added = std::move(addedWhileRunning_);
+            addedWhileRunning_.clear();
+            for (auto& h : added)
+                InsertHook(std::move(h));
+        }
     }
 }
 
@@ -204,13 +226,37 @@ void World::RunFixedSteps() {
     while (fixedAccumulator_ + kTimeEpsilon >= fixedDeltaTime_) {
         fixedAccumulator_ -= fixedDeltaTime_;
         inFixedStep_ = true;
-        size_t n = activeComponents_.size();
-        for (size_t i = 0; i < n; ++i)
-            if (Component* c = activeComponents_[i]; c && c->started_) c->onPhysicsStep();
+        const std::vector<Component*>& list = stepList_.items;
+        for (size_t i = 0, n = list.size(); i < n; ++i)
+            if (Component* c = list[i]; c && c->started_) c->onPhysicsStep();
         RunStage(FrameStage::PhysicsStep);
         inFixedStep_ = false;
     }
     if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+}
+
+void World::HookList::Add(Component* c, int& index) {
+    index = static_cast<int>(items.size());
+    items.push_back(c);
+}
+
+void World::HookList::Remove(int& index) {
+    if (index < 0) return;
+    items[static_cast<size_t>(index)] = nullptr;
+    index = -1;
+    ++holes;
+}
+
+void World::HookList::Compact(int Component::*index) {
+    if (holes == 0) return;
+    size_t k = 0;
+    for (Component* c : items)
+        if (c) {
+            c->*index = static_cast<int>(k);
+            items[k++] = c;
+        }
+    items.resize(k);
+    holes = 0;
 }
 
 void World::RunDueFirstFrames() {
@@ -227,9 +273,9 @@ void World::RunDueFirstFrames() {
 void World::RunFrameHooks() {
     // Components enabled since the frame began (by a physics step, a trigger, a pointer event).
     RunDueFirstFrames();
-    size_t n = activeComponents_.size();
-    for (size_t i = 0; i < n; ++i)
-        if (Component* c = activeComponents_[i]; c && c->started_) c->onFrame();
+    const std::vector<Component*>& list = frameList_.items;
+    for (size_t i = 0, n = list.size(); i < n; ++i)
+        if (Component* c = list[i]; c && c->started_) c->onFrame();
 }
 
 void World::AddDelayedCall(Component& owner, std::function<void()> call, float seconds) {
@@ -275,16 +321,26 @@ void World::EndOfFrame() {
         }
     }
     if (!graveyard_.empty()) {
+        NoteHierarchyChange();
         auto dead = std::move(graveyard_);
         graveyard_.clear();
-        // Unlink every dead object first, then free them all.
+        // Unlink every dead object first, then free them all. Each list that held one loses all
+        // of its dead in one pass (a destroyed object still linked is one of this frame's).
+        std::vector<std::vector<SceneObject*>*> lists;
         for (uint32_t index : dead) {
             SceneObject* o = objects_.At(index).get();
-            if (o->transform_.parent_ && !o->transform_.parent_->destroyed_)
-                std::erase(o->transform_.parent_->transform_.children_, o);
-            else if (!o->transform_.parent_)
-                std::erase(o->scene_->roots_, o);
+            SceneObject* parent = o->transform_.parent_;
+            std::vector<SceneObject*>* list = nullptr;
+            if (!parent)
+                list = &o->scene_->roots_;
+            else if (!parent->destroyed_)
+                list = &parent->transform_.children_;
+            if (list && (lists.empty() || lists.back() != list)) lists.push_back(list);
         }
+        std::sort(lists.begin(), lists.end());
+        lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+        for (auto* list : lists)
+            std::erase_if(*list, [](const SceneObject* o) { return o->destroyed_; });
         std::vector<std::unique_ptr<SceneObject>> freed;
         for (uint32_t index : dead) {
             for (auto& c : objects_.At(index)->components_)
@@ -293,18 +349,8 @@ void World::EndOfFrame() {
         }
         freed.clear();
     }
-    if (activeHoles_ > 0) {
-        size_t k = 0;
-        for (size_t i = 0; i < activeComponents_.size(); ++i) {
-            if (Component* c = activeComponents_[i]) {
-                c->activeIndex_ = static_cast<int>(k);
-                activeComponents_[k++] = c;
-            }
-        }
-        activeComponents_.resize(k);
-        activeHoles_ = 0;
-    }
-    std::erase_if(hooks_, [](const StageHook& h) { return !h.fn; });
+    frameList_.Compact(&Component::frameIndex_);
+    stepList_.Compact(&Component::stepIndex_);
     // Scenes unloaded this frame, once they hold no objects.
     std::erase_if(loadOrder_, [](Scene* s) { return s->unloaded_; });
     std::erase_if(sceneStore_, [this](const std::unique_ptr<Scene>& s) {
@@ -323,6 +369,7 @@ Scene& World::CreateScene(std::string name, int buildIndex, bool live) {
 }
 
 void World::SetActiveScene(Scene& scene) {
+    if (active_ != &scene) NoteHierarchyChange();
     active_ = &scene;
 }
 
@@ -340,6 +387,7 @@ void World::AddSceneActivationListener(std::function<void(Scene&)> listener) {
 void World::ActivateScene(Scene& scene) {
     if (scene.live_) return;
     scene.live_ = true;
+    NoteHierarchyChange();
     for (auto& listener : SceneActivationListeners())
         listener(scene);
     auto roots = scene.roots_;
@@ -349,6 +397,7 @@ void World::ActivateScene(Scene& scene) {
 
 void World::UnloadScene(Scene& scene) {
     if (&scene == persistent_) return;
+    NoteHierarchyChange();
     for (SceneObject* o : scene.roots())
         Destroy(*o);
     scene.unloaded_ = true;
@@ -374,6 +423,7 @@ SceneObject& World::CreateObject(std::string name, Transform* parent) {
     Scene& scene = parent ? parent->object().scene() : *active_;
     SceneObject& o = CreateObjectIn(scene, std::move(name));
     if (parent) {
+        NoteHierarchyChange();
         scene.roots_.pop_back();  // CreateObjectIn put it last among the roots
         o.transform_.parent_ = &parent->object();
         parent->children_.push_back(&o);
@@ -385,6 +435,7 @@ SceneObject& World::CreateObjectIn(Scene& scene, std::string name) {
     std::unique_ptr<SceneObject> object(new SceneObject(*this, scene, std::move(name)));
     SceneObject& o = *object;
     o.handle_ = MakeHandle(objects_.Insert(std::move(object)));
+    NoteHierarchyChange();
     scene.roots_.push_back(&o);
     return o;
 }
@@ -406,6 +457,7 @@ Handle World::RegisterComponent(Component& c) {
 }
 
 void World::AttachComponent(SceneObject& o, Component& c) {
+    NoteHierarchyChange();
     c.object_ = &o;
     c.handle_ = RegisterComponent(c);
     if (!c.class_) c.class_ = Registry::FindByType(typeid(c));
@@ -422,9 +474,11 @@ bool World::SceneIsLive(const SceneObject& o) const {
 
 void World::EnableComponent(Component& c) {
     if (c.activeAndEnabled_ || c.destroyed_) return;
+    NoteHierarchyChange();
     c.activeAndEnabled_ = true;
-    c.activeIndex_ = static_cast<int>(activeComponents_.size());
-    activeComponents_.push_back(&c);
+    // A class without a hook of its own is not called for it (unregistered classes always are).
+    if (!c.class_ || c.class_->runsOnFrame) frameList_.Add(&c, c.frameIndex_);
+    if (!c.class_ || c.class_->runsOnPhysicsStep) stepList_.Add(&c, c.stepIndex_);
     if (!c.started_) pendingFirstFrame_.push_back(c.handle_);
     c.onEnabled();
 }
@@ -434,12 +488,10 @@ void World::DisableComponent(Component& c) {
         c.StopAllRoutines();  // Routines started in onCreated, before onEnabled
         return;
     }
+    NoteHierarchyChange();
     c.activeAndEnabled_ = false;
-    if (c.activeIndex_ >= 0) {
-        activeComponents_[c.activeIndex_] = nullptr;
-        c.activeIndex_ = -1;
-        ++activeHoles_;
-    }
+    frameList_.Remove(c.frameIndex_);
+    stepList_.Remove(c.stepIndex_);
     c.StopAllRoutines();
     c.onDisabled();
 }
@@ -484,6 +536,7 @@ void World::HierarchyActivityChanged(SceneObject& root, bool wasActive) {
 }
 
 void World::MoveToScene(SceneObject& o, Scene& scene) {
+    NoteHierarchyChange();
     o.scene_ = &scene;
     for (SceneObject* c : o.transform_.children_)
         MoveToScene(*c, scene);
@@ -508,16 +561,16 @@ void World::MakePersistent(SceneObject& object) {
 
 void World::Destroy(SceneObject& object) {
     if (object.destroyed_) return;
+    NoteHierarchyChange();
     // Presence tests fail from now on: every object and component below reads as gone.
     std::vector<SceneObject*> subtree;
-    std::vector<bool> wasActive;
-    std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
+    auto collect = [&subtree](auto& self, SceneObject& o) -> void {  // depth first, parents first
         if (o.destroyed_) return;
         subtree.push_back(&o);
         for (SceneObject* c : o.transform_.children_)
-            collect(*c);
+            self(self, *c);
     };
-    collect(object);
+    collect(collect, object);
     for (SceneObject* o : subtree) {
         o->destroyed_ = true;
         objects_.Retire(o->handle_.index);
@@ -545,6 +598,7 @@ void World::Destroy(SceneObject& object) {
 
 void World::Destroy(Component& c) {
     if (c.destroyed_) return;
+    NoteHierarchyChange();
     c.destroyed_ = true;
     components_.Retire(c.handle_.index);
     componentGraveyard_.push_back(&c);

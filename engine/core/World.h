@@ -172,6 +172,16 @@ public:
     /// Visits live objects in search order until `fn` returns false.
     void VisitObjects(Include include, const std::function<bool(SceneObject&)>& fn) const;
 
+    // --- Change counters: a system that keeps what it worked out from the objects compares these
+    // with the values it saw then, and at rest does nothing.
+    /// Counts changes to the hierarchy: objects made, destroyed, re-parented, shown or hidden,
+    /// moved between scenes; components added, destroyed, enabled or disabled; scenes activated.
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    /// Counts changes to the local pose of watched transforms (Transform::SetWatched) and calls
+    /// of NoteWatchedChange (a system's own settings that its watchers read).
+    uint64_t watchedVersion() const { return watchedVersion_; }
+    void NoteWatchedChange() { ++watchedVersion_; }
+
     RoutineScheduler& routines() { return *routines_; }
     AsyncScheduler& async() { return *async_; }
 
@@ -208,7 +218,17 @@ private:
         FrameStage stage;
         int order;
         bool whilePaused;
+        bool removed = false;  // removed while a stage ran: goes once no stage runs
         std::function<void()> fn;
+    };
+    // Enabled and active components whose class has the hook, in the order they became so; a
+    // component leaving leaves a hole, closed at the end of the frame.
+    struct HookList {
+        std::vector<Component*> items;
+        size_t holes = 0;
+        void Add(Component* c, int& index);
+        void Remove(int& index);
+        void Compact(int Component::*index);
     };
     struct DelayedCall {
         Handle owner;
@@ -218,6 +238,8 @@ private:
     };
 
     void InsertHook(StageHook hook);
+    void EraseRemovedHooks();
+    void IndexStages();
     void RunStage(FrameStage stage);
     void RunFixedSteps();
     void RunDueFirstFrames();
@@ -239,6 +261,7 @@ private:
     void CreateAndEnable(SceneObject& o);
     void DestroyComponentNow(Component& c);
     bool SceneIsLive(const SceneObject& o) const;
+    void NoteHierarchyChange() { ++hierarchyVersion_; }
 
     std::vector<std::unique_ptr<Scene>> sceneStore_;
     std::vector<Scene*> loadOrder_;
@@ -251,11 +274,14 @@ private:
     std::vector<uint32_t> graveyard_;  // slots of destroyed objects, freed at frame end
     std::vector<Component*> componentGraveyard_;
 
-    std::vector<Component*> activeComponents_;  // enabled and active, in the order they became so
-    size_t activeHoles_ = 0;
+    HookList frameList_;  // onFrame
+    HookList stepList_;   // onPhysicsStep
     std::vector<Handle> pendingFirstFrame_;
 
     std::vector<StageHook> hooks_;  // by stage, then order, then the order added
+    static constexpr int kStages = static_cast<int>(FrameStage::Late) + 1;
+    size_t stageBegin_[kStages + 1] = {};  // hooks_[stageBegin_[s], stageBegin_[s + 1]) are stage s's
+    bool hooksRemoved_ = false;
     std::vector<StageHook> addedWhileRunning_;
     int runningStages_ = 0;
     HookId nextHookId_ = 1;
@@ -275,6 +301,8 @@ private:
     float timeScale_ = 1.f;
     double fixedAccumulator_ = 0.0;
     long long frameCount_ = 0;
+    uint64_t hierarchyVersion_ = 0;
+    uint64_t watchedVersion_ = 0;
     bool inFixedStep_ = false;
     bool paused_ = false;
     bool quitRequested_ = false;

@@ -183,6 +183,7 @@ GpuMesh::GpuMesh(const MeshData& data) {
     count_ = static_cast<GLsizei>(data.indices.size());
     boundsCentre_ = (data.boundsMin + data.boundsMax) * 0.5f;
     boundsRadius_ = glm::length(data.boundsMax - data.boundsMin) * 0.5f;
+    boundsHalf_ = (data.boundsMax - data.boundsMin) * 0.5f;
 }
 
 GpuMesh::~GpuMesh() {

@@ -45,12 +45,15 @@ public:
     /// The sphere around the mesh's bounds, in its own frame.
     glm::vec3 boundsCentre() const { return boundsCentre_; }
     float boundsRadius() const { return boundsRadius_; }
+    /// Half the box around the mesh's bounds along each of its own axes (centred on boundsCentre).
+    glm::vec3 boundsHalfSize() const { return boundsHalf_; }
 
 private:
     unsigned vao_ = 0, vbo_ = 0, ebo_ = 0;  // GL names
     int count_ = 0;
     glm::vec3 boundsCentre_{0.f};
     float boundsRadius_ = 0.f;
+    glm::vec3 boundsHalf_{0.f};
 };
 
 }  // namespace Engine

@@ -93,7 +93,7 @@ float Canvas::scaleFactor() const {
 Vec2 Canvas::size() const {
     if (!isRootCanvas()) return rootCanvas().size();
     if (renderMode == CanvasRenderMode::World) {
-        if (auto* r = object().GetComponent<UiRect>()) return r->sizeDelta;
+        if (auto* r = object().GetComponent<UiRect>()) return r->sizeDelta();
         return referenceResolution;
     }
     Vec4 area = ScreenArea(*this);

@@ -75,6 +75,7 @@ EventSystem* EventSystem::Current() {
 void EventSystem::CanvasEnabled(Canvas& canvas) {
     EventSystem& es = canvas.world().Context<EventSystem>();
     es.canvases_.emplace_back(&canvas);
+    es.rootsKnown_ = false;
     es.layout_.StructureChanged();
 }
 
@@ -85,6 +86,7 @@ void EventSystem::LayoutStructureChanged(World& world) {
 void EventSystem::CanvasDisabled(Canvas& canvas) {
     EventSystem* es = For(canvas.world());
     if (!es) return;
+    es->rootsKnown_ = false;
     es->layout_.StructureChanged();
     auto& list = es->canvases_;
     list.erase(std::remove_if(list.begin(), list.end(),
@@ -100,9 +102,12 @@ std::vector<Canvas*> EventSystem::RootCanvases() const {
 }
 
 void EventSystem::UpdateLayout() {
-    roots_.clear();
-    for (auto& ref : canvases_)
-        if (Canvas* c = ref.get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) roots_.push_back(c);
+    // Which canvases are enabled roots changes only with the hierarchy.
+    if (rootsVersion_ != world_.hierarchyVersion() || !rootsKnown_) {
+        roots_ = RootCanvases();
+        rootsVersion_ = world_.hierarchyVersion();
+        rootsKnown_ = true;
+    }
     layout_.Update(roots_);
 }
 

@@ -94,7 +94,9 @@ private:
     World& world_;
     UiLayout layout_;
     std::vector<ComponentRef<Canvas>> canvases_;
-    std::vector<Canvas*> roots_;  // scratch of the layout pass
+    std::vector<Canvas*> roots_;  // the enabled root canvases, as of the hierarchy's version below
+    uint64_t rootsVersion_ = 0;
+    bool rootsKnown_ = false;
     std::vector<Entry> entries_;
     std::vector<Capture> captures_;
     void DispatchFrame();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
@@ -10,20 +11,55 @@
 
 namespace Engine {
 
+UiLayout::Settings UiLayout::Settings::Of(const Canvas& c) {
+    return {c.renderMode,         c.ignoreSafeArea, c.referenceResolution,
+            c.matchWidthOrHeight, c.planeDistance,  c.camera.get()};
+}
+
+bool UiLayout::AtRest(const std::vector<Canvas*>& roots) {
+    if (structureChanged_ || world_.hierarchyVersion() != seenHierarchy_ || roots.size() != canvases_.size())
+        return false;
+    if (!(ScreenKey{Screen::width(), Screen::height(), Screen::safeAreaInsets()} == seenScreen_))
+        return false;
+    for (size_t i = 0; i < roots.size(); ++i) {
+        Canvas& canvas = *roots[i];
+        CanvasNodes& c = canvases_[i];
+        if (c.live != &canvas || !(Settings::Of(canvas) == c.settings)) return false;
+        if (canvas.renderMode == CanvasRenderMode::Camera) {
+            canvas.UpdatePlacement();
+            if (canvas.size() != c.size) return false;
+        }
+    }
+    return world_.watchedVersion() == seenWatched_;
+}
+
+void UiLayout::Watch(const std::vector<Node>& nodes, bool watched) {
+    for (size_t i = 1; i < nodes.size(); ++i)
+        if (SceneObject* o = world_.Resolve(nodes[i].object)) o->transform().SetWatched(watched);
+}
+
 void UiLayout::Update(const std::vector<Canvas*>& roots) {
+    if (AtRest(roots)) return;
+    ++walks_;
     bool rebuildAll = structureChanged_;
     structureChanged_ = false;
     for (CanvasNodes& c : canvases_)
         c.seen = false;
-    for (Canvas* canvas : roots) {
+    std::vector<size_t> built;
+    for (size_t order = 0; order < roots.size(); ++order) {
+        Canvas* canvas = roots[order];
         auto it = std::find_if(canvases_.begin(), canvases_.end(),
                                [&](const CanvasNodes& c) { return c.canvas.get() == canvas; });
         bool build = it == canvases_.end();
         if (build) {
-            canvases_.push_back({canvas, {}, false});
+            canvases_.emplace_back();
             it = canvases_.end() - 1;
+            it->canvas = canvas;
         }
         it->seen = true;
+        it->order = order;
+        it->live = canvas;
+        it->settings = Settings::Of(*canvas);
         canvas->UpdatePlacement();
         const Vec2 size = canvas->size();
         const bool resized = size != it->size;
@@ -33,13 +69,32 @@ void UiLayout::Update(const std::vector<Canvas*>& roots) {
         // lays it all out afresh.
         if (!build) build = rebuildAll || !CheckAndLayOut(it->nodes, resized);
         if (build) {
+            Watch(it->nodes, false);
             Build(*canvas, it->nodes);
             Check(it->nodes);  // resolves the fresh list
             LayOut(it->nodes);
+            built.push_back(static_cast<size_t>(it - canvases_.begin()));
         }
     }
     // Canvases gone, disabled or nested since: their lists go (never followed: their refs read empty).
+    for (CanvasNodes& c : canvases_)
+        if (!c.seen) {
+            Watch(c.nodes, false);
+            if (Canvas* gone = c.canvas.get()) gone->transform().SetWatched(false);
+        }
+    // Watched once every old list let go: an object that moved from one canvas to another stays so.
+    for (size_t i : built)
+        Watch(canvases_[i].nodes, true);
+    // A camera canvas follows its camera every pass; an overlay canvas moved by hand is put back.
+    for (Canvas* canvas : roots)
+        canvas->transform().SetWatched(canvas->renderMode == CanvasRenderMode::Overlay);
     std::erase_if(canvases_, [](const CanvasNodes& c) { return !c.seen; });
+    // In the order of the roots, as the pass at rest compares them.
+    std::sort(canvases_.begin(), canvases_.end(),
+              [](const CanvasNodes& a, const CanvasNodes& b) { return a.order < b.order; });
+    seenHierarchy_ = world_.hierarchyVersion();
+    seenWatched_ = world_.watchedVersion();
+    seenScreen_ = {Screen::width(), Screen::height(), Screen::safeAreaInsets()};
 }
 
 void UiLayout::Build(Canvas& canvas, std::vector<Node>& nodes) {

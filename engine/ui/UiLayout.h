@@ -11,10 +11,17 @@
 // its last layout, or something else moved its transform (for a rect under holder objects without a rect: or
 // the holders' transforms); the canvas's scale follows the screen size (Canvas keeps it until the screen, the
 // reference resolution or the match changes).
+// At rest the pass looks at no rect: the objects of every list are watched (Transform::SetWatched),
+// a rect's setters tell the World, and when neither the hierarchy (World::hierarchyVersion), nor a
+// watched pose or rect (World::watchedVersion), nor the screen, nor a canvas's settings changed
+// since the last pass, it has nothing to place. A camera canvas is placed every pass (its camera
+// may move); its object is not watched, as the rects below it lie in its own space.
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/input/Screen.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UiRect.h"
 
 namespace Engine {
@@ -35,6 +42,8 @@ public:
     /// Lists remade and rects placed so far (tests and benchmarks: a pass at rest does neither).
     long long rebuilds() const { return rebuilds_; }
     long long placements() const { return placements_; }
+    /// Passes that looked at the lists (a pass at rest looks at none).
+    long long walks() const { return walks_; }
 
 private:
     enum class Area : uint8_t {
@@ -53,17 +62,40 @@ private:
         int from;     // the node whose rect or canvas gives the area (Parent, Holder)
         int end;      // the node after its subtree
     };
+    // The canvas fields its size and placement follow (read straight from its public fields).
+    struct Settings {
+        CanvasRenderMode mode = CanvasRenderMode::Overlay;
+        bool ignoreSafeArea = false;
+        Vec2 reference{0.f};
+        float match = 0.f, planeDistance = 0.f;
+        const Component* camera = nullptr;
+        bool operator==(const Settings&) const = default;
+        static Settings Of(const Canvas& c);
+    };
     struct CanvasNodes {
         ComponentRef<Canvas> canvas;
         std::vector<Node> nodes;
         bool seen = false;
-        Vec2 size{0.f};  // the canvas's size at the last pass: a new one lays out hidden rects too
+        Vec2 size{0.f};          // the canvas's size at the last pass: a new one lays out hidden rects too
+        size_t order = 0;        // its place among the roots
+        Canvas* live = nullptr;  // compared at rest only, when nothing was destroyed since
+        Settings settings;
+    };
+    // The screen as the last pass saw it.
+    struct ScreenKey {
+        int width = 0, height = 0;
+        SafeAreaInsets insets;
+        bool operator==(const ScreenKey&) const = default;
     };
     struct Live {
         SceneObject* object;
         UiRect* rect;
     };
 
+    /// Whether nothing the last pass read changed since (camera canvases are placed on the way).
+    bool AtRest(const std::vector<Canvas*>& roots);
+    /// Marks the objects of a list (the canvas's own object aside) as watched or not.
+    void Watch(const std::vector<Node>& nodes, bool watched);
     void Build(Canvas& canvas, std::vector<Node>& nodes);
     /// Resolves every node into live_; false when the hierarchy no longer matches the list.
     bool Check(const std::vector<Node>& nodes);
@@ -81,8 +113,11 @@ private:
     std::vector<UiRectArea> areas_;  // the area each node gives its children, this pass
     Vec2 canvasSize_{0.f};           // the size of the canvas being laid out
     bool structureChanged_ = true;
+    uint64_t seenHierarchy_ = 0, seenWatched_ = 0;
+    ScreenKey seenScreen_;
     long long rebuilds_ = 0;
     long long placements_ = 0;
+    long long walks_ = 0;
 };
 
 }  // namespace Engine

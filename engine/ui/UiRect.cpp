@@ -4,6 +4,7 @@
 
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ComponentKind.h"
 #include "engine/ui/EventSystem.h"
@@ -12,11 +13,11 @@
 namespace Engine {
 
 void UiRect::Describe(ClassBuilder<UiRect>& c) {
-    c.Field("anchorMin", &UiRect::anchorMin);
-    c.Field("anchorMax", &UiRect::anchorMax);
-    c.Field("pivot", &UiRect::pivot);
-    c.Field("anchoredPosition", &UiRect::anchoredPosition);
-    c.Field("sizeDelta", &UiRect::sizeDelta);
+    c.Field("anchorMin", &UiRect::anchorMin_);
+    c.Field("anchorMax", &UiRect::anchorMax_);
+    c.Field("pivot", &UiRect::pivot_);
+    c.Field("anchoredPosition", &UiRect::anchoredPosition_);
+    c.Field("sizeDelta", &UiRect::sizeDelta_);
 }
 
 namespace {
@@ -71,14 +72,14 @@ void UiRect::LayoutChildrenOf(SceneObject& o) {
 }
 
 UiRectArea UiRect::AreaIn(const UiRectArea* parent) const {
-    Vec2 size = parent ? parent->size * (anchorMax - anchorMin) + sizeDelta : sizeDelta;
-    return {-pivot * size, size};
+    Vec2 size = parent ? parent->size * (anchorMax_ - anchorMin_) + sizeDelta_ : sizeDelta_;
+    return {-pivot_ * size, size};
 }
 
 UiRectArea UiRect::rect() {
     if (Canvas* c = DrivingCanvas(object())) {
         Vec2 size = c->size();
-        return {-pivot * size, size};
+        return {-pivot_ * size, size};
     }
     bool hasParent;
     UiRectArea parent = ParentArea(hasParent);
@@ -91,11 +92,11 @@ void UiRect::LayoutTreeIn(const UiRectArea* parent) {
         c->UpdatePlacement();
         laidOut_ = rect();
     } else {
-        Vec2 pos = anchoredPosition;
+        Vec2 pos = anchoredPosition_;
         if (parent) {
-            Vec2 lo = parent->min + anchorMin * parent->size;
-            Vec2 hi = parent->min + anchorMax * parent->size;
-            pos += lo + (hi - lo) * pivot;
+            Vec2 lo = parent->min + anchorMin_ * parent->size;
+            Vec2 hi = parent->min + anchorMax_ * parent->size;
+            pos += lo + (hi - lo) * pivot_;
         }
         Vec3 local = transform().localPosition();
         transform().SetLocalPosition({pos.x, pos.y, local.z});
@@ -131,11 +132,11 @@ Mat4 UiRect::SpaceBetween(const Transform& t, const SceneObject& ancestor) {
 }
 
 void UiRect::Place(const UiRectArea* parent, const Mat4* through) {
-    Vec2 pos = anchoredPosition;
+    Vec2 pos = anchoredPosition_;
     if (parent) {
-        Vec2 lo = parent->min + anchorMin * parent->size;
-        Vec2 hi = parent->min + anchorMax * parent->size;
-        pos += lo + (hi - lo) * pivot;
+        Vec2 lo = parent->min + anchorMin_ * parent->size;
+        Vec2 hi = parent->min + anchorMax_ * parent->size;
+        pos += lo + (hi - lo) * pivot_;
     }
     // Placed in the area's space, then expressed in the direct parent's.
     if (through) pos = Vec2{glm::inverse(*through) * Vec4(pos.x, pos.y, 0.f, 1.f)};
@@ -145,7 +146,7 @@ void UiRect::Place(const UiRectArea* parent, const Mat4* through) {
 }
 
 bool UiRect::LayOutIn(const UiRectArea& parent, const Mat4* through) {
-    Inputs now{anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, parent};
+    Inputs now{anchorMin_, anchorMax_, pivot_, anchoredPosition_, sizeDelta_, parent};
     Transform& t = transform();
     const Vec3& local = t.localPosition();
     // Bit for bit: a NaN field compares equal to itself and is not laid out again every frame.
@@ -166,6 +167,11 @@ bool UiRect::LayOutIn(const UiRectArea& parent, const Mat4* through) {
 
 void UiRect::LayOutAsCanvas() {
     laidOut_ = rect();
+}
+
+void UiRect::NoteChange() {
+    if (handle().generation)
+        world().NoteWatchedChange();  // made in code, not yet on an object: nothing laid out
 }
 
 void UiRect::onEnabled() {
@@ -224,7 +230,7 @@ void UiRect::SetPosition(const Vec3& world) {
     Vec3 local = parent ? parent->InverseTransformPoint(world) : world;
     Vec2 current{transform().localPosition()};
     // The anchor reference point is what layout adds to the anchored position.
-    anchoredPosition += Vec2{local} - current;
+    Set(anchoredPosition_, anchoredPosition_ + (Vec2{local} - current));
     transform().SetLocalPosition(local);
 }
 

@@ -27,16 +27,23 @@ struct UiRectArea {
 
 class UiRect : public Component {
 public:
-    Vec2 anchorMin{0.5f, 0.5f};
-    Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};
-    Vec2 anchoredPosition{0.f};
-    Vec2 sizeDelta{0.f, 0.f};  // a rect stretched between its anchors fills them
-
-    void SetAnchoredPosition(Vec2 p) { anchoredPosition = p; }
-    void SetSizeDelta(Vec2 s) { sizeDelta = s; }
-    void SetAnchors(Vec2 min, Vec2 max) { anchorMin = min, anchorMax = max; }
-    void SetPivot(Vec2 p) { pivot = p; }
+    // The layout's inputs: set through the setters, which tell the layout pass (a pass with
+    // nothing changed since the last one places nothing and looks at nothing).
+    Vec2 anchorMin() const { return anchorMin_; }
+    Vec2 anchorMax() const { return anchorMax_; }
+    Vec2 pivot() const { return pivot_; }
+    Vec2 anchoredPosition() const { return anchoredPosition_; }
+    /// A rect stretched between its anchors fills them: its size is the anchors' span plus this.
+    Vec2 sizeDelta() const { return sizeDelta_; }
+    void SetAnchoredPosition(Vec2 p) { Set(anchoredPosition_, p); }
+    void SetSizeDelta(Vec2 s) { Set(sizeDelta_, s); }
+    void SetAnchors(Vec2 min, Vec2 max) {
+        Set(anchorMin_, min);
+        Set(anchorMax_, max);
+    }
+    void SetAnchorMin(Vec2 min) { Set(anchorMin_, min); }
+    void SetAnchorMax(Vec2 max) { Set(anchorMax_, max); }
+    void SetPivot(Vec2 p) { Set(pivot_, p); }
 
     /// The laid-out rectangle relative to the pivot.
     UiRectArea rect();
@@ -81,6 +88,16 @@ public:
     static void Describe(ClassBuilder<UiRect>& c);
 
 private:
+    void Set(Vec2& field, Vec2 value) {
+        if (value != field) NoteChange();
+        field = value;
+    }
+    void NoteChange();
+    Vec2 anchorMin_{0.5f, 0.5f};
+    Vec2 anchorMax_{0.5f, 0.5f};
+    Vec2 pivot_{0.5f, 0.5f};
+    Vec2 anchoredPosition_{0.f};
+    Vec2 sizeDelta_{0.f, 0.f};
     UiRectArea ParentArea(bool& hasParent, SceneObject** from = nullptr) const;
     void ApplyLayoutChain();
     /// Own rectangle and pivot position given the parent's rectangle (nullptr: none).

@@ -21,6 +21,20 @@ using Brevmoor::Audio::LayeredSoundController;
 using Brevmoor::Localization::LocalizationManager;
 using Brevmoor::UI::TaskSystem;
 
+namespace {
+// Nothing of its own and nothing live below it.
+bool IsEmptyHolder(const Engine::SceneObject& o) {
+    for (const auto& c : o.components())
+        if (!c->destroyed()) return false;
+    bool alone = true;
+    o.VisitSubtree(true, [&](Engine::SceneObject& below) {
+        alone = &below == &o;
+        return alone;
+    });
+    return alone;
+}
+}  // namespace
+
 void GameReset::Describe(Engine::ClassBuilder<GameReset>& c) {
     c.Field("mainMenuSceneName", &GameReset::mainMenuSceneName);
     c.State("resetWithScene", &GameReset::resetWithScene);
@@ -69,15 +83,26 @@ void GameReset::ResetSingletons() {
 
 void GameReset::DestroyPersistentObjects() {
     Engine::Log::Info("[GameReset] Уничтожаю все постоянные объекты...");
-    auto destroySingleton = [](Engine::Component* instance, const char* line) {
+    // The singletons may sit under a holder of their own (the scene part that places them all),
+    // which went persistent with them: it goes with the last of them.
+    std::vector<Engine::ObjectRef> holders;
+    auto destroySingleton = [&](Engine::Component* instance, const char* line) {
         if (!instance) return;
         Engine::Log::Info(fmt::format("{}{}", line, instance->object().name()));
+        if (Engine::Transform* parent = instance->transform().parent()) {
+            while (parent->parent())
+                parent = parent->parent();
+            holders.push_back(parent->object().ref());
+        }
         Engine::Destroy(instance->object());
     };
     destroySingleton(TaskSystem::Instance(), "[GameReset] Уничтожаю TaskSystem: ");
     destroySingleton(LocalizationManager::Instance(), "[GameReset] Уничтожаю LocalizationManager: ");
     destroySingleton(AmbientSoundController::Instance(), "[GameReset] Уничтожаю AmbientSoundController: ");
     destroySingleton(LayeredSoundController::Instance(), "[GameReset] Уничтожаю LayeredSoundController: ");
+    for (const Engine::ObjectRef& ref : holders)
+        if (Engine::SceneObject* holder = ref.get(); holder && IsEmptyHolder(*holder))
+            Engine::Destroy(*holder);
 
     // Leftovers of no listed scene and no name. The engine keeps persistent objects in its named
     // "Persistent" scene, so the ad service, the boot object and the debug canvas are never swept.

@@ -54,7 +54,26 @@ std::map<std::string, std::string> FileTexts(const nlohmann::json& root) {
     if (auto fin = root.find("final"); fin != root.end() && fin->is_object())
         for (auto& [name, value] : fin->items())
             if (value.is_string()) texts["final." + name] = value.get<std::string>();
+    if (auto cps = root.find("checkpoints"); cps != root.end() && cps->is_object())
+        for (auto& [name, cp] : cps->items())
+            for (const char* field : {"monologue", "task"})
+                if (cp.is_object() && cp.contains(field) && cp[field].is_string())
+                    texts["checkpoints." + name + "." + field] = cp[field].get<std::string>();
     return texts;
+}
+
+// The texts of the checkpoints a file adds to the story's chain: both of each are required of it.
+std::vector<std::string> AddedCheckpointKeys(const nlohmann::json& root) {
+    std::vector<std::string> keys;
+    if (!root.is_object()) return keys;
+    auto cps = root.find("checkpoints");
+    if (cps == root.end() || !cps->is_object()) return keys;
+    const auto& chain = LocalizationData::Checkpoints::kNames;
+    for (auto& [name, cp] : cps->items())
+        if (cp.is_object() && std::find(chain.begin(), chain.end(), name) == chain.end())
+            for (const char* field : {"monologue", "task"})
+                keys.push_back("checkpoints." + name + "." + field);
+    return keys;
 }
 
 std::string CodePointName(char32_t cp) {
@@ -159,8 +178,14 @@ std::vector<LanguageFileProblem> CheckLanguageFiles(const std::vector<std::strin
     }
 
     const std::vector<std::string> requiredKeys = KeySet();
-    // Tables of the files that parsed, in the order given: the texts the file itself holds.
-    std::vector<std::pair<std::string, std::map<std::string, std::string>>> tables;
+    // The files that parsed, in the order given: the texts each holds itself, and the keys of the
+    // checkpoints it adds (reported above when missing).
+    struct Table {
+        std::string file;
+        std::map<std::string, std::string> texts;
+        std::set<std::string> added;
+    };
+    std::vector<Table> tables;
     for (const auto& file : files) {
         auto read = Engine::LocalFile::Read(file, kMaxLanguageFileBytes, true);
         if (!read.text) {
@@ -182,9 +207,15 @@ std::vector<LanguageFileProblem> CheckLanguageFiles(const std::vector<std::strin
             error(file, key, kDuplicateKey);
         // The record fills a present group's absent members with empty texts, so look at the
         // file's own members: a key absent from it shows raw (or empty) in that language.
-        auto texts = FileTexts(nlohmann::json::parse(*read.text, nullptr, false));
+        const nlohmann::json root = nlohmann::json::parse(*read.text, nullptr, false);
+        auto texts = FileTexts(root);
         for (const std::string& key : requiredKeys)
             if (!texts.count(key)) error(file, key, "missing");
+        std::set<std::string> added;
+        for (const std::string& key : AddedCheckpointKeys(root)) {
+            if (!texts.count(key)) error(file, key, "missing");
+            added.insert(key);
+        }
         for (const auto& [key, value] : texts) {
             if (value.empty()) {
                 problems.push_back({false, file, key, "empty text"});
@@ -198,19 +229,19 @@ std::vector<LanguageFileProblem> CheckLanguageFiles(const std::vector<std::strin
                 error(file, key, "the font cannot draw " + CodePointName(cp));
             }
         }
-        tables.emplace_back(file, std::move(texts));
+        tables.push_back({file, std::move(texts), std::move(added)});
     }
 
     // Keys beyond the required set must be shared by every language.
     std::map<std::string, std::string> firstHolder;
-    for (const auto& [file, table] : tables)
-        for (const auto& [key, value] : table)
-            firstHolder.emplace(key, file);
+    for (const Table& t : tables)
+        for (const auto& [key, value] : t.texts)
+            firstHolder.emplace(key, t.file);
     const std::set<std::string> required(requiredKeys.begin(), requiredKeys.end());
-    for (const auto& [file, table] : tables)
+    for (const Table& t : tables)
         for (const auto& [key, holder] : firstHolder)
-            if (!required.count(key) && !table.count(key))
-                error(file, key,
+            if (!required.count(key) && !t.added.count(key) && !t.texts.count(key))
+                error(t.file, key,
                       "missing (present in " + std::filesystem::path(holder).filename().string() + ")");
     return problems;
 }

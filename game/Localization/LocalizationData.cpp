@@ -75,6 +75,12 @@ bool IsNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
+bool IsRequiredCheckpoint(const std::string& name) {
+    for (const char* story : LocalizationData::Checkpoints::kNames)
+        if (name == story) return true;
+    return false;
+}
+
 }  // namespace
 
 std::map<std::string, std::string> LocalizationData::ToDictionary() const {
@@ -96,6 +102,10 @@ std::map<std::string, std::string> LocalizationData::ToDictionary() const {
             std::string base = std::string("checkpoints.") + Checkpoints::kNames[i];
             table[base + ".monologue"] = entry->monologue;
             table[base + ".task"] = entry->task;
+        }
+        for (const auto& [name, entry] : checkpoints->more) {
+            table["checkpoints." + name + ".monologue"] = entry.monologue;
+            table["checkpoints." + name + ".task"] = entry.task;
         }
     }
     AddTexts(table, settings);
@@ -150,16 +160,30 @@ ParseResult ParseLocalizationData(std::string_view text) {
     if (!ok) return result;
     if (const Json* cps = FindRecord(root, "checkpoints", "", error, ok)) {
         LocalizationData::Checkpoints r;
-        for (size_t i = 0; i < r.kNames.size(); ++i) {
-            const Json* cp = FindRecord(*cps, r.kNames[i], "checkpoints.", error, ok);
-            if (!ok) return result;
-            if (!cp) continue;
+        auto read = [&](const std::string& name, std::optional<CheckpointData>& out) {
+            const Json* cp = FindRecord(*cps, name.c_str(), "checkpoints.", error, ok);
+            if (!ok) return false;
+            if (!cp) return true;
             CheckpointData d;
-            std::string path = std::string("checkpoints.") + r.kNames[i] + ".";
+            const std::string path = "checkpoints." + name + ".";
             if (!ReadString(*cp, "monologue", d.monologue, path, error) ||
                 !ReadString(*cp, "task", d.task, path, error))
+                return false;
+            out = std::move(d);
+            return true;
+        };
+        for (size_t i = 0; i < r.kNames.size(); ++i)
+            if (!read(r.kNames[i], r.entries[i])) return result;
+        for (auto& [name, value] : cps->items()) {
+            if (IsRequiredCheckpoint(name) || value.is_null()) continue;
+            if (!IsSafeLanguageCode(name)) {
+                error = "checkpoints." + Engine::Log::Excerpt(name) +
+                        ": a checkpoint's name is letters, digits, '-' and '_'";
                 return result;
-            r.entries[i] = d;
+            }
+            std::optional<CheckpointData> more;
+            if (!read(name, more)) return result;
+            r.more[name] = std::move(*more);
         }
         data.checkpoints = r;
     }

@@ -58,11 +58,15 @@ struct LocalizationData {
         std::string line3;
     };
     struct Checkpoints {
-        /// The story's chain; "fuseBox" is the stretch from the spare fuse to the fuse box.
+        /// The story's chain, which every language must hold; "fuseBox" is the stretch from the
+        /// spare fuse to the fuse box.
         static constexpr std::array<const char*, 7> kNames = {"checkpoint1", "checkpoint2", "checkpoint3",
                                                               "fuseBox",     "checkpoint4", "checkpoint5",
                                                               "checkpoint6"};
         std::array<std::optional<CheckpointData>, kNames.size()> entries;
+        /// Checkpoints a scene adds to the chain, by name (letters, digits, '-' and '_'): a
+        /// checkpoint is added in data, its texts beside the others'.
+        std::map<std::string, CheckpointData> more;
     };
 
     /// The title screen, the settings and the pause panel.

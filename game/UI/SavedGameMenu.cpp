@@ -31,7 +31,7 @@ void SavedGameMenu::onFirstFrame() {
     shifted = true;
     for (const auto& row : rowsBelow)
         if (auto* rect = row.get())
-            rect->SetAnchoredPosition(rect->anchoredPosition + Engine::Vec2{0.f, rowShift});
+            rect->SetAnchoredPosition(rect->anchoredPosition() + Engine::Vec2{0.f, rowShift});
 }
 
 void SavedGameMenu::NewGame() {

@@ -139,7 +139,7 @@ void VirtualJoystick::onFrame() {
 
 Vec2 VirtualJoystick::Travel() const {
     Vec2 half{0.f};
-    if (auto* bg = background.get()) half = bg->sizeDelta * 0.5f;
+    if (auto* bg = background.get()) half = bg->sizeDelta() * 0.5f;
     half = glm::max(half, Vec2{0.0001f});
     return half * std::max(handleRange, kMinHandleRange);
 }

@@ -61,6 +61,8 @@ struct Case {
 };
 
 const std::string kMenu = "assets/scenes/MainMenu.json";
+// Where the menu places the story's singletons (its LocalizationManager among them).
+const std::string kPersistentPart = R"("part": "scenes/parts/Persistent.json")";
 const std::string kFont = "assets/fonts/DejaVuSans.ttf";
 const std::string kAdSettings = "assets/ads/sandbox.json";
 
@@ -131,10 +133,12 @@ const Case kCases[] = {
      Outcome::Refuses},
     {.name = "SceneListHuge",
      .damage = [](const GameFolder& f) { Sparse(f, "assets/scenes.json", 2u << 20); },
-     .lines = {{"[SceneManager] Cannot read the scene list: scenes.json: the file is 2097152 bytes, more than the "
-                "limit of 1048576"}},
+     .lines =
+         {{"[SceneManager] Cannot read the scene list: scenes.json: the file is 2097152 bytes, more than the "
+           "limit of 1048576"}},
      .outcome = Outcome::Refuses,
-     .validate = {{.lines = {{"{tree}/assets/scenes.json: cannot read the file: the file is 2097152 bytes"}}}}},
+     .validate =
+         {{.lines = {{"{tree}/assets/scenes.json: cannot read the file: the file is 2097152 bytes"}}}}},
     {.name = "AssetFolderMissing",
      .damage = [](const GameFolder&) {},
      .args = {"--assets", "{tree}/nothing"},
@@ -158,11 +162,14 @@ const Case kCases[] = {
      Outcome::StaysInBoot},
     {"MenuSceneWrongTypes",
      [](const GameFolder& f) {
-         Edit(f, kMenu, R"("type": "LocalizationManager")",
-              R"("type": "LocalizationManager", "supportedLanguages": "en")");
+         Edit(
+             f, kMenu, kPersistentPart,
+             kPersistentPart +
+                 R"(, "overrides": {"localization": {"LocalizationManager": {"supportedLanguages": "en"}}})");
      },
      {},
-     {{"scenes/MainMenu.json: objects[", "].supportedLanguages: expected an array, got a string"}},
+     {{"scenes/MainMenu.json: objects[",
+       "].overrides.localization.LocalizationManager.supportedLanguages: expected an array, got a string"}},
      Outcome::StaysInBoot},
     {"MenuSceneNestedDeep",
      [](const GameFolder& f) { f.Write(kMenu, Nested(100000)); },
@@ -170,15 +177,16 @@ const Case kCases[] = {
      {{"scenes/MainMenu.json: line 1, column 129: nested deeper than 128 levels"}},
      Outcome::StaysInBoot},
     {"MenuSceneInvalidUtf8",
-     [](const GameFolder& f) { Edit(f, kMenu, R"("Localization")", "\"Local\xff\xfeization\""); },
+     [](const GameFolder& f) { Edit(f, kMenu, R"("Reset")", "\"Re\xff\xfeset\""); },
      {},
      {{"scenes/MainMenu.json: line ", "malformed JSON"}},
      Outcome::StaysInBoot},
     // 6 GB that take no disk: once read whole (and std::bad_alloc under a memory limit).
     {.name = "MenuSceneHuge",
      .damage = [](const GameFolder& f) { Sparse(f, kMenu, 6ull << 30); },
-     .lines = {{"[SceneManager] ", "scenes/MainMenu.json: the file is 6442450944 bytes, more than the limit of "
-                                   "16777216"}},
+     .lines = {{"[SceneManager] ",
+                "scenes/MainMenu.json: the file is 6442450944 bytes, more than the limit of "
+                "16777216"}},
      .outcome = Outcome::StaysInBoot,
      .validate = {{.lines = {{"scenes/MainMenu.json: cannot read the file: the file is 6442450944 bytes"}}},
                   {.files = {"{tree}/" + kMenu},
@@ -202,7 +210,6 @@ const Case kCases[] = {
      {{"scenes/Demo.json: ", "audio clip 'sounds/rain.ogg': not found: sounds/rain.ogg"}},
      Outcome::Refuses},
 
-
     // A sound that is there but does not load costs only itself: the game plays on without it.
     {.name = "SoundFileTruncated",
      .damage = [](const GameFolder& f) { f.Write(kSound, f.Read(kSound).substr(0, 1000)); },
@@ -215,19 +222,22 @@ const Case kCases[] = {
          [](const GameFolder& f) {
              f.Write(kSound, SourceFile("tests/fuzz/corpus/audio_clip/regress-damaged-header.ogg"));
          },
-     .lines = {{"[Audio] Cannot load clip 'sounds/rain.ogg': not a readable Ogg Vorbis file (a damaged Vorbis "
-                "header); playing on without it"}},
+     .lines =
+         {{"[Audio] Cannot load clip 'sounds/rain.ogg': not a readable Ogg Vorbis file (a damaged Vorbis "
+           "header); playing on without it"}},
      .validate = {{.lines = {{"sounds/rain.ogg: cannot load the sound: not a readable Ogg Vorbis file"}}}}},
     // 36 KB that would decode to minutes on minutes.
     {.name = "SoundTooLong",
-     .damage = [](const GameFolder& f) { f.Write(kSound, SourceFile("tests/sounds/ElevenMinutesOfSilence.ogg")); },
+     .damage =
+         [](const GameFolder& f) { f.Write(kSound, SourceFile("tests/sounds/ElevenMinutesOfSilence.ogg")); },
      .lines = {{"[Audio] Cannot load clip 'sounds/rain.ogg': longer than a clip may be (more than 28800000 "
                 "samples, 5 minutes of 48 kHz stereo); playing on without it"}},
      .validate = {{.lines = {{"sounds/rain.ogg: cannot load the sound: longer than a clip may be"}}}}},
     {.name = "SoundTooLarge",
      .damage = [](const GameFolder& f) { Sparse(f, kSound, 100u << 20); },
-     .lines = {{"[Audio] Cannot load clip 'sounds/rain.ogg': sounds/rain.ogg: the file is 104857600 bytes, more "
-                "than the limit of 67108864; playing on without it"}},
+     .lines =
+         {{"[Audio] Cannot load clip 'sounds/rain.ogg': sounds/rain.ogg: the file is 104857600 bytes, more "
+           "than the limit of 67108864; playing on without it"}},
      .validate = {{.lines = {{"sounds/rain.ogg: cannot read the file: the file is 104857600 bytes"}}}}},
     {.name = "SoundIsAFifo",
      .damage = [](const GameFolder& f) { f.MakeFifo(kSound); },
@@ -265,8 +275,9 @@ const Case kCases[] = {
     // Refused by its size before a byte is read: reading it took 2 GB and 8 s.
     {.name = "LanguageFileHuge",
      .damage = [](const GameFolder& f) { Sparse(f, "assets/Localization/pt.json", 1u << 30); },
-     .lines = {{"Failed to load localization file: Localization/pt.json: the file is 1073741824 bytes, more than "
-                "the limit of 1048576"}},
+     .lines =
+         {{"Failed to load localization file: Localization/pt.json: the file is 1073741824 bytes, more than "
+           "the limit of 1048576"}},
      .validate = {{.lines = {{"error: {tree}/assets/Localization/pt.json: the file is 1073741824 bytes, more "
                               "than the limit of 1048576"}}}}},
     {.name = "LanguageFileKeyWrittenTwice",
@@ -276,7 +287,8 @@ const Case kCases[] = {
          },
      .lines = {{"warning Localization data for en: Localization/en.json: ui.newGame: written more than once; "
                 "only the last text counts"}},
-     .validate = {{.lines = {{"error: {tree}/assets/Localization/en.json: ui.newGame: written more than once"}}}}},
+     .validate =
+         {{.lines = {{"error: {tree}/assets/Localization/en.json: ui.newGame: written more than once"}}}}},
     {"LanguageFileInvalidUtf8",
      [](const GameFolder& f) {
          f.Write("assets/Localization/ru.json", "{\"ui\": {\"newGame\": \"\xd0\x9d\xff\xd0\xbe\"}}");
@@ -308,8 +320,9 @@ const Case kCases[] = {
      [](const GameFolder& f) {
          f.MakeFifo("outside.json");
          f.MakeFifo("assets/Localization/a/b.json");
-         Edit(f, kMenu, R"("type": "LocalizationManager")",
-              R"("type": "LocalizationManager", "supportedLanguages": ["en", "../../outside", "a/b"])");
+         Edit(f, kMenu, kPersistentPart,
+              kPersistentPart + R"(, "overrides": {"localization": {"LocalizationManager":)"
+                                R"( {"supportedLanguages": ["en", "../../outside", "a/b"]}}})");
      },
      {},
      {{"Failed to load localization file: Localization/../../outside.json"},
@@ -437,7 +450,8 @@ const Case kCases[] = {
              f.Write("prefs.json.tmp-a1B2c3", R"({"SelectedLanguage": )");
              f.Write("prefs.json.tmp-Zz9Yy8", "");
          },
-     .lines = {{"[Preferences] removed 2 temporary file(s) an interrupted save left beside {tree}/prefs.json"}},
+     .lines =
+         {{"[Preferences] removed 2 temporary file(s) an interrupted save left beside {tree}/prefs.json"}},
      .mayChange = {"prefs.json.tmp-a1B2c3", "prefs.json.tmp-Zz9Yy8"},
      .after =
          [](const GameFolder& f) {
@@ -449,8 +463,9 @@ const Case kCases[] = {
     {.name = "HomeUnset",
      .damage = [](const GameFolder&) {},
      .args = {"--lang", "ru"},
-     .lines = {{"warning [Preferences] no folder to keep settings in (HOME is not set); settings last until the "
-                "game ends"}},
+     .lines =
+         {{"warning [Preferences] no folder to keep settings in (HOME is not set); settings last until the "
+           "game ends"}},
      .env = {{"HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}},
      .prefsOption = false},
     {.name = "HomeEmpty",
@@ -515,7 +530,8 @@ const Case kCases[] = {
              f.MakeFifo("outside.json");
              Link(f, kAdSettings, "../../outside.json");
          },
-     .lines = {{"[AdsSdk] {tree}/assets/ads/sandbox.json: asset path leaves the asset folder: ads/sandbox.json"}},
+     .lines =
+         {{"[AdsSdk] {tree}/assets/ads/sandbox.json: asset path leaves the asset folder: ads/sandbox.json"}},
      .validate = {{.lines = {{"{tree}/assets/ads/sandbox.json: asset path leaves the asset folder"}}}}},
     {.name = "SandboxSettingsHuge",
      .damage = [](const GameFolder& f) { Sparse(f, kAdSettings, 2u << 20); },
@@ -555,7 +571,8 @@ const Case kCases[] = {
              f.Write("work/shot.png", "old");
          },
      .args = {"--input", "{tree}/script.txt"},
-     .lines = {{"error [Render] Screenshot failed: shot.png: 'shot.png': cannot write the file: File too large"}},
+     .lines =
+         {{"error [Render] Screenshot failed: shot.png: 'shot.png': cannot write the file: File too large"}},
      .windowed = true,
      .fileSizeLimit = 32u << 10},
 
@@ -565,7 +582,8 @@ const Case kCases[] = {
      .lines = {{"[Render] cannot load the UI font {tree}/" + kFont}},
      .windowed = true,
      // Once called "malformed JSON": any file was a scene to it.
-     .validate = {{.files = {"{tree}/" + kFont}, .lines = {{"{tree}/" + kFont + ": cannot load the font: "}}}}},
+     .validate = {{.files = {"{tree}/" + kFont},
+                   .lines = {{"{tree}/" + kFont + ": cannot load the font: "}}}}},
     {.name = "UiFontHugeInAWindow",
      .damage = [](const GameFolder& f) { Sparse(f, kFont, 40u << 20); },
      .lines = {{"[Render] cannot load the UI font {tree}/" + kFont +

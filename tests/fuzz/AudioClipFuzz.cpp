@@ -1,5 +1,6 @@
 // Sound files: any bytes decode to a clip or to a reason, never a crash; a clip's frames and length
-// stay consistent and it never holds more than a clip may. The content dispatch sends Ogg Vorbis
+// stay consistent (a clip that decodes at its first use holds as many frames as it said it would)
+// and it never holds more than a clip may. The content dispatch sends Ogg Vorbis
 // to libvorbisfile (Debian's uninstrumented build: the fuzzer sees no coverage inside it, but the
 // sanitizers see every allocation it makes and every byte of ours it reads) and the rest to SDL's
 // WAV reader (uninstrumented too). Seeded with the build's generated sounds, so mutants are mostly
@@ -68,7 +69,8 @@ void DecodeOne(std::string_view bytes) {
         return;
     }
     const bool consistent = (clip->channels() == 1 || clip->channels() == 2) && clip->sampleRate() >= 1 &&
-                            clip->samples().size() % static_cast<size_t>(clip->channels()) == 0 &&
+                            clip->samples().size() == static_cast<size_t>(clip->frameCount()) *
+                                                          static_cast<size_t>(clip->channels()) &&
                             clip->samples().size() <= Engine::AudioClip::kMaxSamples && clip->length() >= 0;
     if (!consistent) std::abort();
 }

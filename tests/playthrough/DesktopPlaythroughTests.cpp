@@ -91,7 +91,7 @@ TEST_F(DesktopPlaythrough, KeysAndMouseFromTheGateToTheMainMenu) {
     EXPECT_EQ(runner.world().activeScene().name(), "MainMenu");
 
     // The desktop's own keys: E opened the hall window, F switched the flashlight off and on.
-    auto hallWindow = Dumps(lines, "hallWindow");
+    auto hallWindow = Dumps(lines, "house/hallWindow");
     ASSERT_EQ(hallWindow.size(), 1u);
     EXPECT_EQ(Field(hallWindow[0], "WindowOpening", "InOpened"), true);
     auto flashlight = Dumps(lines, "flashlight");

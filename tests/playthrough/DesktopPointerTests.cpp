@@ -147,10 +147,10 @@ TEST_F(DesktopPointer, TheMouseClosesTwoAdsActsResumesAndRestarts) {
         {"the front door opened by the click",
          [&] { return DoorOpening::CurrentNearby() && DoorOpening::CurrentNearby()->IsOpened(); },
          [&] { PressKey(PausePanel::kPauseKey); }},
-        {"the pause panel", [&] { return Pause()->IsPaused() && Shown("pauseResume"); },
+        {"the pause panel", [&] { return Pause()->IsPaused() && Shown("pause/resume"); },
          [&] {
              ExpectCursorFree("paused");
-             MoveAndClick(Middle("pauseResume"));
+             MoveAndClick(Middle("pause/resume"));
          }},
         {"resumed, the cursor locked again", [&] { return !Pause()->IsPaused() && Input::cursorLocked(); },
          [&] {
@@ -169,7 +169,7 @@ TEST_F(DesktopPointer, TheMouseClosesTwoAdsActsResumesAndRestarts) {
         {"the final screen", [&] { return Shown("restartButton") != nullptr; },
          [&] {
              ExpectCursorFree("on the final screen");
-             EXPECT_FALSE(Shown("pauseButton"));
+             EXPECT_FALSE(Shown("pause/button"));
              PressKey(PausePanel::kPauseKey);
          }},
         {"Escape left the final screen as it was", [&] { return true; },

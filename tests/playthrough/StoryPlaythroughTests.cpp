@@ -261,7 +261,7 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
     const std::string activating = "[Checkpoint] Активируется: checkpoint";
     story.Line(activating + "1");
     story.Dump("intro", "over", [](const Json& d) { return Active(d, false); });
-    story.Dump("monologueText", "checkpoint 1",
+    story.Dump("hud/monologueText", "checkpoint 1",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint1.monologue")); });
     auto inside = [](int players) {
         return [players](const Json& d) {
@@ -275,37 +275,37 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
 
     // The front door, the hall's checkpoint (armed by the first, started by walking in).
     story.Line(activating + "2");
-    story.Dump("taskLabel", "checkpoint 1",
+    story.Dump("persistent/taskLabel", "checkpoint 1",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint1.task")); });
-    story.Dump("promptLabel", "at the front door: what a tap does",
+    story.Dump("hud/promptLabel", "at the front door: what a tap does",
                [&](const Json& d) { return Text(d, T("prompts.openFront")); });
-    story.Dump("frontDoor", "opened by the action button", [](const Json& d) {
+    story.Dump("house/frontDoor", "opened by the action button", [](const Json& d) {
         const Json* door = Component(d, "DoorOpening");
         return door && door->value("_isOpened", false) ? "" : "still closed";
     });
-    story.Dump("monologueText", "checkpoint 2",
+    story.Dump("hud/monologueText", "checkpoint 2",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint2.monologue")); });
     story.Dump("indoors", "in the hall, indoors (the weather softer)", inside(1));
-    story.Dump("taskLabel", "checkpoint 2",
+    story.Dump("persistent/taskLabel", "checkpoint 2",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint2.task")); });
 
     // The flashlight: its prompt, then the light on the camera and the third checkpoint.
-    story.Dump("promptLabel", "aimed at the flashlight",
+    story.Dump("hud/promptLabel", "aimed at the flashlight",
                [&](const Json& d) { return Text(d, T("prompts.takeFlashlight")); });
     story.Line(activating + "3");
     story.Dump("flashlight", "switched on by the pickup", [](const Json& d) { return Active(d, true); });
-    story.Dump("monologueText", "checkpoint 3",
+    story.Dump("hud/monologueText", "checkpoint 3",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint3.monologue")); });
-    story.Dump("taskLabel", "checkpoint 3",
+    story.Dump("persistent/taskLabel", "checkpoint 3",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint3.task")); });
     // The fuse: the stretch to the fuse box has its own task, and lamps by the cellar door.
     story.Line("[Checkpoint] Активируется: fuseBox");
     story.Dump("fuseBoxSpot", "shown once the fuse is taken", [](const Json& d) { return Active(d, true); });
-    story.Dump("monologueText", "the fuse taken",
+    story.Dump("hud/monologueText", "the fuse taken",
                [&](const Json& d) { return Text(d, T("checkpoints.fuseBox.monologue")); });
-    story.Dump("taskLabel", "the fuse box",
+    story.Dump("persistent/taskLabel", "the fuse box",
                [&](const Json& d) { return Text(d, T("checkpoints.fuseBox.task")); });
-    story.Dump("promptLabel", "at the cellar door",
+    story.Dump("hud/promptLabel", "at the cellar door",
                [&](const Json& d) { return Text(d, T("prompts.openCellar")); });
     story.Dump("cellarLamps", "lit by the cellar door", [](const Json& d) { return Active(d, true); });
     for (const char* stair : {"stairCreakTop", "stairCreakLow"})
@@ -324,9 +324,9 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
     story.Dump("houseLights", "the power is back", [](const Json& d) { return Active(d, true); });
     story.Dump("cellarFigure", "gone with the light", [](const Json& d) { return Active(d, false); });
     story.Dump("cellarLamps", "gone with it", [](const Json& d) { return Active(d, false); });
-    story.Dump("monologueText", "checkpoint 4",
+    story.Dump("hud/monologueText", "checkpoint 4",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint4.monologue")); });
-    story.Dump("taskLabel", "checkpoint 4",
+    story.Dump("persistent/taskLabel", "checkpoint 4",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint4.task")); });
 
     // The bed: the dream; the player wakes in the same language.
@@ -335,9 +335,9 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
     story.Line(activating + "5");
     story.Dump("player", "dream over: controls back", [](const Json& d) { return Controls(d, true); });
     story.Dump("dreamScreen", "dream over: clear", [](const Json& d) { return Alpha(d, 0.f); });
-    story.Dump("monologueText", "checkpoint 5, after the dream",
+    story.Dump("hud/monologueText", "checkpoint 5, after the dream",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint5.monologue")); });
-    story.Dump("taskLabel", "checkpoint 5",
+    story.Dump("persistent/taskLabel", "checkpoint 5",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint5.task")); });
 
     // The monitors: the montage plays (the figure in the kitchen on its third camera) and ends.
@@ -355,9 +355,9 @@ TEST_P(StoryPlaythrough, FromTheGateToTheFinalScreen) {
     story.Dump("cameraUI", "montage over: hidden", [](const Json& d) { return Active(d, false); });
     story.Dump("securityCameras", "montage over: idle", montage(false));
     story.Dump("kitchenFigure", "gone after the montage", [](const Json& d) { return Active(d, false); });
-    story.Dump("monologueText", "checkpoint 6",
+    story.Dump("hud/monologueText", "checkpoint 6",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint6.monologue")); });
-    story.Dump("taskLabel", "checkpoint 6",
+    story.Dump("persistent/taskLabel", "checkpoint 6",
                [&](const Json& d) { return Text(d, T("checkpoints.checkpoint6.task")); });
 
     // The wardrobe: hidden in the dark, then the ending at the gate with its four lines.
@@ -517,8 +517,8 @@ TEST_P(ContinuePlaythrough, QuitAfterEachCheckpointContinueAndFinish) {
         auto at = [&](long frame) { return static_cast<double>(frame + shift) / 60.0 - 0.0004; };
         std::vector<ScriptLine> after = {{1.5, "click 293 346"},
                                          {9.5, "dump intro"},
-                                         {9.5, "dump monologueText"},
-                                         {9.5, "dump taskLabel"}};
+                                         {9.5, "dump hud/monologueText"},
+                                         {9.5, "dump persistent/taskLabel"}};
         std::map<std::string, std::vector<std::string>> held;  // touch id -> its down and last move
         for (const auto& l : story) {
             const double g = gameTime(l.time);
@@ -556,7 +556,7 @@ TEST_P(ContinuePlaythrough, QuitAfterEachCheckpointContinueAndFinish) {
         continued.Dump("intro", "skipped", [](const Json& d) { return Active(d, false); });
         // A checkpoint's texts, where it has them.
         for (const auto& [label, part] :
-             {std::pair{"monologueText", "monologue"}, std::pair{"taskLabel", "task"}}) {
+             {std::pair{"hud/monologueText", "monologue"}, std::pair{"persistent/taskLabel", "task"}}) {
             const std::string text = TextOf(texts, "checkpoints." + checkpoint + "." + part);
             if (!text.empty())
                 continued.Dump(label, std::string("its ") + part + " again",

@@ -52,7 +52,7 @@ expect "a negative boot scene index" 1 1 "_sceneBuildIndexToLoad: no scene at in
 expect "a negative boot scene index, the scene alone" 1 1 "no scene at index -1" -- scenes/Boot.json
 fresh
 
-sed -i 's/"type": "LocalizationManager"/"type": "LocalizationManager", "localizationFolder": "..\/..\/..\/etc"/' \
+sed -i 's#"part": "scenes/parts/Persistent.json"#&, "overrides": {"localization": {"LocalizationManager": {"localizationFolder": "../../../etc"}}}#' \
     "$work/assets/scenes/MainMenu.json"
 expect "a language folder outside the asset folder" 1 1 "localizationFolder: '../../../etc' is not a folder" --
 fresh

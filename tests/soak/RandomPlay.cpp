@@ -24,8 +24,9 @@ namespace {
 
 // The buttons whose taps decide where the run goes: the soak taps them itself. Continue would
 // start the route somewhere past the gate, and Quit would end the run.
-constexpr const char* kKeptButtons[] = {"actionButton",  "pauseButton", "newGameButton", "continueButton",
-                                        "restartButton", "menuButton",  "pauseMainMenu", "quitButton"};
+constexpr const char* kKeptButtons[] = {"hud/actionButton", "pause/button",  "newGameButton",
+                                        "continueButton",   "restartButton", "menuButton",
+                                        "pause/mainMenu",   "quitButton"};
 constexpr const char* kKeys[] = {"W", "A", "S", "D", "F", "Space", "Escape", "E"};
 constexpr double kMeanGapSeconds = 0.8;
 

@@ -123,10 +123,10 @@ void SoakRun::ResumeAfterAWhile(Engine::World& world) {
         return;
     }
     if (now < resumeAt_ || sideFrames_ > 0) return;
-    for (const char* id : {"pauseSettingsBack", "pauseResume"}) {
+    for (const char* id : {"pause/settings/back", "pause/resume"}) {
         if (auto r = ScreenRect::OfTappable(world, id)) {
             TapSide(r->Center());
-            if (std::string(id) == "pauseResume") ++report_.pausesResumed;
+            if (std::string(id) == "pause/resume") ++report_.pausesResumed;
             break;
         }
     }
@@ -159,7 +159,7 @@ void SoakRun::OnFrame(Engine::World& world) {
         sideFrames_ = -1;
         Engine::Input::InjectPointer(kSideFinger, Engine::PointerPhase::Up, sidePos_);
     }
-    Engine::SceneObject* pauseObject = SceneIds::Find(world, "pause");
+    Engine::SceneObject* pauseObject = SceneIds::Find(world, "pause/panel");
     auto* pause = pauseObject ? pauseObject->GetComponent<Brevmoor::UI::PausePanel>() : nullptr;
     const bool panelPaused = pause && pause->IsPaused() && world.paused();
     WatchAds(world, panelPaused);

@@ -67,7 +67,7 @@ Condition StoryRoute::Shown(std::string id) {
 std::vector<RouteStep> StoryRoute::NewGame() {
     // The loading screen's interstitial comes between the tap and the scene.
     // Random taps may have left the consent dialog or the settings open over the title's buttons.
-    return {RouteStep::Tap("New Game", {"consentAgree", "menuSettingsBack", "newGameButton"},
+    return {RouteStep::Tap("New Game", {"consentAgree", "menuSettings/back", "newGameButton"},
                            SceneActive("Game"), 90.f)};
 }
 
@@ -77,13 +77,13 @@ std::vector<RouteStep> StoryRoute::Leave(const std::string& label, Exit exit, En
     std::vector<std::string> buttons;
     switch (exit) {
         case Exit::PauseButton:
-            buttons = {"pauseSettingsBack", "pauseMainMenu", "pauseButton"};
+            buttons = {"pause/settings/back", "pause/mainMenu", "pause/button"};
             break;
         case Exit::Restart:
-            buttons = {"pauseSettingsBack", "pauseResume", "restartButton"};
+            buttons = {"pause/settings/back", "pause/resume", "restartButton"};
             break;
         case Exit::MainMenu:
-            buttons = {"pauseSettingsBack", "pauseResume", "menuButton"};
+            buttons = {"pause/settings/back", "pause/resume", "menuButton"};
             break;
     }
     return {RouteStep::Tap(label, std::move(buttons), [scene](World&) { return !scene; })};
@@ -99,18 +99,18 @@ std::vector<RouteStep> StoryRoute::Story() {
     std::vector<S> r;
     r.push_back(S::Wait("the intro", ControlsOn(), 90.f));
     // Checkpoint 1: up the path to the front door.
-    r.push_back(S::Act("front door", Vec2{0.f, -1.293f}, 0.f, DoorOpen("frontDoor")));
+    r.push_back(S::Act("front door", Vec2{0.f, -1.293f}, 0.f, DoorOpen("house/frontDoor")));
     // The hall (checkpoint 2 on walking in), the flashlight on the console table.
     r.push_back(S::Walk("into the hall", Vec2{0.f, 5.714f}));
     r.push_back(S::Act("flashlight", Vec2{-1.007f, 5.714f}, 270.f, Gone("flashlightItem")));
     // Checkpoint 3: through the swinging kitchen door to the fuse.
     r.push_back(S::Walk("towards the kitchen", Vec2{-1.007f, 3.507f}));
-    r.push_back(S::Act("kitchen door", Vec2{-1.665f, 3.507f}, 270.f, DoorOpen("kitchenDoor")));
+    r.push_back(S::Act("kitchen door", Vec2{-1.665f, 3.507f}, 270.f, DoorOpen("house/kitchenDoor")));
     r.push_back(S::Act("fuse", Vec2{-6.872f, 3.507f}, 270.f, Gone("fuseItem")));
     // Back through the hall to the cellar door and down the stairs to the fuse box.
     r.push_back(S::Walk("out of the kitchen", Vec2{-0.015f, 3.507f}));
     r.push_back(S::Walk("across the hall", Vec2{-0.015f, 0.849f}));
-    r.push_back(S::Act("cellar door", Vec2{2.092f, 0.849f}, 90.f, DoorOpen("cellarDoor")));
+    r.push_back(S::Act("cellar door", Vec2{2.092f, 0.849f}, 90.f, DoorOpen("house/cellarDoor")));
     r.push_back(S::Walk("to the cellar stairs", Vec2{5.499f, 0.849f}));
     r.push_back(S::Walk("down the cellar stairs", Vec2{5.499f, 8.0f}));
     r.push_back(S::Act("fuse box", Vec2{6.756f, 8.0f}, 90.f, Gone("fuseBoxSpot")));
@@ -119,13 +119,13 @@ std::vector<RouteStep> StoryRoute::Story() {
     r.push_back(S::Walk("up the cellar stairs", Vec2{6.757f, 0.935f}));
     r.push_back(S::Walk("back to the hall", Vec2{0.f, 0.934f}));
     r.push_back(S::Walk("along the corridor", Vec2{0.f, 9.591f}));
-    r.push_back(S::Act("bedroom door", Vec2{0.757f, 9.591f}, 90.f, DoorOpen("bedroomDoor")));
+    r.push_back(S::Act("bedroom door", Vec2{0.757f, 9.591f}, 90.f, DoorOpen("house/bedroomDoor")));
     r.push_back(S::Act("bed", Vec2{4.763f, 9.591f}, 90.f, Gone("bedSpot")));
     scene(r, "the dream");
     // Checkpoint 5: across the corridor to the study's monitors.
     r.push_back(S::Walk("out of the bedroom", Vec2{-0.044f, 9.591f}));
     r.push_back(S::Walk("up the corridor", Vec2{-0.044f, 12.098f}));
-    r.push_back(S::Act("study door", Vec2{-0.851f, 12.098f}, 270.f, DoorOpen("studyDoor")));
+    r.push_back(S::Act("study door", Vec2{-0.851f, 12.098f}, 270.f, DoorOpen("house/studyDoor")));
     r.push_back(S::Act("monitors", Vec2{-5.808f, 12.097f}, 270.f, Gone("monitorsSpot")));
     scene(r, "the security cameras");
     // Checkpoint 6: back to the bedroom and into the wardrobe; the hide runs into the ending.

@@ -12,6 +12,7 @@ namespace Engine {
 class SilentBackend final : public AudioBackend {
 public:
     std::string_view name() const override { return "silent"; }
+    bool playsSamples() const override { return false; }
     VoiceId CreateVoice() override;
     void DestroyVoice(VoiceId voice) override;
     void Start(VoiceId voice, const AudioClipPtr& clip, bool loop) override;

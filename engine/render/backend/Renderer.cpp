@@ -77,14 +77,24 @@ uniform vec3 uCameraPos;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
-uniform int uLightCount;
-uniform int uLightType[MAX_LIGHTS];
-uniform vec3 uLightPos[MAX_LIGHTS];
-uniform vec3 uLightDir[MAX_LIGHTS];
-uniform vec3 uLightColor[MAX_LIGHTS];
-uniform float uLightRange[MAX_LIGHTS];
-uniform vec2 uLightCone[MAX_LIGHTS];
+// Per light: its position and 1 / range, its direction and the cosine of its cone's edge, its
+// colour and the cosine where the cone's rim begins; directional lights first, then point, then spot.
+uniform vec4 uLight[MAX_LIGHTS * 3];
+uniform ivec3 uLightEnds;  // where each kind ends
 out vec4 fragColor;
+void Shade(vec3 l, float att, vec3 lightColor, vec3 n, vec3 v, inout vec3 diffuse, inout vec3 specular) {
+    float ndl = max(dot(n, l), 0.0);
+    diffuse += lightColor * ndl * att;
+    if (ndl > 0.0) {
+        float s = max(dot(n, normalize(l + v)), 0.0);
+        s *= s;  // s^32 by squaring: pow() costs far more on a software rasteriser
+        s *= s;
+        s *= s;
+        s *= s;
+        s *= s;
+        specular += lightColor * s * 0.15 * att;
+    }
+}
 void main() {
     // Sampling is dear on software rasterisers; plain-colour meshes skip it.
     vec4 tex = uTextured ? texture(uTexture, vUv) : vec4(1.0);
@@ -97,32 +107,26 @@ void main() {
     if (dot(n, v) < 0.0) n = -n;
     vec3 diffuse = uAmbient;
     vec3 specular = vec3(0.0);
-    for (int i = 0; i < MAX_LIGHTS; ++i) {
-        if (i >= uLightCount) break;
-        vec3 l;
-        float att = 1.0;
-        if (uLightType[i] == 0) {
-            l = -uLightDir[i];
-        } else {
-            vec3 d = uLightPos[i] - vWorld;
-            float dist = length(d);
-            l = d / max(dist, 1e-4);
-            float x = clamp(dist / uLightRange[i], 0.0, 1.0);
-            float fall = 1.0 - x * x;
-            att = fall * fall / (1.0 + dist * dist * 0.25);
-            if (uLightType[i] == 2) att *= smoothstep(uLightCone[i].x, uLightCone[i].y, dot(-l, uLightDir[i]));
-        }
-        float ndl = max(dot(n, l), 0.0);
-        diffuse += uLightColor[i] * ndl * att;
-        if (ndl > 0.0) {
-            float s = max(dot(n, normalize(l + v)), 0.0);
-            s *= s;  // s^32 by squaring: pow() costs far more on a software rasteriser
-            s *= s;
-            s *= s;
-            s *= s;
-            s *= s;
-            specular += uLightColor[i] * s * 0.15 * att;
-        }
+    // One loop for each kind of light (uploaded in that order), each with its own math only: a
+    // software rasteriser runs every branch of a loop's body for every light.
+    for (int i = 0; i < uLightEnds.x; ++i)
+        Shade(-uLight[3 * i + 1].xyz, 1.0, uLight[3 * i + 2].rgb, n, v, diffuse, specular);
+    for (int i = uLightEnds.x; i < uLightEnds.y; ++i) {
+        vec3 d = uLight[3 * i].xyz - vWorld;
+        float dist = length(d);
+        float x = clamp(dist * uLight[3 * i].w, 0.0, 1.0);
+        float fall = 1.0 - x * x;
+        Shade(d / max(dist, 1e-4), fall * fall / (1.0 + dist * dist * 0.25), uLight[3 * i + 2].rgb, n, v, diffuse,
+              specular);
+    }
+    for (int i = uLightEnds.y; i < uLightEnds.z; ++i) {
+        vec3 d = uLight[3 * i].xyz - vWorld;
+        float dist = length(d);
+        vec3 l = d / max(dist, 1e-4);
+        float x = clamp(dist * uLight[3 * i].w, 0.0, 1.0);
+        float fall = 1.0 - x * x;
+        float cone = smoothstep(uLight[3 * i + 1].w, uLight[3 * i + 2].w, dot(-l, uLight[3 * i + 1].xyz));
+        Shade(l, fall * fall / (1.0 + dist * dist * 0.25) * cone, uLight[3 * i + 2].rgb, n, v, diffuse, specular);
     }
     vec3 color = mix(base * diffuse + specular, base, uUnlit) + uEmission;
     if (uFogRange.y > uFogRange.x) {
@@ -532,6 +536,7 @@ void Renderer::RenderView(const ViewDesc& view, const std::vector<DrawItem>& ite
                    std::max({glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
                              glm::length(glm::vec3(item.model[2]))});
         if (volume.Outside(v.centre, v.radius)) continue;
+        BoxAround(item.model, mesh.boundsHalfSize(), v);
         v.depth = (viewMatrix * item.model[3]).z;
         (item.color.a >= 1.f ? opaque_ : seeThrough_).push_back(v);
     }
@@ -580,11 +585,35 @@ bool Renderer::SameAsKept(const ViewDesc& view, const std::vector<DrawItem>& ite
     return true;
 }
 
-bool Renderer::Reaches(const PackedLight& light, glm::vec3 centre, float radius) {
+void Renderer::BoxAround(const glm::mat4& model, glm::vec3 half, Visible& v) {
+    glm::vec3 lengths{0.f};
+    for (int k = 0; k < 3; ++k) {
+        lengths[k] = glm::length(glm::vec3(model[k]));
+        if (!(lengths[k] > 1e-12f)) return;  // flattened to nothing, or not a number: the sphere serves
+        v.axes[k] = glm::vec3(model[k]) / lengths[k];
+    }
+    for (int a = 0; a < 3; ++a)
+        for (int b = a + 1; b < 3; ++b)
+            if (std::abs(glm::dot(v.axes[a], v.axes[b])) > 1e-4f) return;  // sheared: the sphere serves
+    v.half = half * lengths;
+    v.boxed = true;
+}
+
+bool Renderer::Reaches(const PackedLight& light, const Visible& visible) {
     if (light.type == LightType::Directional) return true;
+    const glm::vec3 centre = visible.centre;
+    const float radius = visible.radius;
     const glm::vec3 d = centre - light.position;
     const float distance = glm::length(d);
     if (distance >= light.range + radius) return false;  // the falloff is zero from the range on
+    if (visible.boxed) {
+        float gap = 0.f;  // from the light to the nearest point of the box, squared
+        for (int k = 0; k < 3; ++k) {
+            const float out = std::abs(glm::dot(d, visible.axes[k])) - visible.half[k];
+            if (out > 0.f) gap += out * out;
+        }
+        if (gap >= light.range * light.range) return false;
+    }
     if (light.type == LightType::Point || distance <= radius) return true;
     // A sphere is outside a cone when its centre is further than its radius from the cone's side.
     const float along = glm::dot(d, light.direction);
@@ -596,7 +625,7 @@ void Renderer::UseLightsFor(const Visible& visible) {
     // Directional lights first, then the nearest that reach the mesh, up to the shader's limit.
     chosen_.clear();
     for (int i = 0; i < static_cast<int>(lights_.size()); ++i)
-        if (Reaches(lights_[i], visible.centre, visible.radius)) chosen_.push_back(i);
+        if (Reaches(lights_[i], visible)) chosen_.push_back(i);
     auto distance = [&](int i) {
         return lights_[i].type == LightType::Directional ? -1.f
                                                          : glm::distance(lights_[i].position, visible.centre);
@@ -606,30 +635,24 @@ void Renderer::UseLightsFor(const Visible& visible) {
                          [&](int a, int b) { return distance(a) < distance(b); });
         chosen_.resize(kMaxLights);
     }
+    // By kind, as the shader's loops take them.
+    std::stable_sort(chosen_.begin(), chosen_.end(),
+                     [&](int a, int b) { return lights_[a].type < lights_[b].type; });
     if (chosen_ == uploadedLights_) return;
     uploadedLights_ = chosen_;
-    glm::vec3 pos[kMaxLights], dir[kMaxLights], col[kMaxLights];
-    glm::vec2 cone[kMaxLights];
-    float range[kMaxLights];
-    int types[kMaxLights] = {};
+    glm::vec4 packed[kMaxLights * 3];
+    int ends[3] = {0, 0, 0};
     const auto count = static_cast<int>(chosen_.size());
     for (int k = 0; k < count; ++k) {
         const PackedLight& l = lights_[chosen_[k]];
-        types[k] = static_cast<int>(l.type);
-        pos[k] = l.position;
-        dir[k] = l.direction;
-        col[k] = l.color;
-        range[k] = l.range;
-        cone[k] = l.cone;
+        packed[3 * k] = {l.position, l.type == LightType::Directional ? 0.f : 1.f / l.range};
+        packed[3 * k + 1] = {l.direction, l.cone.x};
+        packed[3 * k + 2] = {l.color, l.cone.y};
+        for (int kind = static_cast<int>(l.type); kind < 3; ++kind)
+            ends[kind] = k + 1;
     }
-    glUniform1i(lit_.Location("uLightCount"), count);
-    if (count == 0) return;
-    glUniform1iv(lit_.Location("uLightType"), count, types);
-    glUniform3fv(lit_.Location("uLightPos"), count, glm::value_ptr(pos[0]));
-    glUniform3fv(lit_.Location("uLightDir"), count, glm::value_ptr(dir[0]));
-    glUniform3fv(lit_.Location("uLightColor"), count, glm::value_ptr(col[0]));
-    glUniform1fv(lit_.Location("uLightRange"), count, range);
-    glUniform2fv(lit_.Location("uLightCone"), count, glm::value_ptr(cone[0]));
+    glUniform3i(lit_.Location("uLightEnds"), ends[0], ends[1], ends[2]);
+    if (count > 0) glUniform4fv(lit_.Location("uLight"), count * 3, glm::value_ptr(packed[0]));
 }
 
 void Renderer::BeginUi(int screenW, int screenH) {

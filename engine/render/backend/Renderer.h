@@ -112,6 +112,11 @@ private:
         const StreakDraw* streaks = nullptr;
         glm::vec3 centre{0.f};
         float radius = 0.f;
+        // The box around the mesh, when its frame has square corners (no shear): centred on
+        // `centre`, half sizes along unit axes. Long walls and floors reach far fewer lights by it.
+        bool boxed = false;
+        glm::vec3 axes[3];
+        glm::vec3 half{0.f};
     };
     struct PackedLight {
         LightType type = LightType::Point;
@@ -121,7 +126,9 @@ private:
         float sinOuter = 0.f;
     };
     /// Whether the light can add anything to a mesh inside the sphere.
-    static bool Reaches(const PackedLight& light, glm::vec3 centre, float radius);
+    static bool Reaches(const PackedLight& light, const Visible& visible);
+    /// Sets the visible's box from the mesh's half sizes in its own frame, unless the model shears it.
+    static void BoxAround(const glm::mat4& model, glm::vec3 half, Visible& v);
     /// Uploads the lights that reach the mesh, unless the last draw had the same ones.
     void UseLightsFor(const Visible& visible);
     std::vector<Visible> opaque_, seeThrough_;

@@ -123,6 +123,24 @@ TEST(AudioClipDecode, DamagedOrOverlongOggIsRefusedAndACutOneKeepsWhatIsThere) {
     }
 }
 
+// A whole Ogg stream is decoded at the first use of its samples, to the same samples and length
+// as a file that must be decoded at once (here the same stream with a stray byte after its end).
+TEST(AudioClipDecode, AWholeOggStreamDecodesAtFirstUseToTheSameSamples) {
+    const std::string rain = FileBytes(Tests::AssetsDir() + "/sounds/rain.ogg");
+    std::string error;
+    AudioClipPtr later = AudioClip::Decode(rain, "rain", &error);
+    ASSERT_TRUE(later) << error;
+    AudioClipPtr now = AudioClip::Decode(rain + '\0', "rain", &error);
+    ASSERT_TRUE(now) << error;
+    EXPECT_FALSE(later->decoded());
+    EXPECT_TRUE(now->decoded());
+    EXPECT_EQ(later->frameCount(), now->frameCount());
+    EXPECT_EQ(later->length(), now->length());
+    EXPECT_EQ(later->samples(), now->samples());
+    EXPECT_TRUE(later->decoded());
+    EXPECT_TRUE(later->DecodeNow(&error)) << error;
+}
+
 TEST(AudioClipDecode, TruncatedDataChunkKeepsWhatIsThere) {
     const std::string wav = Wav(1, 1, 22050, 16, Bytes({1, 0, 2, 0, 3, 0}));
     std::string streamed = wav;  // written without knowing its length
@@ -227,6 +245,50 @@ TEST_F(AssetDir, ABackgroundLoadDecodesItsClipsOnTheWorkerAndTheBuildReportsBadO
         withClip += source->clip != nullptr;
     EXPECT_EQ(world.FindAll<AudioSource>(Include::Inactive).size(), 2u);
     EXPECT_EQ(withClip, 1) << "the radio has its clip, the dead radio none";
+}
+
+// A background load decodes an Ogg clip on its worker only when it will be heard; behind the
+// silent backend it waits, and a device that plays it later decodes it then and sounds it.
+TEST_F(AssetDir, ABackgroundLoadDecodesOggClipsOnlyForAnOutputThatPlaysThem) {
+    std::filesystem::copy_file(Tests::AssetsDir() + "/sounds/rain.ogg", root_ + "/sounds/rain.ogg");
+    std::ofstream(root_ + "/scenes.json") << R"(["scenes/Room.json"])";
+    std::filesystem::create_directories(root_ + "/scenes");
+    std::ofstream(root_ + "/scenes/Room.json") << R"({"objects": [
+        {"name": "Window", "components": [{"type": "AudioSource", "clip": "sounds/rain.ogg", "loop": true}]}]})";
+    for (bool heard : {false, true}) {
+        SCOPED_TRACE(heard ? "a device" : "the silent backend");
+        AudioClip::ClearCache(true);
+        std::string error;
+        if (heard) {
+            auto backend = OpenAlBackend::OpenLoopback(AudioTest::kRate, 1, &error);
+            ASSERT_TRUE(backend) << error;
+            Audio::UseBackend(std::move(backend));
+        } else {
+            Audio::UseSilentBackend();
+        }
+        World world;
+        SceneManager manager(world);
+        ASSERT_TRUE(manager.LoadSceneList());
+        AsyncLoad load = SceneManager::LoadSceneAsync("Room");
+        load.WaitUntilParsed();
+        AudioClipPtr clip = AudioClip::Load("sounds/rain.ogg");
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->decoded(), heard);
+        EXPECT_NEAR(clip->length(), 6.0, 0.01);
+        if (!heard) {
+            auto backend = OpenAlBackend::OpenLoopback(AudioTest::kRate, 1, &error);
+            ASSERT_TRUE(backend) << error;
+            Audio::UseBackend(std::move(backend));
+        }
+        auto* loopback = static_cast<OpenAlBackend*>(&Audio::Backend());
+        for (int i = 0; i < 100 && !load.isDone(); ++i)
+            world.Step(1.f / 60);
+        ASSERT_TRUE(load.isDone());
+        world.StepFrames(30);  // the source plays on awake; the rain has its quiet moments
+        EXPECT_TRUE(clip->decoded());
+        EXPECT_GT(AudioTest::Rms(loopback->Render(AudioTest::kRate / 2)), 0.01);
+        Audio::Shutdown();
+    }
 }
 
 }  // namespace

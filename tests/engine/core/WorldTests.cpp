@@ -5,11 +5,44 @@
 
 #include "Recorder.h"
 #include "engine/core/LiveInstance.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/async/MainThreadQueue.h"
 #include "engine/core/async/RoutineScheduler.h"
 
 using namespace Engine;
 using namespace EngineTest;
+
+// Registered classes that have, or only inherit, the per-frame hooks.
+namespace HookSample {
+class Clock : public Component {
+public:
+    void onFrame() override { Journal().push_back(object().name() + ".frame"); }
+    static void Describe(ClassBuilder<Clock>&) {}
+};
+class Pendulum : public Component {
+public:
+    void onPhysicsStep() override { Journal().push_back(object().name() + ".step"); }
+    static void Describe(ClassBuilder<Pendulum>&) {}
+};
+class Cuckoo : public Clock {  // the clock's onFrame, none of its own
+public:
+    static void Describe(ClassBuilder<Cuckoo>&) {}
+};
+class Vase : public Component {
+public:
+    static void Describe(ClassBuilder<Vase>&) {}
+};
+}  // namespace HookSample
+
+namespace Tests {
+/// The classes above (the program's REGISTER list names this).
+void RegisterHookSamples() {
+    Registry::Add<HookSample::Clock>();
+    Registry::Add<HookSample::Pendulum>();
+    Registry::Add<HookSample::Cuckoo>();
+    Registry::Add<HookSample::Vase>();
+}
+}  // namespace Tests
 
 namespace {
 
@@ -69,6 +102,23 @@ TEST(StageHooks, ARemovedHookDoesNotRunLaterInThePass) {
         FrameStage::Late, [&] { seen.push_back("second"); }, 1);
     world.StepFrames(2);
     EXPECT_EQ(seen, (std::vector<std::string>{"first", "first"}));
+}
+
+TEST(StageHooks, AHookThatRemovesItselfFinishesItsRunWithWhatItHolds) {
+    World world;
+    std::vector<std::string> seen;
+    World::HookId self = 0;
+    auto held = std::make_shared<std::string>("held");
+    self = world.AddStageHook(
+        FrameStage::Late,
+        [&, held] {
+            world.RemoveStageHook(self);
+            seen.push_back(*held);  // its own captures are still there for the rest of the run
+        },
+        0);
+    held.reset();
+    world.StepFrames(2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"held"}));
 }
 
 // --- Handles carry their World
@@ -221,6 +271,71 @@ TEST(Frame, FirstFrameComesBeforeTheFirstPhysicsStep) {
     world.Step(0.021f);  // one fixed step
     EXPECT_EQ(Journal(),
               (std::vector<std::string>{"a.created", "a.enabled", "a.first", "a.step", "a.frame"}));
+}
+
+// --- Only classes with a hook of their own are called for it; the order stays the order of enabling
+
+TEST(Frame, HooksReachTheClassesThatHaveThemInTheOrderTheyWereEnabled) {
+    EXPECT_FALSE(Registry::FindByType(typeid(HookSample::Pendulum))->runsOnFrame);
+    EXPECT_TRUE(Registry::FindByType(typeid(HookSample::Pendulum))->runsOnPhysicsStep);
+    EXPECT_TRUE(Registry::FindByType(typeid(HookSample::Cuckoo))->runsOnFrame);
+    EXPECT_FALSE(Registry::FindByType(typeid(HookSample::Vase))->runsOnFrame);
+    Journal().clear();
+    World world;
+    auto& a = world.CreateObject("a");
+    a.AddComponent<HookSample::Clock>();
+    world.CreateObject("vase").AddComponent<HookSample::Vase>();
+    auto& b = world.CreateObject("b");
+    b.AddComponent<HookSample::Pendulum>();
+    auto& c = world.CreateObject("c");
+    c.AddComponent<HookSample::Cuckoo>();
+    world.CreateObject("d").AddComponent<HookSample::Clock>();
+    a.SetActive(false);
+    a.SetActive(true);   // enabled again: now after the others
+    world.Step(0.021f);  // one fixed step
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"b.step", "c.frame", "d.frame", "a.frame"}));
+    Journal().clear();
+    c.SetActive(false);
+    world.Step(1.f / 60);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"d.frame", "a.frame"}));
+}
+
+// --- Objects freed together: every list that held them keeps its survivors in order
+
+TEST(Frame, ObjectsFreedTogetherLeaveTheOthersInOrder) {
+    World world;
+    std::vector<SceneObject*> roots;
+    for (int i = 0; i < 6; ++i) {
+        roots.push_back(&world.CreateObject("r" + std::to_string(i)));
+        for (int j = 0; j < 4; ++j)
+            world.CreateObject("r" + std::to_string(i) + "c" + std::to_string(j), &roots.back()->transform());
+    }
+    auto names = [](std::vector<SceneObject*> list) {
+        std::string out;
+        for (SceneObject* o : list)
+            out += o->name() + " ";
+        return out;
+    };
+    auto childNames = [&](SceneObject& o) {
+        std::vector<SceneObject*> list;
+        for (int i = 0; i < o.transform().childCount(); ++i)
+            list.push_back(&o.transform().GetChild(i)->object());
+        return names(list);
+    };
+    ObjectRef gone = roots[1]->ref();
+    Destroy(*roots[1]);
+    Destroy(*roots[4]);
+    Destroy(roots[2]->transform().GetChild(0)->object());
+    Destroy(roots[2]->transform().GetChild(2)->object());  // r2c3: r2c0 no longer counts
+    Destroy(roots[3]->transform().GetChild(3)->object());
+    Destroy(roots[5]->transform().GetChild(1)->object());
+    Destroy(*roots[5]);  // its children with it, one of them already destroyed
+    world.Step(kFrame);
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(names(world.activeScene().roots()), "r0 r2 r3 ");
+    EXPECT_EQ(childNames(*roots[0]), "r0c0 r0c1 r0c2 r0c3 ");
+    EXPECT_EQ(childNames(*roots[2]), "r2c1 r2c2 ");
+    EXPECT_EQ(childNames(*roots[3]), "r3c0 r3c1 r3c2 ");
 }
 
 }  // namespace

@@ -139,6 +139,29 @@ TEST_P(RendererGl, EachMeshTakesTheLightsThatReachItUpToTheLimit) {
     EXPECT_LT(shot.At(w - 4, h / 2).r, 5) << "outside the cone";
 }
 
+TEST_P(RendererGl, LightsOfEveryKindTogetherAndALampByTheEndOfATurnedWall) {
+    SceneLook look;
+    look.ambient = glm::vec3(0.f);
+    // A tall wall: a box turned a quarter about the view axis and stretched along its own x. The
+    // lamp is by its upper end, out of reach of its middle.
+    DrawItem wall = Box({0, 0, 8}, {1, 1, 1, 1});
+    wall.model = glm::scale(glm::rotate(wall.model, glm::radians(90.f), {0, 0, 1}), {8, 1, 1});
+    LightItem lamp;
+    lamp.position = {0, 3, 7};
+    lamp.range = 1.2f;
+    LightItem moon;  // shines at the camera: it lights nothing of the face, only takes the first place
+    moon.type = LightType::Directional;
+    moon.direction = {0, 0, -1};
+    // Given out of kind order; the renderer sorts them for its shader.
+    renderer->RenderView(View(), {wall}, {Torch(20.f, 16.f, 6.f), lamp, moon}, look, w, h);
+    Bitmap shot = renderer->CaptureScreen(w, h);
+    // World y = +-3 on the face at z = 7.5 lands 83 px above and below the middle (60 degrees high).
+    const int up = shot.At(w / 2, h / 2 - 83).r, down = shot.At(w / 2, h / 2 + 83).r;
+    EXPECT_GT(shot.At(w / 2, h / 2).r, 100) << "the spot's patch";
+    EXPECT_GT(std::max(up, down), 100) << "the lamp by the wall's end";
+    EXPECT_LT(std::min(up, down), 5) << "the other end: no lamp, outside the cone";
+}
+
 TEST_P(RendererGl, FogFadesFarObjectsToTheFogColour) {
     SceneLook look;
     look.ambient = glm::vec3(1.f);

@@ -84,12 +84,12 @@ TEST_F(LayoutPass, AtRestItPlacesNothingAndRemakesNothing) {
 
 TEST_F(LayoutPass, AChangePlacesTheRectAndWhatLiesInItOnly) {
     long long before = Layout().placements();
-    RectOf(*world, "button").sizeDelta = {800, 200};  // written directly, as game code does
+    RectOf(*world, "button").SetSizeDelta({800, 200});
     Frame();
     EXPECT_EQ(Layout().placements() - before, 2) << "the button and its label";
     ExpectPassAgreesWithQueries(*world, "button resized");
     before = Layout().placements();
-    RectOf(*world, "label").anchoredPosition = {5, 0};
+    RectOf(*world, "label").SetAnchoredPosition({5, 0});
     Frame();
     EXPECT_EQ(Layout().placements() - before, 1);
     ExpectPassAgreesWithQueries(*world, "label moved");
@@ -106,11 +106,11 @@ const Change kChanges[] = {
      }},
     {"pivot",
      [](World& w) {
-         RectOf(w, "word").pivot = {0.f, 1.f};
+         RectOf(w, "word").SetPivot({0.f, 1.f});
      }},
     {"stretched parent",
      [](World& w) {
-         RectOf(w, "panel").anchorMax = {0.5f, 0.5f};
+         RectOf(w, "panel").SetAnchorMax({0.5f, 0.5f});
      }},
     {"screen resized", [](World&) { Screen::SetSize(1920, 1200); }},
     {"reference resolution",
@@ -136,20 +136,20 @@ const Change kChanges[] = {
     {"new rect",
      [](World& w) {
          auto* r = w.CreateObject("New", &TransformOf(w, "panel")).AddComponent<UiRect>();
-         r->anchorMin = r->anchorMax = {1.f, 1.f};
-         r->sizeDelta = {50, 50};
+         r->SetAnchors({1.f, 1.f}, {1.f, 1.f});
+         r->SetSizeDelta({50, 50});
      }},
     {"new rect made inactive, then shown",
      [](World& w) {
          SceneObject& o = w.CreateObject("Hidden", &TransformOf(w, "button"));
          o.SetActive(false);
-         o.AddComponent<UiRect>()->anchoredPosition = {30, 30};
+         o.AddComponent<UiRect>()->SetAnchoredPosition({30, 30});
          o.SetActive(true);
      }},
     {"screen resized under a hidden panel",
      [](World& w) {
          SceneObject& o = w.CreateObject("Hidden Panel", &TransformOf(w, "panel"));
-         o.AddComponent<UiRect>()->anchorMax = {1.f, 1.f};
+         o.AddComponent<UiRect>()->SetAnchorMax({1.f, 1.f});
          o.SetActive(false);
          w.Step(1.f / 60.f);
          Screen::SetSize(1920, 1200);  // another shape: the canvas changes size
@@ -160,7 +160,7 @@ const Change kChanges[] = {
          auto* r = o.AddComponent<UiRect>();
          o.SetActive(false);
          w.Step(1.f / 60.f);
-         r->anchoredPosition = {40, -20};
+         r->SetAnchoredPosition({40, -20});
          w.Step(1.f / 60.f);
          o.SetActive(true);
      }},
@@ -182,13 +182,58 @@ TEST(LayoutPassChanges, AgreeWithTheQueryPathAfterEveryKindOfChange) {
     Screen::SetSize(1280, 720);
 }
 
+// At rest the pass looks at no rect at all; each kind of change is seen by the next pass, and then
+// the pass rests again.
+TEST(LayoutPassChanges, EachIsSeenOnceAndThenThePassLooksAtNothing) {
+    for (const Change& c : kChanges) {
+        std::unique_ptr<World> world = MakeMenu();
+        ASSERT_TRUE(world);
+        const UiLayout& layout = EventSystem::For(*world)->layout();
+        world->Step(1.f / 60.f);
+        long long walks = layout.walks();
+        world->StepFrames(3);
+        EXPECT_EQ(layout.walks(), walks) << c.what << ": at rest before";
+        c.apply(*world);
+        walks = layout.walks();
+        world->Step(1.f / 60.f);
+        EXPECT_GT(layout.walks(), walks) << c.what << ": not seen";
+        world->Step(1.f / 60.f);  // what was destroyed is freed at the end of the frame before
+        walks = layout.walks();
+        world->StepFrames(3);
+        EXPECT_EQ(layout.walks(), walks) << c.what << ": at rest after";
+    }
+    Screen::SetSize(1280, 720);
+}
+
+// A camera canvas follows its moving camera every frame without looking at its rects (they lie in
+// the canvas's own space), and they stay where the query path puts them.
+TEST(LayoutPassChanges, ACameraCanvasFollowsItsCameraWithoutLookingAtItsRects) {
+    std::unique_ptr<World> world = MakeMenu();
+    ASSERT_TRUE(world);
+    SceneObject& camObject = world->CreateObject("UICamera");
+    Component* cam = camObject.AddComponent<FakeCamera>();
+    Canvas* canvas = world->FindFirst<Canvas>();
+    canvas->renderMode = CanvasRenderMode::Camera;
+    canvas->SetCamera(cam);
+    world->StepFrames(2);
+    const UiLayout& layout = EventSystem::For(*world)->layout();
+    const long long walks = layout.walks();
+    for (int i = 1; i <= 5; ++i) {
+        camObject.transform().SetLocalPosition({float(i), 0.f, 0.f});
+        world->Step(1.f / 60.f);
+        EXPECT_NEAR(canvas->transform().position().x, float(i), 1e-3f);
+    }
+    EXPECT_EQ(layout.walks(), walks);
+    ExpectPassAgreesWithQueries(*world, "camera moved");
+}
+
 // What the hierarchy check guards: a rect gone between two passes is never reached again, even
 // one that told nobody (its object was never active, so it had no hooks to run).
 TEST_F(LayoutPass, ARectDestroyedWithoutHooksIsDroppedBeforeItIsFreed) {
     SceneObject& hidden = world->CreateObject("Hidden", &TransformOf(*world, "button"));
     hidden.SetActive(false);
     UiRect* r = hidden.AddComponent<UiRect>();
-    r->anchoredPosition = {1, 2};
+    r->SetAnchoredPosition({1, 2});
     Frame();  // the pass takes it in: the button has a child more
     EXPECT_NEAR(r->transform().localPosition().x, 1.f, 1e-4f);
     Destroy(*r);

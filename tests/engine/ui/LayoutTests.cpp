@@ -209,7 +209,7 @@ TEST_F(LayoutTest, SettingTheWorldPositionMovesTheAnchoredPosition) {
     ASSERT_TRUE(ScreenPointToWorldPointInRectangle(*space, {400, 300}, nullptr, world));
     bg->SetPosition(world);
     ExpectNear(Vec2(bg->position()), {400, 300});
-    ExpectNear(bg->anchoredPosition, {(400 - 320) * 1.5f, (300 - 360) * 1.5f});
+    ExpectNear(bg->anchoredPosition(), {(400 - 320) * 1.5f, (300 - 360) * 1.5f});
     bg->ApplyLayout();
     ExpectNear(Vec2(bg->position()), {400, 300});
 }

@@ -61,11 +61,11 @@ protected:
                      SceneObject* parent = nullptr) {
         SceneObject& o = world.CreateObject(name, &(parent ? parent : canvasObject)->transform());
         auto* r = o.AddComponent<UiRect>();
-        r->anchorMin = anchorMin;
-        r->anchorMax = anchorMax;
-        r->pivot = pivot;
-        r->anchoredPosition = pos;
-        r->sizeDelta = size;
+        r->SetAnchorMin(anchorMin);
+        r->SetAnchorMax(anchorMax);
+        r->SetPivot(pivot);
+        r->SetAnchoredPosition(pos);
+        r->SetSizeDelta(size);
         return r;
     }
     /// A centred-anchor element with an Image and a recorder.

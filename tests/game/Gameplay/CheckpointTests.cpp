@@ -1,10 +1,16 @@
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/Reflect.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/files/FileLimits.h"
 #include "engine/scene/SceneFile.h"
 #include "game/Gameplay/CheckpointManager.h"
+#include "game/Localization/LocalizationData.h"
 #include "game/Localization/LocalizationManager.h"
+#include "tests/TestPaths.h"
 #include "tests/game/StoryScene.h"
 
 using Brevmoor::Gameplay::Checkpoint;
@@ -322,6 +328,35 @@ TEST_F(CheckpointTest, ChainBuiltFromASceneFile) {
     auto dump = Engine::Registry::Dump(*world.FindByIdOrPath("cp2")->GetComponent<Checkpoint>());
     EXPECT_EQ(dump["state"]["used"], true);
     EXPECT_EQ(dump["state"]["triggerEnabled"], true);
+}
+
+// What a checkpoint shows when no language file can be read is written beside it in the Game
+// scene: the English file's texts, kept in step by hand.
+TEST(ShippedCheckpoints, CarryTheEnglishTextsAsTheirOwn) {
+    Engine::Log::SetEchoToStderr(false);
+    const std::string oldRoot = Engine::AssetFolder::Root();
+    Engine::AssetFolder::SetRoot(Tests::AssetsDir());
+    Engine::World world;
+    auto scene = Engine::AssetFolder::ReadText("scenes/Game.json", Engine::FileLimits::kScene);
+    auto en = Engine::AssetFolder::ReadText("Localization/en.json", Engine::FileLimits::kLanguageFile);
+    ASSERT_TRUE(scene && en);
+    auto result = Engine::BuildSceneFromText(world, *scene, "scenes/Game.json", "Game", 2);
+    ASSERT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors[0].ToString());
+    auto parsed = Brevmoor::Localization::ParseLocalizationData(*en);
+    ASSERT_TRUE(parsed.data) << parsed.error;
+    const auto texts = parsed.data->ToDictionary();
+    int checked = 0;
+    for (Engine::SceneObject* root : result.scene->roots())
+        for (Checkpoint* cp : root->GetComponentsInChildren<Checkpoint>(true)) {
+            const std::string key = "checkpoints." + cp->checkpointId;
+            ASSERT_TRUE(texts.count(key + ".monologue")) << cp->checkpointId << " has no texts in en.json";
+            EXPECT_EQ(cp->monologueText, texts.at(key + ".monologue")) << cp->checkpointId;
+            EXPECT_EQ(cp->taskText, texts.at(key + ".task")) << cp->checkpointId;
+            ++checked;
+        }
+    EXPECT_GE(checked, 7);
+    Engine::AssetFolder::SetRoot(oldRoot);
+    Engine::Log::SetEchoToStderr(true);
 }
 
 }  // namespace

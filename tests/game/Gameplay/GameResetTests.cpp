@@ -173,8 +173,8 @@ TEST_F(GameResetTest, SweepSparesCanvasesItsOwnObjectAndThePersistentScene) {
     auto& overlay = world.CreateObjectIn(loose, "Overlay");
     overlay.AddComponent<Engine::Canvas>();
     auto* rect = world.CreateObject("Again", &overlay.transform()).AddComponent<Engine::UiRect>();
-    rect->anchorMin = rect->anchorMax = {0.5f, 0.5f};
-    rect->sizeDelta = {300, 120};
+    rect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    rect->SetSizeDelta({300, 120});
     rect->object().AddComponent<Engine::Image>();
     auto* button = rect->object().AddComponent<Engine::Button>();
     auto fill = [&] {
@@ -276,6 +276,54 @@ TEST_F(GameResetTest, ResetAnywhereInTheSceneActsBeforeTheScenesSingletons) {
         EXPECT_EQ(Count<TaskSystem>(w), 1u);
         EXPECT_EQ(Count<LocalizationManager>(w), 1u);
     }
+}
+
+// The four placed by one part (as the menu and the game place them): the instance goes persistent
+// whole with the first of them, a later scene's copies remove only themselves, and the reset takes
+// the instance with the last of them, without a line of its own.
+TEST_F(GameResetTest, SingletonsOfOnePartGoPersistentTogetherAndTheirHolderGoesWithTheLast) {
+    const std::string placed =
+        R"({"objects": [{"name": "Singletons", "id": "singletons", "part": "scenes/parts/Singletons.json"}]})";
+    auto load = [&](const char* name, int index) {
+        auto result = Engine::BuildSceneFromText(world, placed, std::string(name) + ".json", name, index);
+        EXPECT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors[0].ToString());
+        if (!result.ok()) return static_cast<Engine::Scene*>(nullptr);
+        world.ActivateScene(*result.scene);
+        world.Step(kFrame);
+        return result.scene;
+    };
+    const size_t persistentRoots = world.persistentScene().roots().size();
+    ASSERT_NE(load("First", 2), nullptr);
+    const std::vector<Engine::Component*> first = {TaskSystem::Instance(), LocalizationManager::Instance(),
+                                                   AmbientSoundController::Instance(),
+                                                   LayeredSoundController::Instance()};
+    ASSERT_NE(first[0], nullptr);
+    Engine::ObjectRef holder(&first[0]->transform().parent()->object());
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->id(), "singletons");
+    EXPECT_EQ(&holder->scene(), &world.persistentScene());
+    for (Engine::Component* c : first) {
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->transform().parent(), &holder->transform()) << c->object().name();
+    }
+    EXPECT_EQ(log.Messages(Engine::LogLevel::Warning), std::vector<std::string>{});
+
+    Engine::Scene* second = load("Second", 3);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(TaskSystem::Instance(), first[0]);
+    EXPECT_EQ(LayeredSoundController::Instance(), first[3]);
+    EXPECT_EQ(Count<TaskSystem>(world), 1u);
+    ASSERT_EQ(second->roots().size(), 1u);
+    EXPECT_FALSE(second->roots()[0]->destroyed()) << "its scene's, gone with the scene";
+
+    log.Clear();
+    world.CreateObject("Reset").AddComponent<GameReset>();
+    std::vector<std::string> expected = kResetLines;
+    expected.push_back(kResetDone);
+    EXPECT_EQ(ResetLines(log), expected);
+    EXPECT_FALSE(holder);
+    world.Step(kFrame);
+    EXPECT_EQ(world.persistentScene().roots().size(), persistentRoots);
 }
 
 TEST_F(GameResetTest, ResetOnAnInactiveObjectWaitsForItsActivation) {

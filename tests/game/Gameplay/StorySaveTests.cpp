@@ -43,7 +43,7 @@ Snapshot Sample() {
     s.yaw = -90.f;
     s.pitch = 12.5f;
     s.objects = {{"fuseItem", true}, {"flashlightItem", false}};
-    s.doors = {{"frontDoor", true}};
+    s.doors = {{"house/frontDoor", true}};
     s.flashlightOn = true;
     return s;
 }
@@ -159,13 +159,13 @@ struct StorySaveFlow : MenuTest::Fixture {
         ASSERT_TRUE(StepUntil([&] { return Active() == "Game"; }));
     }
     void BackToTheMenu() {
-        Obj("pause").GetComponent<Brevmoor::UI::MainMenuButton>()->LoadMainMenu();
+        Obj("pause/panel").GetComponent<Brevmoor::UI::MainMenuButton>()->LoadMainMenu();
         ASSERT_TRUE(StepUntil([&] { return Active() == "MainMenu"; }));
         world.Step(kFrame);
     }
     /// The row of a title-screen button (0 at the top).
     int Row(const std::string& id) {
-        return static_cast<int>(std::lround((-262.f - Get<Engine::UiRect>(id).anchoredPosition.y) / 112.f));
+        return static_cast<int>(std::lround((-262.f - Get<Engine::UiRect>(id).anchoredPosition().y) / 112.f));
     }
     void Seconds(double s) {
         for (double t = 0; t < s; t += kFrame)
@@ -176,7 +176,7 @@ struct StorySaveFlow : MenuTest::Fixture {
     void PlayToTheThirdCheckpoint() {
         ASSERT_TRUE(StepUntil([&] { return log.Contains("[StorySave] Saved at checkpoint1"); }, {}, 3000));
         ASSERT_TRUE(StepUntil([&] { return Cp("checkpoint2").IsTriggerEnabled(); }, {}, 600));
-        Get<Brevmoor::Environment::DoorOpening>("frontDoor").SetOpenAtOnce(true);
+        Get<Brevmoor::Environment::DoorOpening>("house/frontDoor").SetOpenAtOnce(true);
         Engine::Vec3 hall = Obj("checkpoint2").transform().position();  // in the hall's checkpoint volume
         Obj("player").transform().SetPosition({hall.x + 0.5f, 0.9f, hall.z});
         ASSERT_TRUE(StepUntil([&] { return log.Contains("[StorySave] Saved at checkpoint2"); }, {}, 600));
@@ -235,9 +235,9 @@ TEST_F(StorySaveFlow, ContinuePutsTheWorldOfTheLastCheckpointBack) {
     EXPECT_FALSE(Get<Engine::Light>("flashlight").enabled());
     EXPECT_TRUE(Obj("fuseItem").activeSelf());
     EXPECT_FALSE(Obj("fuseBoxSpot").activeSelf());
-    EXPECT_TRUE(Get<Brevmoor::Environment::DoorOpening>("frontDoor").IsOpened());
-    EXPECT_FALSE(Get<Engine::Collider>("frontDoorLeaf").enabled());
-    EXPECT_NEAR(Obj("frontDoorLeaf").transform().localEulerAngles().y, 260.f, 1e-2f);  // -100
+    EXPECT_TRUE(Get<Brevmoor::Environment::DoorOpening>("house/frontDoor").IsOpened());
+    EXPECT_FALSE(Get<Engine::Collider>("house/frontDoorLeaf").enabled());
+    EXPECT_NEAR(Obj("house/frontDoorLeaf").transform().localEulerAngles().y, 260.f, 1e-2f);  // -100
     EXPECT_TRUE(Cp("checkpoint1").IsCompleted());
     EXPECT_TRUE(Cp("checkpoint2").IsCompleted());
     EXPECT_FALSE(Cp("checkpoint2").IsTriggerEnabled());
@@ -249,7 +249,8 @@ TEST_F(StorySaveFlow, ContinuePutsTheWorldOfTheLastCheckpointBack) {
     EXPECT_TRUE(Brevmoor::Audio::AmbientSoundController::Instance()->IsIndoors());
     EXPECT_TRUE(Brevmoor::Audio::LayeredSoundController::Instance()->IsActive());
     // The checkpoint speaks again, then its task.
-    EXPECT_EQ(Get<Engine::TextLabel>("monologueText").GetText(), Text("checkpoints.checkpoint3.monologue"));
+    EXPECT_EQ(Get<Engine::TextLabel>("hud/monologueText").GetText(),
+              Text("checkpoints.checkpoint3.monologue"));
     EXPECT_FALSE(Brevmoor::UI::TaskSystem::Instance()->HasActiveTask());
     Seconds(4.5);
     EXPECT_EQ(Brevmoor::UI::TaskSystem::Instance()->CurrentTask(), Text("checkpoints.checkpoint3.task"));

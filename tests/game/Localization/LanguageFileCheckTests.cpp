@@ -88,6 +88,29 @@ TEST_F(LanguageFileCheckTest, MissingKeysUndrawableCharactersAndEmptyTexts) {
         EXPECT_EQ(l.find("en.json: "), std::string::npos) << "en.json is complete: " << l;
 }
 
+// A checkpoint a scene adds has its two texts in every language, as the story's own have.
+TEST_F(LanguageFileCheckTest, AnAddedCheckpointNeedsBothTextsInEveryLanguage) {
+    const std::string attic = R"("atticDoor": {"monologue": "The attic.", "task": "Close it"}, )";
+    auto with = [&](const std::string& file, const std::string& checkpoint) {
+        std::string text = FullFile("New Game");
+        text.insert(text.find("\"checkpoints\": {") + 16, checkpoint);
+        WriteAsset("Localization/" + file, text);
+    };
+    with("en.json", attic);
+    with("ru.json", R"("atticDoor": {"monologue": "Чердак."}, )");
+    with("pt.json", "");
+    EXPECT_EQ(
+        Check({"en.json", "ru.json", "pt.json"}),
+        (std::vector<std::string>{
+            "error: assets/Localization/ru.json: checkpoints.atticDoor.task: missing",
+            "error: assets/Localization/pt.json: checkpoints.atticDoor.monologue: missing (present in "
+            "en.json)",
+            "error: assets/Localization/pt.json: checkpoints.atticDoor.task: missing (present in en.json)"}));
+    with("ru.json", attic);
+    with("pt.json", attic);
+    EXPECT_EQ(Check({"en.json", "ru.json", "pt.json"}), std::vector<std::string>{});
+}
+
 // The game keeps the last of two texts under one key; the author would not know the first is lost.
 TEST_F(LanguageFileCheckTest, AKeyWrittenTwiceIsAnErrorAndTheGameKeepsTheLastText) {
     std::string text = FullFile("New Game", R"(, "final": {"line1": "One", "line1": "Two"})");

@@ -14,7 +14,8 @@ namespace {
 const char* kPartialFile = R"({
   "ui": {"loading": "Loading"},
   "intro": {"line1": "", "line2": "The storm came."},
-  "checkpoints": {"checkpoint2": {"monologue": "Thunder again."}},
+  "checkpoints": {"checkpoint2": {"monologue": "Thunder again."},
+                  "atticDoor": {"monologue": "Someone left the attic open.", "task": "Close it"}},
   "final": {"line1": "The storm passed."},
   "settings": {"back": "Back", "on": null},
   "extra": {"x": "ignored"}
@@ -57,6 +58,8 @@ TEST_F(ManagerTest, LookupFollowsThePresentRecordsAndFallsBackToTheKey) {
         {"checkpoints.checkpoint2.monologue", "Thunder again."},
         {"checkpoints.checkpoint2.task", ""},
         {"checkpoints.checkpoint1.monologue", "checkpoints.checkpoint1.monologue"},  // absent record
+        {"checkpoints.atticDoor.monologue", "Someone left the attic open."},         // added by a scene
+        {"checkpoints.atticDoor.task", "Close it"},
         {"final.line1", "The storm passed."},
         {"final.line2", "final.line2"},
         {"settings.back", "Back"},
@@ -166,6 +169,9 @@ TEST_F(ManagerTest, BadFilesGiveTheParseLineAndTheOtherLanguagesStillLoad) {
         {"ui not an object", R"({"ui": 5})"},
         {"text not a string", R"({"ui": {"newGame": 5}})"},
         {"checkpoint an array", R"({"checkpoints": {"checkpoint1": []}})"},
+        {"added checkpoint a text", R"({"checkpoints": {"atticDoor": "Close it"}})"},
+        {"added checkpoint's task a number", R"({"checkpoints": {"atticDoor": {"task": 5}}})"},
+        {"checkpoint name with a dot", R"({"checkpoints": {"attic.door": {"task": "Close it"}}})"},
         {"invalid UTF-8", "{\"ui\": {\"newGame\": \"\xC3\x28\"}}"},
         {"empty file", ""},
         {"array", "[1, 2]"},

@@ -47,7 +47,7 @@ struct FinalScreenTest : MenuTest::Fixture {
 TEST_F(FinalScreenTest, TheCursorIsFreeAndThePauseIsPutAway) {
     EXPECT_FALSE(Input::cursorLocked());
     EXPECT_TRUE(Input::cursorVisible());
-    EXPECT_FALSE(Shown("pauseButton"));
+    EXPECT_FALSE(Shown("pause/button"));
     Press(Brevmoor::UI::PausePanel::kPauseKey);
     EXPECT_FALSE(world.FindFirst<Brevmoor::UI::PausePanel>()->IsPaused());
     EXPECT_FALSE(world.paused());

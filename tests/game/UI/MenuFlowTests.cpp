@@ -100,11 +100,11 @@ TEST_F(MenuFlowTest, NoLabelShowsItsKeyOrAnotherLanguageInAnyFrameThroughBootMen
     // own dropdown too.
     Tap("settingsButton");
     Frames(2);
-    ASSERT_TRUE(world.FindByIdOrPath("menuSettingsPanel")->activeSelf());
-    auto* dropdown = world.FindByIdOrPath("menuSettingsLanguage")->GetComponent<Engine::Dropdown>();
+    ASSERT_TRUE(world.FindByIdOrPath("menuSettings/panel")->activeSelf());
+    auto* dropdown = world.FindByIdOrPath("menuSettings/language")->GetComponent<Engine::Dropdown>();
     dropdown->SetValue(2);  // Português
     Frames(1);
-    Tap("menuSettingsBack");
+    Tap("menuSettings/back");
     Frames(2);
     EXPECT_EQ(world.FindByIdOrPath("languageDropdown")->GetComponent<Engine::Dropdown>()->GetValue(), 2);
     EXPECT_EQ(LocalizationManager::Instance()->GetCurrentLanguage(), "pt");
@@ -112,19 +112,21 @@ TEST_F(MenuFlowTest, NoLabelShowsItsKeyOrAnotherLanguageInAnyFrameThroughBootMen
     NewGame();
     Frames(30);
     // Paused, its settings opened for the first time while the World stands still.
-    Tap("pauseButton");
+    Tap("pause/button");
     Frames(2);
     auto* pause = world.FindFirst<Brevmoor::UI::PausePanel>();
     ASSERT_TRUE(pause->IsPaused());
     EXPECT_TRUE(world.paused());
-    Tap("pauseSettingsButton");
+    Tap("pause/settingsButton");
     Frames(2);
-    world.FindByIdOrPath("pauseSettingsLanguage")->GetComponent<Engine::Dropdown>()->SetValue(0);  // English
+    world.FindByIdOrPath("pause/settings/language")
+        ->GetComponent<Engine::Dropdown>()
+        ->SetValue(0);  // English
     Frames(2);
-    Tap("pauseSettingsBack");
+    Tap("pause/settings/back");
     Frames(2);
     log.Clear();
-    Tap("pauseMainMenu");
+    Tap("pause/mainMenu");
     ASSERT_TRUE(Until([&] { return Active() == "MainMenu"; }));
     EXPECT_FALSE(world.paused());
     EXPECT_EQ(log.Count("[GameReset] Все постоянные объекты уничтожены"), 1);

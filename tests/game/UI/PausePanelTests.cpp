@@ -33,7 +33,7 @@ struct PausePanelTest : MenuTest::Fixture {
         world.Step(kFrame);
     }
     bool Shown(const std::string& id) { return world.FindByIdOrPath(id)->activeInHierarchy(); }
-    bool PanelUp() { return Shown("pauseRoot") && !Shown("pauseButton"); }
+    bool PanelUp() { return Shown("pause/root") && !Shown("pause/button"); }
 };
 
 // The controller frees the cursor on Escape too: the pause takes the key first, so Resume, by
@@ -45,7 +45,7 @@ TEST_F(PausePanelTest, TheButtonAndEscapeStopTheWorldAndResumeGivesItBack) {
     controller->SetEnabled(true);  // as the intro's end does
     world.Step(kFrame);
     ASSERT_TRUE(Engine::Input::cursorLocked());
-    Tap("pauseButton");
+    Tap("pause/button");
     world.Step(kFrame);
     ASSERT_TRUE(pause->IsPaused());
     EXPECT_TRUE(world.paused());
@@ -67,20 +67,20 @@ TEST_F(PausePanelTest, TheButtonAndEscapeStopTheWorldAndResumeGivesItBack) {
     Press(PausePanel::kPauseKey);
     ASSERT_TRUE(pause->IsPaused());
     // The settings opened from the pause close with it.
-    Tap("pauseSettingsButton");
+    Tap("pause/settingsButton");
     world.Step(kFrame);
-    EXPECT_TRUE(Shown("pauseSettingsPanel"));
-    EXPECT_FALSE(Shown("pauseMenu"));
-    Tap("pauseSensitivityUp");
+    EXPECT_TRUE(Shown("pause/settings/panel"));
+    EXPECT_FALSE(Shown("pause/menu"));
+    Tap("pause/settings/sensitivityUp");
     world.Step(kFrame);
     EXPECT_EQ(Brevmoor::Gameplay::PlayerSettings::LookSensitivityTenths(), 11);
     Press(PausePanel::kPauseKey);
     EXPECT_FALSE(world.paused());
-    EXPECT_FALSE(Shown("pauseSettingsPanel"));
-    Tap("pauseButton");
+    EXPECT_FALSE(Shown("pause/settings/panel"));
+    Tap("pause/button");
     world.Step(kFrame);
-    EXPECT_TRUE(Shown("pauseMenu"));
-    Tap("pauseResume");
+    EXPECT_TRUE(Shown("pause/menu"));
+    Tap("pause/resume");
     world.Step(kFrame);
     EXPECT_FALSE(world.paused());
     EXPECT_TRUE(Engine::Input::cursorLocked());
@@ -140,26 +140,26 @@ TEST_F(PausePanelTest, EscapeClosesAnAdOnceItCanAndDoesNotPauseAsWell) {
 // Put away (over the final screen), it neither shows its button nor answers Escape.
 TEST_F(PausePanelTest, PutAwayItHasNoButtonAndLeavesEscapeAlone) {
     pause->AllowPause(false);
-    EXPECT_FALSE(Shown("pauseButton"));
+    EXPECT_FALSE(Shown("pause/button"));
     Press(PausePanel::kPauseKey);
     pause->Pause();
     EXPECT_FALSE(pause->IsPaused());
     EXPECT_FALSE(world.paused());
     pause->AllowPause(true);
-    EXPECT_TRUE(Shown("pauseButton"));
+    EXPECT_TRUE(Shown("pause/button"));
     Press(PausePanel::kPauseKey);
     EXPECT_TRUE(pause->IsPaused());
 }
 
 TEST_F(PausePanelTest, MainMenuRunsTheWorldAgainAndLoadsTheMenuOnce) {
-    Tap("pauseButton");
+    Tap("pause/button");
     world.Step(kFrame);
     ASSERT_TRUE(world.paused());
-    Tap("pauseMainMenu");
+    Tap("pause/mainMenu");
     world.Step(kFrame);
     EXPECT_FALSE(world.paused()) << "the return waits in game time";
     EXPECT_TRUE(PanelUp()) << "the panel stays up, taking the taps";
-    Tap("pauseMainMenu");
+    Tap("pause/mainMenu");
     Press(PausePanel::kPauseKey);
     EXPECT_FALSE(world.paused());
     ASSERT_TRUE(StepUntil([&] { return Active() == "MainMenu"; }, {}, 60));

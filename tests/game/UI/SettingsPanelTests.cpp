@@ -40,15 +40,15 @@ struct TitleScreenTest : MenuTest::Fixture {
 };
 
 TEST_F(TitleScreenTest, SettingsStepWithinTheirRangesSaveAndShowTheirValues) {
-    ASSERT_FALSE(Shown("menuSettingsPanel"));
+    ASSERT_FALSE(Shown("menuSettings/panel"));
     TapAndStep("settingsButton");
-    ASSERT_TRUE(Shown("menuSettingsPanel"));
+    ASSERT_TRUE(Shown("menuSettings/panel"));
     EXPECT_FALSE(Shown("titleColumn"));
     EXPECT_FALSE(Shown("languageDropdown"));
-    EXPECT_EQ(Text("menuSensitivityValue"), "1.0");
-    EXPECT_EQ(Text("menuVolumeValue"), "100%");
-    EXPECT_TRUE(Shown("menuInvertOff"));
-    EXPECT_FALSE(Shown("menuInvertOn"));
+    EXPECT_EQ(Text("menuSettings/sensitivityValue"), "1.0");
+    EXPECT_EQ(Text("menuSettings/volumeValue"), "100%");
+    EXPECT_TRUE(Shown("menuSettings/invertOff"));
+    EXPECT_FALSE(Shown("menuSettings/invertOn"));
 
     struct Case {
         const char* tap;
@@ -59,12 +59,18 @@ TEST_F(TitleScreenTest, SettingsStepWithinTheirRangesSaveAndShowTheirValues) {
         const char* saved;
     };
     const Case cases[] = {
-        {"menuSensitivityUp", 3, "menuSensitivityValue", "1.3", PlayerSettings::kLookSensitivityKey, "13"},
-        {"menuSensitivityDown", 14, "menuSensitivityValue", "0.2", PlayerSettings::kLookSensitivityKey, "2"},
-        {"menuSensitivityUp", 40, "menuSensitivityValue", "3.0", PlayerSettings::kLookSensitivityKey, "30"},
-        {"menuVolumeUp", 1, "menuVolumeValue", "100%", PlayerSettings::kMasterVolumeKey, "100"},
-        {"menuVolumeDown", 3, "menuVolumeValue", "70%", PlayerSettings::kMasterVolumeKey, "70"},
-        {"menuVolumeDown", 9, "menuVolumeValue", "0%", PlayerSettings::kMasterVolumeKey, "0"},
+        {"menuSettings/sensitivityUp", 3, "menuSettings/sensitivityValue", "1.3",
+         PlayerSettings::kLookSensitivityKey, "13"},
+        {"menuSettings/sensitivityDown", 14, "menuSettings/sensitivityValue", "0.2",
+         PlayerSettings::kLookSensitivityKey, "2"},
+        {"menuSettings/sensitivityUp", 40, "menuSettings/sensitivityValue", "3.0",
+         PlayerSettings::kLookSensitivityKey, "30"},
+        {"menuSettings/volumeUp", 1, "menuSettings/volumeValue", "100%", PlayerSettings::kMasterVolumeKey,
+         "100"},
+        {"menuSettings/volumeDown", 3, "menuSettings/volumeValue", "70%", PlayerSettings::kMasterVolumeKey,
+         "70"},
+        {"menuSettings/volumeDown", 9, "menuSettings/volumeValue", "0%", PlayerSettings::kMasterVolumeKey,
+         "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.tap << " x" << c.times);
@@ -76,22 +82,23 @@ TEST_F(TitleScreenTest, SettingsStepWithinTheirRangesSaveAndShowTheirValues) {
     }
     EXPECT_FLOAT_EQ(Engine::Audio::MasterVolume(), 0.f);
 
-    TapAndStep("menuInvertToggle");
+    TapAndStep("menuSettings/invertToggle");
     EXPECT_TRUE(PlayerSettings::InvertLook());
-    EXPECT_TRUE(Shown("menuInvertOn"));
-    EXPECT_FALSE(Shown("menuInvertOff"));
-    EXPECT_EQ(world.FindByIdOrPath("menuInvertOn")->GetComponent<Engine::TextLabel>()->GetText(), "On");
+    EXPECT_TRUE(Shown("menuSettings/invertOn"));
+    EXPECT_FALSE(Shown("menuSettings/invertOff"));
+    EXPECT_EQ(world.FindByIdOrPath("menuSettings/invertOn")->GetComponent<Engine::TextLabel>()->GetText(),
+              "On");
 
-    TapAndStep("menuSettingsBack");
-    EXPECT_FALSE(Shown("menuSettingsPanel"));
+    TapAndStep("menuSettings/back");
+    EXPECT_FALSE(Shown("menuSettings/panel"));
     EXPECT_TRUE(Shown("titleColumn"));
     EXPECT_TRUE(Shown("languageDropdown"));
 
     // Opened again, it shows what was saved, whoever saved it.
     PlayerSettings::SetLookSensitivityTenths(7);
     TapAndStep("settingsButton");
-    EXPECT_EQ(Text("menuSensitivityValue"), "0.7");
-    EXPECT_EQ(Text("menuVolumeValue"), "0%");
+    EXPECT_EQ(Text("menuSettings/sensitivityValue"), "0.7");
+    EXPECT_EQ(Text("menuSettings/volumeValue"), "0%");
 }
 
 TEST_F(TitleScreenTest, PrivacyShowsTheConsentDialogAndQuitEndsTheRun) {
@@ -145,9 +152,10 @@ TEST_F(TitleScreenTest, TheConsentDialogAndItsPrivacyPolicyAreInThePlayersLangua
 // says it holds, in every language: a new setting needs a line there.
 TEST_F(TitleScreenTest, ThePrivacyPolicyNamesEverythingTheSettingsFileKeeps) {
     TapAndStep("settingsButton");
-    for (const char* id : {"menuSensitivityUp", "menuVolumeDown", "menuInvertToggle"})
+    for (const char* id :
+         {"menuSettings/sensitivityUp", "menuSettings/volumeDown", "menuSettings/invertToggle"})
         TapAndStep(id);
-    TapAndStep("menuSettingsBack");
+    TapAndStep("menuSettings/back");
     Brevmoor::Localization::LocalizationManager::Instance()->SetLanguage("pt");
     const float scale = Engine::RenderScale::Current();
     Engine::RenderScale::SetAndSave(0.5f);

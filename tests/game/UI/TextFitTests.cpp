@@ -9,6 +9,8 @@
 
 #include "engine/ads/SandboxOverlay.h"
 #include "engine/core/SceneObject.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/files/FileLimits.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
@@ -173,7 +175,7 @@ TEST_F(TextFitTest, MenuConsentLoadingAndPauseTextsFitEveryShapeAndLanguage) {
     world.FindFirst<Brevmoor::UI::PausePanel>()->Pause();
     under = world.FindByIdOrPath("pause");
     ExpectFitsEverywhere("paused");
-    world.FindByIdOrPath("pauseSettings")->GetComponent<Brevmoor::UI::SettingsPanel>()->Open();
+    world.FindByIdOrPath("pause/settings/dialog")->GetComponent<Brevmoor::UI::SettingsPanel>()->Open();
     ExpectFitsEverywhere("paused, settings");
     EXPECT_GT(labelsChecked, 600);  // every state was laid out
 }
@@ -188,9 +190,9 @@ TEST_F(TextFitTest, TheStorysLinesFitTheirLabelsAtEveryShapeInEveryLanguage) {
         std::vector<std::string> keys;
     };
     std::vector<Lines> table = {{"introLine1", {"intro.line1", "intro.line2", "intro.line3"}},
-                                {"monologueText", {}},
-                                {"taskLabel", {}},
-                                {"actionKeyHintLabel", {"ui.actionHint"}},
+                                {"hud/monologueText", {}},
+                                {"persistent/taskLabel", {}},
+                                {"hud/actionKeyHintLabel", {"ui.actionHint"}},
                                 {"finalLine1", {"final.line1", "final.line2", "final.line3", "final.line4"}}};
     for (int n = 1; n <= 6; ++n) {
         table[1].keys.push_back("checkpoints.checkpoint" + std::to_string(n) + ".monologue");
@@ -261,7 +263,7 @@ TEST_F(TextFitTest, TheStorysCoversAndAnInterstitialSpanTheNotchWhileWhatIsReadK
     Engine::Transform* close = ad.root()->transform().Find("CloseButton");
     ASSERT_NE(close, nullptr);
     ExpectOnScreen(*close->object().GetComponent<Engine::UiRect>(), "the interstitial's close button");
-    for (const char* id : {"introLine1", "monologueText", "finalLine1", "countdownText"}) {
+    for (const char* id : {"introLine1", "hud/monologueText", "finalLine1", "countdownText"}) {
         Engine::SceneObject* o = world.FindByIdOrPath(id);
         ASSERT_NE(o, nullptr) << id;
         EXPECT_FALSE(Engine::Canvas::FindFor(*o)->rootCanvas().ignoreSafeArea) << id;
@@ -343,15 +345,21 @@ TEST_F(TextFitTest, ThePlayScreensPartsNeverOverlapAtAnyShapeOrLanguage) {
     // Shown as in play, their texts set here: the components that follow the player stand still.
     world.FindFirst<ActionButton>()->SetEnabled(false);
     world.FindFirst<Brevmoor::UI::InteractPromptUI>()->SetEnabled(false);
-    for (const char* id : {"actionButton", "prompt", "monologue"})
+    for (const char* id : {"hud/actionButton", "hud/prompt", "hud/monologue"})
         world.FindByIdOrPath(id)->GetComponent<Engine::FadeGroup>()->SetAlpha(1.f);
     Brevmoor::UI::TaskSystem::Instance()->SetTask("");
 
     std::vector<std::string> monologues, tasks, prompts;
-    for (const char* cp : Brevmoor::Localization::LocalizationData::Checkpoints::kNames) {
-        monologues.push_back(std::string("checkpoints.") + cp + ".monologue");
-        tasks.push_back(std::string("checkpoints.") + cp + ".task");
+    // Every checkpoint of the English file: the story's chain and any a scene adds.
+    auto en = Engine::AssetFolder::ReadText("Localization/en.json", Engine::FileLimits::kLanguageFile);
+    ASSERT_TRUE(en);
+    auto parsed = Brevmoor::Localization::ParseLocalizationData(*en);
+    ASSERT_TRUE(parsed.data) << parsed.error;
+    for (const auto& [key, text] : parsed.data->ToDictionary()) {
+        if (!key.starts_with("checkpoints.")) continue;
+        (key.ends_with(".monologue") ? monologues : tasks).push_back(key);
     }
+    EXPECT_GE(monologues.size(), Brevmoor::Localization::LocalizationData::Checkpoints::kNames.size());
     for (const char* name : Brevmoor::Localization::LocalizationData::Prompts::kNames)
         prompts.push_back(std::string("prompts.") + name);
     struct Part {
@@ -361,12 +369,12 @@ TEST_F(TextFitTest, ThePlayScreensPartsNeverOverlapAtAnyShapeOrLanguage) {
         const std::vector<std::string>* keys;
     };
     const Part parts[] = {
-        {"action button", "actionButton", nullptr, nullptr},
-        {"prompt", "prompt", "promptLabel", &prompts},
-        {"monologue", "monologue", "monologueText", &monologues},
-        {"task line", "taskBand", "taskLabel", &tasks},
+        {"action button", "hud/actionButton", nullptr, nullptr},
+        {"prompt", "hud/prompt", "hud/promptLabel", &prompts},
+        {"monologue", "hud/monologue", "hud/monologueText", &monologues},
+        {"task line", "persistent/taskBand", "persistent/taskLabel", &tasks},
         {"ad countdown", "countdownPanel", "countdownText", nullptr},
-        {"pause button", "pauseButton", nullptr, nullptr},
+        {"pause button", "pause/button", nullptr, nullptr},
     };
     auto* lm = LocalizationManager::Instance();
     int checked = 0;

@@ -123,7 +123,7 @@ TEST_F(JoystickTest, FloatingAndFixedVisibility) {
         EXPECT_FALSE(group->interactable);
         Vec2 base = BackgroundOnScreen();
         if (c.isFixed) {
-            EXPECT_EQ(background->anchoredPosition, (Vec2{250, 250}));
+            EXPECT_EQ(background->anchoredPosition(), (Vec2{250, 250}));
         }
 
         // A tap: shown (under the finger when floating), no movement, hidden again when floating.
@@ -138,7 +138,7 @@ TEST_F(JoystickTest, FloatingAndFixedVisibility) {
         EXPECT_EQ(group->alpha, c.releasedAlpha);
         EXPECT_EQ(joystick->Direction(), Vec2{0.f});
         if (c.isFixed) {
-            EXPECT_EQ(background->anchoredPosition, (Vec2{250, 250}));
+            EXPECT_EQ(background->anchoredPosition(), (Vec2{250, 250}));
         }
     }
 }
@@ -185,7 +185,7 @@ TEST_F(JoystickTest, SmoothingClosesPartOfTheGapInUnscaledTime) {
         Touch(kStickFinger, PointerPhase::Move, kStickPress + Vec2{100, 0});
         Frame(c.frameTime);
         ExpectNear(joystick->Direction(), {c.firstFrame, 0});
-        ExpectNear(handle->anchoredPosition, {c.firstFrame * 100.f, 0}, 1e-2f);
+        ExpectNear(handle->anchoredPosition(), {c.firstFrame * 100.f, 0}, 1e-2f);
         float second = 1.f - (1.f - c.firstFrame) * (1.f - c.firstFrame);
         Frame(c.frameTime);
         ExpectNear(joystick->Direction(), {second, 0});
@@ -193,7 +193,7 @@ TEST_F(JoystickTest, SmoothingClosesPartOfTheGapInUnscaledTime) {
         Touch(kStickFinger, PointerPhase::Up, kStickPress);
         Frame(c.frameTime);
         EXPECT_EQ(joystick->Direction(), Vec2{0.f});
-        EXPECT_EQ(handle->anchoredPosition, Vec2{0.f});
+        EXPECT_EQ(handle->anchoredPosition(), Vec2{0.f});
     }
 }
 
@@ -219,7 +219,8 @@ TEST_F(JoystickTest, DegenerateBaseOrRangeGivesAUnitDirectionNeverNaN) {
         Vec2 d = joystick->Direction();
         ASSERT_TRUE(std::isfinite(d.x) && std::isfinite(d.y));
         ExpectNear(d, c.direction);
-        EXPECT_TRUE(std::isfinite(handle->anchoredPosition.x) && std::isfinite(handle->anchoredPosition.y));
+        EXPECT_TRUE(std::isfinite(handle->anchoredPosition().x) &&
+                    std::isfinite(handle->anchoredPosition().y));
         Lift(kStickPress);
     }
 }
@@ -247,7 +248,7 @@ TEST_F(JoystickTest, SwitchedOffWhileHeldActsAsARelease) {
         c.off(*joystick, true);
         Frame();
         EXPECT_EQ(group->alpha, 0.f);
-        EXPECT_EQ(handle->anchoredPosition, Vec2{0.f});
+        EXPECT_EQ(handle->anchoredPosition(), Vec2{0.f});
 
         // The finger that was down no longer steers, and its release changes nothing.
         DragTo(kStickPress + Vec2{-100, 0});
@@ -370,7 +371,7 @@ TEST_F(JoystickTest, MissingReferencesAreReportedTwiceAndSomeLeaveTheStickInert)
         Press(kStickPress);
         DragTo(kStickPress + Vec2{50, 0});
         ExpectNear(joystick->Direction(), c.tracks ? Vec2{0.5f, 0} : Vec2{0.f});
-        EXPECT_EQ(handle->anchoredPosition, c.knob);
+        EXPECT_EQ(handle->anchoredPosition(), c.knob);
         Lift(kStickPress);
         EXPECT_EQ(log.Messages(Engine::LogLevel::Error).size(), twice.size());
     }
