@@ -33,6 +33,13 @@ int RunTool(const Engine::CommandLine& options) {
 #else
 int RunTool(const Engine::CommandLine& options) {
     if (options.mode == Engine::CommandLine::Mode::Schema) {
+#ifdef BREVMOOR_SHIPPED
+        // The schema is for scene editors (docs/scene.schema.json has it): the package a player
+        // downloads leaves its writer out, a development build writes it.
+        std::fprintf(stderr,
+                     "brevmoor: schema is not in the shipped game: run it from a development build\n");
+        return 2;
+#else
         const std::string schema = Engine::SceneSchemaText();
         if (options.schemaFile.empty()) {
             std::cout << schema;
@@ -46,6 +53,7 @@ int RunTool(const Engine::CommandLine& options) {
             return 1;
         }
         return 0;
+#endif
     }
     Engine::Validator validator;
     validator.AddKind(Brevmoor::Localization::LanguageFileKind());
