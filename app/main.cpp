@@ -23,6 +23,52 @@
 #include "game/Localization/LanguageFileCheck.h"
 #include "game/Register.h"
 
+namespace {
+#ifdef BREVMOOR_WEB_PAGE
+// The browser page ships without the developer commands (a download's worth of code the player
+// never runs): brevmoor-node, the same program under Node, has them.
+int RunTool(const Engine::CommandLine& options) {
+    std::fprintf(stderr, "brevmoor: %s is not in the browser page: run it through brevmoor-node\n",
+                 options.mode == Engine::CommandLine::Mode::Schema ? "schema" : "validate");
+    return 2;
+}
+#else
+int RunTool(const Engine::CommandLine& options) {
+    if (options.mode == Engine::CommandLine::Mode::Schema) {
+#ifdef BREVMOOR_SHIPPED
+        // The schema is for scene editors (docs/scene.schema.json has it): the package a player
+        // downloads leaves its writer out, a development build writes it.
+        std::fprintf(stderr,
+                     "brevmoor: schema is not in the shipped game: run it from a development build\n");
+        return 2;
+#else
+        const std::string schema = Engine::SceneSchemaText();
+        if (options.schemaFile.empty()) {
+            std::cout << schema;
+            return std::cout ? 0 : 1;
+        }
+        std::ofstream out(options.schemaFile, std::ios::binary | std::ios::trunc);
+        out << schema;
+        out.close();
+        if (!out) {
+            std::fprintf(stderr, "brevmoor: cannot write %s\n", options.schemaFile.c_str());
+            return 1;
+        }
+        return 0;
+#endif
+    }
+    Engine::Validator validator;
+    validator.AddKind(Brevmoor::Localization::LanguageFileKind());
+    validator.AddKind(Engine::Ads::SandboxConfigKind());
+    validator.AddKind(Engine::SoundFileKind());
+    validator.AddKind(Engine::FontFileKind());
+    int errors = validator.Run(options.validateFiles, std::cout);
+    std::cout << "validate: " << errors << (errors == 1 ? " error" : " errors") << "\n";
+    return errors == 0 ? 0 : 1;
+}
+#endif
+}  // namespace
+
 int main(int argc, char** argv) {
     using Engine::CommandLine;
     CommandLine options = CommandLine::Parse(argc, argv);
@@ -58,31 +104,8 @@ int main(int argc, char** argv) {
     Brevmoor::Register();
     Engine::Registry::Build();  // two component classes under one name stop the program here
 
-    if (options.mode == CommandLine::Mode::Schema) {
-        const std::string schema = Engine::SceneSchemaText();
-        if (options.schemaFile.empty()) {
-            std::cout << schema;
-            return std::cout ? 0 : 1;
-        }
-        std::ofstream out(options.schemaFile, std::ios::binary | std::ios::trunc);
-        out << schema;
-        out.close();
-        if (!out) {
-            std::fprintf(stderr, "brevmoor: cannot write %s\n", options.schemaFile.c_str());
-            return 1;
-        }
-        return 0;
-    }
-    if (options.mode == CommandLine::Mode::Validate) {
-        Engine::Validator validator;
-        validator.AddKind(Brevmoor::Localization::LanguageFileKind());
-        validator.AddKind(Engine::Ads::SandboxConfigKind());
-        validator.AddKind(Engine::SoundFileKind());
-        validator.AddKind(Engine::FontFileKind());
-        int errors = validator.Run(options.validateFiles, std::cout);
-        std::cout << "validate: " << errors << (errors == 1 ? " error" : " errors") << "\n";
-        return errors == 0 ? 0 : 1;
-    }
+    if (options.mode == CommandLine::Mode::Schema || options.mode == CommandLine::Mode::Validate)
+        return RunTool(options);
     // In a browser page the browser's frame loop plays the game (under Node the web build runs
     // here, headless, as on a desktop).
     if (Engine::BrowserPage::active()) return Engine::BrowserPage::Run(options);

@@ -170,7 +170,13 @@ AudioClipPtr AudioClip::DecodeWav(std::string_view bytes, const std::string& nam
             convert = [](const unsigned char* s) { return static_cast<int16_t>(ReadU16(s + 2)); };
             break;
         case AUDIO_F32LSB:
-            convert = [](const unsigned char* s) { return FromFloat(std::bit_cast<float>(ReadU32(s))); };
+            convert = [](const unsigned char* s) {
+                // memcpy, not std::bit_cast: the web build's libc++ 13 lacks it
+                const uint32_t bits = ReadU32(s);
+                float f;
+                std::memcpy(&f, &bits, sizeof f);
+                return FromFloat(f);
+            };
             break;
         default:
             Fail(error, fmt::format("unexpected sample format {:#x} from the WAV reader", spec.format));
