@@ -128,7 +128,7 @@ function checkStory(lines, languageFile) {
   const activating = "[Checkpoint] Активируется: checkpoint";
   story.line(activating + "1");
   story.dump("intro", "over", active(false));
-  story.dump("monologueText", "checkpoint 1", text(T("checkpoints.checkpoint1.monologue")));
+  story.dump("hud/monologueText", "checkpoint 1", text(T("checkpoints.checkpoint1.monologue")));
   const inside = (players) => (d) => {
     const zone = component(d, "IndoorZone");
     return zone && zone.state && zone.state.playersInside === players ? "" : "wrong side of the walls";
@@ -136,26 +136,26 @@ function checkStory(lines, languageFile) {
   story.dump("indoors", "at the gate, outdoors", inside(0));
 
   story.line(activating + "2");
-  story.dump("taskLabel", "checkpoint 1", text(T("checkpoints.checkpoint1.task")));
-  story.dump("promptLabel", "at the front door: what a tap does", text(T("prompts.openFront")));
-  story.dump("frontDoor", "opened by the action button", (d) => {
+  story.dump("persistent/taskLabel", "checkpoint 1", text(T("checkpoints.checkpoint1.task")));
+  story.dump("hud/promptLabel", "at the front door: what a tap does", text(T("prompts.openFront")));
+  story.dump("house/frontDoor", "opened by the action button", (d) => {
     const door = component(d, "DoorOpening");
     return door && door._isOpened ? "" : "still closed";
   });
-  story.dump("monologueText", "checkpoint 2", text(T("checkpoints.checkpoint2.monologue")));
+  story.dump("hud/monologueText", "checkpoint 2", text(T("checkpoints.checkpoint2.monologue")));
   story.dump("indoors", "in the hall, indoors (the weather softer)", inside(1));
-  story.dump("taskLabel", "checkpoint 2", text(T("checkpoints.checkpoint2.task")));
+  story.dump("persistent/taskLabel", "checkpoint 2", text(T("checkpoints.checkpoint2.task")));
 
-  story.dump("promptLabel", "aimed at the flashlight", text(T("prompts.takeFlashlight")));
+  story.dump("hud/promptLabel", "aimed at the flashlight", text(T("prompts.takeFlashlight")));
   story.line(activating + "3");
   story.dump("flashlight", "switched on by the pickup", active(true));
-  story.dump("monologueText", "checkpoint 3", text(T("checkpoints.checkpoint3.monologue")));
-  story.dump("taskLabel", "checkpoint 3", text(T("checkpoints.checkpoint3.task")));
+  story.dump("hud/monologueText", "checkpoint 3", text(T("checkpoints.checkpoint3.monologue")));
+  story.dump("persistent/taskLabel", "checkpoint 3", text(T("checkpoints.checkpoint3.task")));
   story.line("[Checkpoint] Активируется: fuseBox");
   story.dump("fuseBoxSpot", "shown once the fuse is taken", active(true));
-  story.dump("monologueText", "the fuse taken", text(T("checkpoints.fuseBox.monologue")));
-  story.dump("taskLabel", "the fuse box", text(T("checkpoints.fuseBox.task")));
-  story.dump("promptLabel", "at the cellar door", text(T("prompts.openCellar")));
+  story.dump("hud/monologueText", "the fuse taken", text(T("checkpoints.fuseBox.monologue")));
+  story.dump("persistent/taskLabel", "the fuse box", text(T("checkpoints.fuseBox.task")));
+  story.dump("hud/promptLabel", "at the cellar door", text(T("prompts.openCellar")));
   story.dump("cellarLamps", "lit by the cellar door", active(true));
   for (const stair of ["stairCreakTop", "stairCreakLow"])
     story.dump(stair, "creaked on the way down", (d) => {
@@ -172,16 +172,16 @@ function checkStory(lines, languageFile) {
   story.dump("houseLights", "the power is back", active(true));
   story.dump("cellarFigure", "gone with the light", active(false));
   story.dump("cellarLamps", "gone with it", active(false));
-  story.dump("monologueText", "checkpoint 4", text(T("checkpoints.checkpoint4.monologue")));
-  story.dump("taskLabel", "checkpoint 4", text(T("checkpoints.checkpoint4.task")));
+  story.dump("hud/monologueText", "checkpoint 4", text(T("checkpoints.checkpoint4.monologue")));
+  story.dump("persistent/taskLabel", "checkpoint 4", text(T("checkpoints.checkpoint4.task")));
 
   story.dump("player", "dream: controls taken", controls(false));
   story.dump("dreamScreen", "dream: the dream on screen", alpha(1));
   story.line(activating + "5");
   story.dump("player", "dream over: controls back", controls(true));
   story.dump("dreamScreen", "dream over: clear", alpha(0));
-  story.dump("monologueText", "checkpoint 5, after the dream", text(T("checkpoints.checkpoint5.monologue")));
-  story.dump("taskLabel", "checkpoint 5", text(T("checkpoints.checkpoint5.task")));
+  story.dump("hud/monologueText", "checkpoint 5, after the dream", text(T("checkpoints.checkpoint5.monologue")));
+  story.dump("persistent/taskLabel", "checkpoint 5", text(T("checkpoints.checkpoint5.task")));
 
   const montage = (running) => (d) => {
     const c = component(d, "SecurityCameraSystem");
@@ -195,8 +195,8 @@ function checkStory(lines, languageFile) {
   story.dump("cameraUI", "montage over: hidden", active(false));
   story.dump("securityCameras", "montage over: idle", montage(false));
   story.dump("kitchenFigure", "gone after the montage", active(false));
-  story.dump("monologueText", "checkpoint 6", text(T("checkpoints.checkpoint6.monologue")));
-  story.dump("taskLabel", "checkpoint 6", text(T("checkpoints.checkpoint6.task")));
+  story.dump("hud/monologueText", "checkpoint 6", text(T("checkpoints.checkpoint6.monologue")));
+  story.dump("persistent/taskLabel", "checkpoint 6", text(T("checkpoints.checkpoint6.task")));
 
   story.dump("player", "hide: in the wardrobe, controls taken", all(controls(false), at(3.7, 14.45)));
   story.dump("blackScreen", "hide: dark", alpha(1));

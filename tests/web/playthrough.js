@@ -188,7 +188,7 @@ async function reloadOffline(context, url) {
   await page.setViewportSize({ width: 844, height: 390 });
   await page.addInitScript(() => {
     window.brevmoorTest = { manualFrames: true, args: ["--input", "/test/menu.input"],
-                            files: { "/test/menu.input": "1.0 dump /Localization\n1.0 dump quitButton\n1.0 dump newGameButton\n" } };
+                            files: { "/test/menu.input": "1.0 dump persistent/localization\n1.0 dump quitButton\n1.0 dump newGameButton\n" } };
   });
   await context.setOffline(true);
   await page.goto(url);
@@ -220,7 +220,7 @@ async function reloadOffline(context, url) {
     fs.writeFileSync(path.join(out, "reload.log"), lines.join("\n") + "\n");
     const entries = readLog(lines);
     const dump = (id) => (entries.find((e) => e.dumpId === id) || {}).dump;
-    const manager = component(dump("/Localization"), "LocalizationManager");
+    const manager = component(dump("persistent/localization"), "LocalizationManager");
     if (!manager || !manager.state || manager.state.currentLanguage !== "pt")
       failures.push("the saved language is not back: " + JSON.stringify(manager && manager.state));
     const quit = dump("quitButton");

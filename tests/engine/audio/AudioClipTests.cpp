@@ -250,6 +250,7 @@ TEST_F(AssetDir, ABackgroundLoadDecodesItsClipsOnTheWorkerAndTheBuildReportsBadO
 // A background load decodes an Ogg clip on its worker only when it will be heard; behind the
 // silent backend it waits, and a device that plays it later decodes it then and sounds it.
 TEST_F(AssetDir, ABackgroundLoadDecodesOggClipsOnlyForAnOutputThatPlaysThem) {
+    if (::Tests::kUnderNode) GTEST_SKIP() << "Emscripten's OpenAL (the web build) has no loopback device";
     std::filesystem::copy_file(Tests::AssetsDir() + "/sounds/rain.ogg", root_ + "/sounds/rain.ogg");
     std::ofstream(root_ + "/scenes.json") << R"(["scenes/Room.json"])";
     std::filesystem::create_directories(root_ + "/scenes");
