@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 
+#include "engine/Register.h"
 #include "engine/ads/SandboxConfig.h"
 #include "engine/app/App.h"
 #include "engine/app/BrowserPage.h"
@@ -14,12 +15,13 @@
 #include "engine/app/Runner.h"
 #include "engine/audio/SoundFileCheck.h"
 #include "engine/core/Reflect.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/LocalFile.h"
-#include "engine/io/SceneSchema.h"
-#include "engine/io/Validate.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/files/LocalFile.h"
 #include "engine/render/FontFileCheck.h"
+#include "engine/scene/SceneSchema.h"
+#include "engine/scene/Validate.h"
 #include "game/Localization/LanguageFileCheck.h"
+#include "game/Register.h"
 
 namespace {
 #ifdef BREVMOOR_WEB_PAGE
@@ -94,6 +96,12 @@ int main(int argc, char** argv) {
     }
     CommandLine::SetCurrent(options);
     if (!Engine::ApplyCommonOptions(options)) return 1;
+
+    // Start-up, in order: what each folder of the engine, then of the game, adds to the program
+    // (component classes, the systems every World makes, validation rules, start-up hooks; see
+    // engine/Register.h and game/Register.h). Nothing registers itself before main.
+    Engine::Register();
+    Brevmoor::Register();
     Engine::Registry::Build();  // two component classes under one name stop the program here
 
     if (options.mode == CommandLine::Mode::Schema || options.mode == CommandLine::Mode::Validate)

@@ -1,9 +1,9 @@
 // Frame cost of the engine core: component hooks and waiting Routines.
 #include <benchmark/benchmark.h>
 
-#include "engine/async/Routine.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/core/async/Routine.h"
 
 using namespace Engine;
 

@@ -8,14 +8,17 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchMain.h"
+#include "engine/Register.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/files/FileLimits.h"
 #include "engine/input/Screen.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/FileLimits.h"
-#include "engine/io/SceneFile.h"
-#include "engine/io/SceneManager.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/SceneManager.h"
+#include "game/Register.h"
 
 namespace {
 
@@ -106,4 +109,8 @@ BENCHMARK(BM_GameSceneParseBuildActivate)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Engine::Register();
+    Brevmoor::Register();
+    return Bench::Run(argc, argv);
+}

@@ -10,12 +10,13 @@
 #include <map>
 #include <optional>
 
+#include "bench/BenchMain.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/SceneFile.h"
-#include "engine/io/SceneManager.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/SceneManager.h"
 
 namespace {
 
@@ -190,9 +191,10 @@ BENCHMARK(BM_BackgroundLoadFrames)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BREVMOOR_COMPONENT(BenchMover);
-BREVMOOR_COMPONENT(BenchLabel);
-BREVMOOR_COMPONENT(BenchLink);
-BREVMOOR_COMPONENT(BenchFlag);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Engine::Registry::Add<BenchMover>();
+    Engine::Registry::Add<BenchLabel>();
+    Engine::Registry::Add<BenchLink>();
+    Engine::Registry::Add<BenchFlag>();
+    return Bench::Run(argc, argv);
+}

@@ -3,13 +3,16 @@
 // it. The layout pass alone is measured too: it was most of such a frame.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMain.h"
+#include "engine/Register.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/files/BackgroundWorker.h"
 #include "engine/input/Screen.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/BackgroundWorker.h"
-#include "engine/io/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/EventSystem.h"
+#include "game/Register.h"
 
 using namespace Engine;
 
@@ -57,4 +60,8 @@ BENCHMARK(BM_MenuLayoutPass)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Engine::Register();
+    Brevmoor::Register();
+    return Bench::Run(argc, argv);
+}

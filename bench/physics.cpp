@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "bench/BenchMain.h"
+#include "engine/Register.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsScene.h"
@@ -201,4 +203,7 @@ BENCHMARK(BM_DestroyBodies)->Arg(20000)->UseManualTime()->Unit(benchmark::kMilli
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Engine::RegisterPhysics();
+    return Bench::Run(argc, argv);
+}

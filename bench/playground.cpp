@@ -6,14 +6,17 @@
 #include <cmath>
 #include <string>
 
+#include "bench/BenchMain.h"
+#include "engine/Register.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/files/FileLimits.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/FileLimits.h"
-#include "engine/io/SceneFile.h"
+#include "engine/scene/SceneFile.h"
+#include "game/Register.h"
 
 namespace {
 
@@ -102,4 +105,8 @@ BENCHMARK(BM_GameSceneFrameAtRest)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Engine::Register();
+    Brevmoor::Register();
+    return Bench::Run(argc, argv);
+}

@@ -21,17 +21,18 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Register.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/files/FileLimits.h"
 #include "engine/input/Screen.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/FileLimits.h"
-#include "engine/io/SceneFile.h"
-#include "engine/render/GlContext.h"
 #include "engine/render/RenderScale.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/backend/GlContext.h"
+#include "engine/render/backend/RenderSystem.h"
+#include "engine/render/backend/Renderer.h"
+#include "engine/scene/SceneFile.h"
 
 namespace {
 
@@ -334,6 +335,7 @@ BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    Engine::Register();
     if (argc == 4 && std::string_view(argv[1]) == kPeakMemoryChild)
         return RunPeakMemoryChild(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);

@@ -1,6 +1,8 @@
 // UI hit test among 200 elements: ten panels of twenty image buttons on an overlay canvas.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMain.h"
+#include "engine/Register.h"
 #include "engine/core/World.h"
 #include "engine/input/Screen.h"
 #include "engine/ui/Button.h"
@@ -74,4 +76,8 @@ BENCHMARK(BM_UiHitTestWithLayout)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Engine::RegisterInput();
+    Engine::RegisterUi();
+    return Bench::Run(argc, argv);
+}

@@ -1,61 +1,52 @@
 # Helpers shared by every CMakeLists.txt of the project.
-set_property(GLOBAL PROPERTY BREVMOOR_ENGINE_MODULES_P "")
-set(BREVMOOR_ENGINE_MODULES "" CACHE INTERNAL "")
 
-# brevmoor_engine_module(<name> DEPS <libs...>): a static library of the .cpp files of the
-# calling folder; <name> becomes engine_<name>.
-function(brevmoor_engine_module name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT srcs)
-    # A folder whose code is not written yet still links.
-    set(srcs ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+# brevmoor_library(<name> <folder> [DEPS <libs...>] [PRIVATE_DEPS <libs...>]): one library of every
+# .cpp below <folder>, shared or static as BREVMOOR_SHARED says (the top CMakeLists.txt).
+function(brevmoor_library name folder)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${folder}/*.cpp)
+  if(BREVMOOR_SHARED)
+    add_library(${name} SHARED ${srcs})
+  else()
+    add_library(${name} STATIC ${srcs})
   endif()
-  add_library(engine_${name} STATIC ${srcs})
-  target_include_directories(engine_${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(engine_${name} PUBLIC ${ARG_DEPS} Threads::Threads nlohmann_json::nlohmann_json ${GLM_TARGET}
-    brevmoor_fmt)
-  set(BREVMOOR_ENGINE_MODULES ${BREVMOOR_ENGINE_MODULES} engine_${name} CACHE INTERNAL "")
-endfunction()
-
-# A game folder: every .cpp below it; depends on the whole engine and on the other game folders
-# through brevmoor_game.
-function(brevmoor_game_module name dir)
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
-  if(NOT srcs)
-    return()
-  endif()
-  add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC brevmoor_engine)
-  target_link_libraries(brevmoor_game INTERFACE ${name})
-  # The game's components run a few hooks a frame each; built for size, they leave the download
-  # budget to the engine's loops, which stay at -O2.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-Os>)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# Components register themselves from static initialisers, so executables take every object
-# of the static libraries they use, not only the referenced ones.
-function(brevmoor_link target)
-  foreach(lib ${ARGN})
-    if(TARGET ${lib})
-      get_target_property(type ${lib} TYPE)
-      if(type STREQUAL "STATIC_LIBRARY")
-        # CMake refuses a library linked both whole and plain, so the whole copy goes by path.
-        target_link_libraries(${target} PRIVATE -Wl,--whole-archive $<TARGET_FILE:${lib}> -Wl,--no-whole-archive)
-        add_dependencies(${target} ${lib})
-      endif()
-      target_link_libraries(${target} PRIVATE ${lib})
+# brevmoor_register_source(<target> <calls...>): a source that defines Tests::RegisterForProgram(),
+# calling each named function (Engine::RegisterUi, Tests::RegisterIoTestClasses...) in order: what
+# the program registers at start (tests/TestMain.cpp calls it).
+function(brevmoor_register_source target)
+  set(declarations "")
+  set(calls "")
+  foreach(fn ${ARGN})
+    string(REGEX MATCH "^(.*)::([A-Za-z0-9_]+)$" matched ${fn})
+    if(NOT matched)
+      message(FATAL_ERROR "${target}: REGISTER takes qualified function names, not '${fn}'")
     endif()
+    string(APPEND declarations "namespace ${CMAKE_MATCH_1} {\nvoid ${CMAKE_MATCH_2}();\n}\n")
+    string(APPEND calls "    ${fn}();\n")
   endforeach()
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_register.cpp)
+  file(CONFIGURE OUTPUT ${out} CONTENT "// Made by brevmoor_test (cmake/Brevmoor.cmake): what ${target} registers at start.
+${declarations}namespace Tests {
+void RegisterForProgram() {
+${calls}}
+}  // namespace Tests
+")
+  target_sources(${target} PRIVATE ${out})
 endfunction()
 
-# brevmoor_test(<name> SOURCES <files...> LIBS <libs...> [SERIAL] [PREFIX <text>] [TIMEOUT <s>]):
-# a GoogleTest executable registered with CTest, one CTest entry per test case. SERIAL runs its
-# cases with no other test beside them (a window that must keep the keyboard focus on a shared
-# display). PREFIX goes before each case's CTest name, so a folder's tests are picked out by one -R.
+# brevmoor_test(<name> SOURCES <files...> [GAME] [REGISTER <functions...>] [LIBS <libs...>]
+#               [SERIAL] [PREFIX <text>] [TIMEOUT <s>] [LABELS <labels...>]):
+# a GoogleTest executable registered with CTest, one CTest entry per test case. It links the engine
+# (and with GAME the game); its main calls the REGISTER functions in order before any test runs
+# (with GAME, Engine::Register and Brevmoor::Register come first). SERIAL runs its cases with no
+# other test beside them (a window that must keep the keyboard focus on a shared display). PREFIX
+# goes before each case's CTest name, so a folder's tests are picked out by one -R.
 function(brevmoor_test name)
-  cmake_parse_arguments(ARG "SERIAL" "PREFIX;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL;GAME" "PREFIX;TIMEOUT" "SOURCES;LIBS;LABELS;REGISTER" ${ARGN})
   set(sources)
   foreach(src ${ARG_SOURCES})
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${src} OR EXISTS ${src})
@@ -71,8 +62,17 @@ function(brevmoor_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE BREVMOOR_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     BREVMOOR_TEST_ASSETS_DIR="${CMAKE_BINARY_DIR}/assets")
-  brevmoor_link(${name} ${ARG_LIBS})
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
+  if(BREVMOOR_SHARED)
+    # Where a stack trace finds the engine's and the game's functions (their libraries).
+    target_compile_definitions(${name} PRIVATE BREVMOOR_SHARED_LIBS)
+  endif()
+  set(register ${ARG_REGISTER})
+  if(ARG_GAME)
+    target_link_libraries(${name} PRIVATE brevmoor_game)
+    list(PREPEND register Engine::Register Brevmoor::Register)
+  endif()
+  brevmoor_register_source(${name} ${register})
+  target_link_libraries(${name} PRIVATE brevmoor_engine ${ARG_LIBS} GTest::gtest GTest::gmock)
   # The test main sets the environment the CTest presets set, so a binary runs alike by hand.
   set(serial FALSE)
   if(ARG_SERIAL)

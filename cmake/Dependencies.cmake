@@ -46,3 +46,15 @@ if(NOT CMAKE_CROSSCOMPILING)
     message(FATAL_ERROR "${BREVMOOR_FONT_PYTHON} has no fontTools: run scripts/install-deps (Debian's fonttools)")
   endif()
 endif()
+
+# libbacktrace, from GCC's own package: development builds name a stack trace's functions from the
+# debug sections or the symbol table, so programs need not export their symbols. Static builds
+# (what ships, 60 KB more with it) give module and offset.
+set(BREVMOOR_BACKTRACE "")
+if(BREVMOOR_SHARED AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libbacktrace.a
+    OUTPUT_VARIABLE backtrace_lib OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(IS_ABSOLUTE "${backtrace_lib}" AND EXISTS "${backtrace_lib}")
+    set(BREVMOOR_BACKTRACE ${backtrace_lib})
+  endif()
+endif()

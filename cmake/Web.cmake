@@ -9,7 +9,7 @@ if(BREVMOOR_THREADS)
   message(FATAL_ERROR "the web build runs without threads: configure it with -DBREVMOOR_THREADS=OFF")
 endif()
 
-# Coroutines come from libc++ 13's experimental header (engine/async/Coroutine.h), which clang
+# Coroutines come from libc++ 13's experimental header (engine/core/async/Coroutine.h), which clang
 # calls deprecated; awaiting a child Routine is a tail call, and exceptions cross co_await.
 add_compile_options(-fwasm-exceptions -mtail-call -Wno-deprecated-experimental-coroutine)
 # Only those tail calls: clang 14 gives a struct passed by value a copy in the caller's frame and

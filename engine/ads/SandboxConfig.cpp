@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "engine/io/AssetFolder.h"
-#include "engine/io/FileLimits.h"
-#include "engine/io/LocalFile.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/files/FileLimits.h"
+#include "engine/files/LocalFile.h"
 
 namespace Engine::Ads {
 

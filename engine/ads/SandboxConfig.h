@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/Validate.h"
+#include "engine/scene/Validate.h"
 
 namespace Engine::Ads {
 

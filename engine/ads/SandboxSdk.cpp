@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/ads/SandboxAttachment.h"
-#include "engine/async/MainThreadQueue.h"
 #include "engine/core/Threads.h"
 #include "engine/core/World.h"
+#include "engine/core/async/MainThreadQueue.h"
 #include "engine/input/Input.h"
 
 namespace Engine::Ads {

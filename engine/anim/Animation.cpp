@@ -299,5 +299,3 @@ void Animation::Describe(ClassBuilder<Animation>& c) {
 }
 
 }  // namespace Engine
-
-BREVMOOR_COMPONENT(Engine::Animation);

@@ -13,10 +13,10 @@
 #include "engine/app/Runner.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/files/Preferences.h"
+#include "engine/input/InputScriptPlayer.h"
 #include "engine/input/Screen.h"
-#include "engine/io/InputScriptPlayer.h"
-#include "engine/io/Preferences.h"
-#include "engine/render/RenderSystem.h"
+#include "engine/render/backend/RenderSystem.h"
 
 // The page's side (app/web/page.js); each call tolerates a page without it. (These bodies are
 // JavaScript, kept from the C++ formatter, which would split its operators.)

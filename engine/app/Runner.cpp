@@ -10,23 +10,20 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Startup.h"
 #include "engine/core/Threads.h"
 #include "engine/core/World.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/files/BackgroundWorker.h"
+#include "engine/files/Preferences.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputScriptPlayer.h"
 #include "engine/input/Screen.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/BackgroundWorker.h"
-#include "engine/io/InputScriptPlayer.h"
-#include "engine/io/Preferences.h"
-#include "engine/io/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 
 namespace Engine {
 
 namespace {
-std::vector<Runner::StartupHook>& Hooks() {
-    static auto* hooks = new std::vector<Runner::StartupHook>;
-    return *hooks;
-}
 constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
@@ -42,10 +39,6 @@ bool ApplyCommonOptions(const CommandLine& o) {
     Audio::SetMuted(o.mute);
     Screen::SetSafeAreaInsets({o.safeLeft, o.safeTop, o.safeRight, o.safeBottom});
     return true;
-}
-
-void Runner::AddStartupHook(StartupHook hook) {
-    Hooks().push_back(std::move(hook));
 }
 
 Runner::Runner(CommandLine options, std::unique_ptr<Frontend> frontend)
@@ -90,8 +83,13 @@ bool Runner::Start() {
         }
         script_ = std::make_unique<InputScriptPlayer>(*world_, std::move(script));
     }
-    for (auto& hook : Hooks())
-        hook(*world_, options_);
+    LaunchOptions launch;
+    launch.headless = options_.headless;
+    launch.seed = options_.seed;
+    launch.lang = options_.lang;
+    launch.ads = options_.ads;
+    for (auto& hook : StartupHooks())
+        hook(*world_, launch);
     if (frontend_) {
         std::string error;
         if (!frontend_->Open(*world_, error)) {

@@ -1,7 +1,7 @@
 #pragma once
 // Runner: one run of the game as the command line asks for it, in a window or headless. It makes
-// the World and its scene manager, runs the start-up hooks (other modules join a run through
-// them: the ad SDK, the --lang choice...), opens the frontend, loads the first scene and steps
+// the World and its scene manager, runs the start-up hooks (engine/core/Startup.h: the game joins
+// a run through them: the ad SDK, the --lang choice...), opens the frontend, loads the first scene and steps
 // frames until the input script quits, the window closes, --frames / --seconds are reached, or the
 // --until-scene scene has been shown (that frame presented; logged, for start-up timing).
 //
@@ -31,11 +31,6 @@ bool ApplyCommonOptions(const CommandLine& options);
 
 class Runner {
 public:
-    using StartupHook = std::function<void(World&, const CommandLine&)>;
-    /// Registered from static initialisers or main, before a run starts. Hooks run in the order
-    /// added, once the World and the scene manager exist and before the frontend opens.
-    static void AddStartupHook(StartupHook hook);
-
     /// A run in `frontend` (the window), or headless when there is none; `options.headless` is
     /// made to say which, so start-up hooks read the truth.
     explicit Runner(CommandLine options, std::unique_ptr<Frontend> frontend = nullptr);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/GlContext.h"
+#include "engine/render/backend/GlContext.h"
 
 union SDL_Event;
 

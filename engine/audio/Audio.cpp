@@ -8,8 +8,8 @@
 
 #include "engine/audio/AudioContext.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/OpenAlBackend.h"
-#include "engine/audio/SilentBackend.h"
+#include "engine/audio/backend/OpenAlBackend.h"
+#include "engine/audio/backend/SilentBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 

@@ -12,8 +12,8 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/FileLimits.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/files/FileLimits.h"
 
 #include <SDL.h>
 #include <ogg/ogg.h>

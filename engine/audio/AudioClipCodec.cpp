@@ -4,26 +4,10 @@
 
 #include <fmt/format.h>
 
-#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/SceneFile.h"
+#include "engine/files/AssetFolder.h"
 
 namespace Engine {
-
-namespace {
-// A background load reads its scene's clips on the worker that parsed it, and decodes them there
-// when they will be heard: one Ogg clip takes longer than a frame's whole share of the build. (The
-// silent backend needs only their lengths: they decode if ever a device plays them.)
-void PreloadClip(const std::string& value) {
-    // A clip path has a name before its extension: ".ogg" alone is some other string.
-    if (value.size() <= 4 || !(value.ends_with(".ogg") || value.ends_with(".wav"))) return;
-    std::string ignored;  // the build reports what does not load
-    if (AudioClipPtr clip = AudioClip::Load(value, &ignored); clip && Audio::PlaysSamples())
-        clip->DecodeNow();
-}
-const bool kPreloadsClips = (AddScenePreloader("audio clips", PreloadClip), true);
-}  // namespace
 
 void Codec<AudioClipPtr>::Read(const Json& j, AudioClipPtr& v, ReadContext& ctx, const JsonPath& path) {
     if (j.is_null()) {

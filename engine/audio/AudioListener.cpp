@@ -47,5 +47,3 @@ AudioListener* AudioListener::Find(const World& world) {
 }
 
 }  // namespace Engine
-
-BREVMOOR_COMPONENT(Engine::AudioListener);

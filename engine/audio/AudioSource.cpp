@@ -85,5 +85,3 @@ void AudioSource::Describe(ClassBuilder<AudioSource>& c) {
 }
 
 }  // namespace Engine
-
-BREVMOOR_COMPONENT(Engine::AudioSource);

@@ -5,8 +5,8 @@
 #include <ostream>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/FileLimits.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/files/FileLimits.h"
 
 namespace Engine {
 

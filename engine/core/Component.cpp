@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "engine/async/RoutineScheduler.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
+#include "engine/core/async/RoutineScheduler.h"
 
 namespace Engine {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "engine/async/Routine.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Time.h"
+#include "engine/core/async/Routine.h"
 
 namespace Engine {
 

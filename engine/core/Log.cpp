@@ -23,6 +23,10 @@
 
 #include "engine/core/Time.h"
 
+#ifdef BREVMOOR_BACKTRACE
+#include <backtrace.h>
+#endif
+
 namespace Engine {
 namespace {
 
@@ -195,6 +199,36 @@ void Log::SetEchoToStderr(bool echo) {
     s.echo = echo;
 }
 
+#ifdef BREVMOOR_BACKTRACE
+namespace {
+// The name the debug sections give the function at `pc`, else the symbol table's, or ""
+// (libbacktrace, made once and kept for the process: it caches what it has read of each module).
+std::string DebugName(void* pc) {
+    static backtrace_state* state = backtrace_create_state(
+        nullptr, 1, [](void*, const char*, int) {}, nullptr);
+    std::string name;
+    if (!state) return name;
+    const auto call = reinterpret_cast<uintptr_t>(pc) - 1;  // the call, not the return address
+    backtrace_pcinfo(
+        state, call,
+        [](void* out, uintptr_t, const char*, int, const char* function) {
+            if (function && static_cast<std::string*>(out)->empty())
+                *static_cast<std::string*>(out) = function;
+            return 0;
+        },
+        [](void*, const char*, int) {}, &name);
+    if (name.empty())
+        backtrace_syminfo(
+            state, call,
+            [](void* out, uintptr_t, const char* symbol, uintptr_t, uintptr_t) {
+                if (symbol) *static_cast<std::string*>(out) = symbol;
+            },
+            [](void*, const char*, int) {}, &name);
+    return name;
+}
+}  // namespace
+#endif
+
 #if defined(__EMSCRIPTEN__)
 // WebAssembly has no frames to walk from inside: the JavaScript engine's stack names them.
 std::string Log::StackTrace() {
@@ -231,16 +265,22 @@ std::string Log::StackTrace() {
         std::string function = "??";
         std::string module = "??";
         unsigned long offset = 0;
+        const char* symbol = nullptr;
         if (dladdr(frames[i], &info) != 0) {
             module = BaseName(info.dli_fname);
             offset = static_cast<unsigned long>(static_cast<char*>(frames[i]) -
                                                 static_cast<char*>(info.dli_fbase));
-            if (info.dli_sname) {
-                int status = 0;
-                std::unique_ptr<char, void (*)(void*)> demangled(
-                    abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status), std::free);
-                function = status == 0 && demangled ? demangled.get() : info.dli_sname;
-            }
+            symbol = info.dli_sname;
+        }
+#ifdef BREVMOOR_BACKTRACE
+        std::string debugName = symbol ? std::string() : DebugName(frames[i]);
+        if (!debugName.empty()) symbol = debugName.c_str();
+#endif
+        if (symbol) {
+            int status = 0;
+            std::unique_ptr<char, void (*)(void*)> demangled(
+                abi::__cxa_demangle(symbol, nullptr, nullptr, &status), std::free);
+            function = status == 0 && demangled ? demangled.get() : symbol;
         }
         char where[32];
         std::snprintf(where, sizeof where, "+0x%lx", offset);

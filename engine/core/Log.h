@@ -31,8 +31,9 @@ public:
     /// Lines reach stderr unless this is false (tests keep their output quiet).
     static void SetEchoToStderr(bool echo);
     /// The current call stack as text, one frame a line: the demangled function (or "??") and
-    /// the module with the offset inside it. Executables export their symbols (-rdynamic) so
-    /// their own functions are named; functions with internal linkage stay "??".
+    /// the module with the offset inside it. Development builds name every function the debug
+    /// sections know (libbacktrace); a static build names what its modules export (a shipped,
+    /// stripped program: nothing, module and offset only).
     static std::string StackTrace();
     /// Outside text (file contents, script words, keys) as a message may quote it: control bytes
     /// and invalid UTF-8 as "\xNN", and at most `maxBytes` of it, cut at a character with "…"

@@ -1,6 +1,7 @@
 #include "engine/core/Reflect.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -89,55 +90,72 @@ struct Describer {
     void (*describe)(ClassInfo&) = nullptr;
 };
 struct RegistryData {
+    std::mutex mutex;
     std::vector<Describer> pending;
-    std::once_flag built;
+    std::atomic<bool> hasPending{false};
     std::vector<std::unique_ptr<ClassInfo>> infos;
     std::unordered_map<std::string, const ClassInfo*> byName;
     std::unordered_map<std::type_index, const ClassInfo*> byType;
 };
 RegistryData& Data() {
-    static RegistryData* d = new RegistryData;
-    return *d;
+    static RegistryData d;
+    return d;
 }
-// Describers run once, after static initialisation, so base classes may be described in any order.
+// Classes are described when first looked up after their registration (folders register at
+// start, so in practice once), so base classes may be registered in any order.
 RegistryData& Built() {
     auto& d = Data();
-    std::call_once(d.built, [&d] {
-        std::vector<std::string> names;
-        for (auto& p : d.pending)
-            names.push_back(p.qualifiedName);
-        // Scene files name classes by their short name: two under one name cannot both be reached,
-        // and which one a file gets would depend on link order. Nothing may run like that.
-        if (auto clashes = Registry::FindNameClashes(names); !clashes.empty()) {
-            for (auto& clash : clashes) {
-                std::string list;
-                for (auto& q : clash.qualifiedNames)
-                    list += (list.empty() ? "" : " and ") + q;
-                Log::Error(
-                    fmt::format("[Registry] Two component classes are registered under the name '{}': {}; "
-                                "rename one of them",
-                                clash.name, list));
-            }
-            std::fflush(nullptr);
-            std::_Exit(EXIT_FAILURE);  // safe from any thread, with other threads running
+    if (!d.hasPending.load(std::memory_order_acquire)) return d;
+    std::lock_guard lock(d.mutex);
+    if (d.pending.empty()) return d;
+    // A class registered twice (two programs' lists sharing a folder) is described once.
+    std::vector<Describer> fresh;
+    for (auto& p : d.pending)
+        if (!d.byType.count(p.type) &&
+            std::none_of(fresh.begin(), fresh.end(), [&](const Describer& f) { return f.type == p.type; }))
+            fresh.push_back(std::move(p));
+    d.pending.clear();
+    std::vector<std::string> names;
+    for (auto& info : d.infos)
+        names.push_back(info->qualifiedName);
+    for (auto& p : fresh)
+        names.push_back(p.qualifiedName);
+    // Scene files name classes by their short name: two under one name cannot both be reached,
+    // and which one a file gets would depend on registration order. Nothing may run like that.
+    if (auto clashes = Registry::FindNameClashes(names); !clashes.empty()) {
+        for (auto& clash : clashes) {
+            std::string list;
+            for (auto& q : clash.qualifiedNames)
+                list += (list.empty() ? "" : " and ") + q;
+            Log::Error(
+                fmt::format("[Registry] Two component classes are registered under the name '{}': {}; "
+                            "rename one of them",
+                            clash.name, list));
         }
-        for (auto& p : d.pending) {
-            auto info = std::make_unique<ClassInfo>();
-            info->qualifiedName = p.qualifiedName;
-            info->name = Registry::ShortName(p.qualifiedName);
-            info->type = p.type;
-            p.describe(*info);
-            d.byName[info->name] = info.get();
-            d.byType[info->type] = info.get();
-            d.infos.push_back(std::move(info));
-        }
-    });
+        std::fflush(nullptr);
+        std::_Exit(EXIT_FAILURE);  // safe from any thread, with other threads running
+    }
+    for (auto& p : fresh) {
+        auto info = std::make_unique<ClassInfo>();
+        info->qualifiedName = p.qualifiedName;
+        info->name = Registry::ShortName(p.qualifiedName);
+        info->type = p.type;
+        p.describe(*info);
+        d.byName[info->name] = info.get();
+        d.byType[info->type] = info.get();
+        d.infos.push_back(std::move(info));
+    }
+    d.hasPending.store(false, std::memory_order_release);
     return d;
 }
 }  // namespace
 
-void Registry::AddDescriber(const char* qualifiedName, std::type_index type, void (*describe)(ClassInfo&)) {
-    Data().pending.push_back({qualifiedName, type, describe});
+void Registry::AddDescriber(std::string_view qualifiedName, std::type_index type,
+                            void (*describe)(ClassInfo&)) {
+    auto& d = Data();
+    std::lock_guard lock(d.mutex);
+    d.pending.push_back({std::string(qualifiedName), type, describe});
+    d.hasPending.store(true, std::memory_order_release);
 }
 
 std::string Registry::ShortName(std::string_view qualifiedName) {

@@ -14,7 +14,7 @@
 //           c.Method("Activate", &Checkpoint::Activate);
 //       }
 //   };
-//   BREVMOOR_COMPONENT(Brevmoor::Gameplay::Checkpoint);   // in the .cpp
+//   Engine::Registry::Add<Checkpoint>();   // in its folder's Register function
 //
 // Callable methods: `void` or value-returning, with no argument or one string, integer, float or
 // bool; const getters too (their value is the call's result, which input scripts' `call` logs);
@@ -87,6 +87,15 @@ struct ClassInfo {
 };
 
 namespace detail {
+/// "Brevmoor::UI::MonologueUI" for that class: the compiler spells T in this function's signature.
+template <class T>
+constexpr std::string_view QualifiedTypeName() {
+    constexpr std::string_view signature = __PRETTY_FUNCTION__;  // "... [with T = X; ...]" / "[T = X]"
+    constexpr auto start = signature.find("T = ") + 4;
+    constexpr auto end = signature.find_first_of(";]", start);
+    return signature.substr(start, end - start);
+}
+
 template <class A>
 constexpr ArgKind ArgKindOf() {
     using D = std::decay_t<A>;
@@ -283,10 +292,13 @@ private:
 
 class Registry {
 public:
+    /// Registers a component class for scenes under its qualified name ("Brevmoor::UI::MonologueUI",
+    /// read from the compiler); a scene file names it by the last part. Called from its folder's
+    /// Register function at start, before the first lookup: it is described then (Build).
     template <class T>
-    static bool Add(const char* qualifiedName) {
+    static void Add() {
         static_assert(std::is_base_of_v<Component, T>);
-        AddDescriber(qualifiedName, typeid(T), [](ClassInfo& info) {
+        AddDescriber(detail::QualifiedTypeName<T>(), typeid(T), [](ClassInfo& info) {
             std::unique_ptr<T> prototype;
             if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
                 info.create = [] { return std::unique_ptr<Component>(new T()); };
@@ -299,10 +311,10 @@ public:
             ClassBuilder<T> b(info, prototype.get());
             T::Describe(b);
         });
-        return true;
     }
-    /// Describes every registered class (once; later calls do nothing). Two classes under one
-    /// short name end the program here with an error naming both: call it at start.
+    /// Describes every class registered since the last call (the first lookup calls it too). Two
+    /// classes under one short name end the program here with an error naming both: main calls
+    /// it once the folders' Register functions have run.
     static void Build();
     static const ClassInfo* Find(std::string_view name);
     static const ClassInfo* FindByType(const std::type_info& type);
@@ -330,14 +342,8 @@ public:
     static std::string ShortName(std::string_view qualifiedName);
 
 private:
-    static void AddDescriber(const char* qualifiedName, std::type_index type, void (*describe)(ClassInfo&));
+    static void AddDescriber(std::string_view qualifiedName, std::type_index type,
+                             void (*describe)(ClassInfo&));
 };
-
-#define BREVMOOR_CAT2(a, b) a##b
-#define BREVMOOR_CAT(a, b) BREVMOOR_CAT2(a, b)
-/// Registers a component class (fully qualified name) for scenes; put it in the class's .cpp.
-#define BREVMOOR_COMPONENT(T)                                                        \
-    [[maybe_unused]] static const bool BREVMOOR_CAT(brevmoorRegistered_, __LINE__) = \
-        ::Engine::Registry::Add<T>(#T)
 
 }  // namespace Engine

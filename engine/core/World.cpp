@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 #include <fmt/format.h>
 
-#include "engine/async/AsyncScheduler.h"
-#include "engine/async/MainThreadQueue.h"
-#include "engine/async/RoutineScheduler.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/async/AsyncScheduler.h"
+#include "engine/core/async/MainThreadQueue.h"
+#include "engine/core/async/RoutineScheduler.h"
 
 namespace Engine {
 
@@ -20,8 +21,8 @@ constexpr float kMaxFrameTime = 1.f / 3.f;
 constexpr double kTimeEpsilon = 1e-6;
 
 std::vector<std::function<void(World&)>>& SystemMakers() {
-    static auto* makers = new std::vector<std::function<void(World&)>>;
-    return *makers;
+    static std::vector<std::function<void(World&)>> makers;
+    return makers;
 }
 }  // namespace
 
@@ -47,12 +48,16 @@ Handle HandleOf(const Component* c) {
 }
 }  // namespace detail
 
+struct World::MainThread {
+    std::thread::id id = std::this_thread::get_id();
+};
+
 World::World()
     : id_(gNextWorldId++),
       routines_(std::make_unique<RoutineScheduler>(id_)),
       async_(std::make_unique<AsyncScheduler>()),
       queue_(std::make_shared<MainThreadQueue>()),
-      mainThread_(std::this_thread::get_id()) {
+      mainThread_(std::make_unique<const MainThread>()) {
     previous_ = gCurrent.exchange(this);
     persistent_ = &CreateScene("Persistent", -1);
     active_ = &CreateScene("Untitled", -1);
@@ -74,6 +79,10 @@ World::~World() {
     objects_.Clear();
     DestroyContexts();
     gCurrent.compare_exchange_strong(self, previous_);
+}
+
+bool World::IsMainThread() const {
+    return std::this_thread::get_id() == mainThread_->id;
 }
 
 bool World::AddSystemMaker(std::function<void(World&)> make) {
@@ -366,8 +375,8 @@ void World::SetActiveScene(Scene& scene) {
 
 namespace {
 std::vector<std::function<void(Scene&)>>& SceneActivationListeners() {
-    static auto* listeners = new std::vector<std::function<void(Scene&)>>;
-    return *listeners;
+    static std::vector<std::function<void(Scene&)>> listeners;
+    return listeners;
 }
 }  // namespace
 

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -75,7 +74,7 @@ public:
     void EraseContext() {
         EraseContextSlot(detail::ContextTypeId<T>());
     }
-    /// Makes a system with every World from now on (registered from a module's static initialiser).
+    /// Makes a system with every World from now on (a folder's Register function, at start).
     static bool AddSystemMaker(std::function<void(World&)> make);
     /// The queue other threads post to; drained on this World's main thread (step 6).
     const std::shared_ptr<MainThreadQueue>& mainThreadQueue() const { return queue_; }
@@ -110,7 +109,8 @@ public:
     float timeScale() const { return timeScale_; }
     void SetTimeScale(float s) { timeScale_ = s < 0.f ? 0.f : s; }
     long long frameCount() const { return frameCount_; }
-    bool IsMainThread() const { return std::this_thread::get_id() == mainThread_; }
+    /// Whether the calling thread is the one that made this World.
+    bool IsMainThread() const;
 
     // --- Scenes ---
     Scene& activeScene() const { return *active_; }
@@ -306,7 +306,8 @@ private:
     bool inFixedStep_ = false;
     bool paused_ = false;
     bool quitRequested_ = false;
-    std::thread::id mainThread_;
+    struct MainThread;  // its id (World.cpp: <thread> stays out of this header)
+    std::unique_ptr<const MainThread> mainThread_;
     World* previous_ = nullptr;
 };
 

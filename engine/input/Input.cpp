@@ -57,9 +57,6 @@ struct InputContext {
     State state;
 };
 
-[[maybe_unused]] const bool kMadeWithEveryWorld =
-    World::AddSystemMaker([](World& world) { world.Context<InputContext>(); });
-
 State& S() {
     if (World* w = World::Current()) return w->Context<InputContext>().state;
     static State outside;  // no World yet: nothing reads it
@@ -419,6 +416,10 @@ void Input::ProcessSdlEvent(const SDL_Event& ev) {
         default:
             break;
     }
+}
+
+void Input::MakeWithEveryWorld() {
+    World::AddSystemMaker([](World& world) { world.Context<InputContext>(); });
 }
 
 void Input::BeginFrame() {

@@ -117,6 +117,8 @@ public:
     // --- Frame ---
     /// Stage 1: this frame's key edges, mouse delta and pointer events from the queue.
     static void BeginFrame();
+    /// Makes the input system with every World from now on (RegisterInput, at start).
+    static void MakeWithEveryWorld();
     /// Forgets every key, pointer, axis and queued event (tests, app restart).
     static void Reset();
 

@@ -23,5 +23,3 @@ void BoxCollider::Describe(ClassBuilder<BoxCollider>& c) {
 }
 
 }  // namespace Engine
-
-BREVMOOR_COMPONENT(Engine::BoxCollider);

@@ -33,5 +33,3 @@ void CapsuleCollider::Describe(ClassBuilder<CapsuleCollider>& c) {
 }
 
 }  // namespace Engine
-
-BREVMOOR_COMPONENT(Engine::CapsuleCollider);

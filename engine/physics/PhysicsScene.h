@@ -8,8 +8,8 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/MemberList.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/backend/PhysicsWorld.h"
 
 namespace Engine {
 

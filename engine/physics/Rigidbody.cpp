@@ -133,5 +133,3 @@ void Rigidbody::Describe(ClassBuilder<Rigidbody>& c) {
 }
 
 }  // namespace Engine
-
-BREVMOOR_COMPONENT(Engine::Rigidbody);

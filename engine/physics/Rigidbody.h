@@ -7,7 +7,8 @@
 
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsIds.h"
+#include "engine/physics/Shapes.h"
 
 namespace Engine {
 

@@ -25,5 +25,3 @@ void SphereCollider::Describe(ClassBuilder<SphereCollider>& c) {
 }
 
 }  // namespace Engine
-
-BREVMOOR_COMPONENT(Engine::SphereCollider);

@@ -1,5 +1,7 @@
 #include "engine/render/Bitmap.h"
 
+#include "engine/render/backend/Gl.h"
+
 #include <stb_image.h>
 #include <stb_image_write.h>
 
@@ -11,7 +13,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/io/LocalFile.h"
+#include "engine/files/LocalFile.h"
 
 namespace Engine {
 

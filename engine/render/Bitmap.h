@@ -1,8 +1,6 @@
 #pragma once
 // Bitmap: RGBA8 pixels with row 0 at the bottom (the engine's screen convention and GL's), PNG
 // load and save through stb, reading back the current framebuffer, and a GL texture made from one.
-#include "engine/render/Gl.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,12 +45,12 @@ public:
     ~GlTexture();
     GlTexture(GlTexture&& o) noexcept : id_(o.id_), width_(o.width_), height_(o.height_) { o.id_ = 0; }
     GlTexture& operator=(GlTexture&& o) noexcept;
-    GLuint id() const { return id_; }
+    unsigned id() const { return id_; }
     int width() const { return width_; }
     int height() const { return height_; }
 
 private:
-    GLuint id_ = 0;
+    unsigned id_ = 0;  // the GL texture name
     int width_ = 0, height_ = 0;
 };
 

@@ -5,7 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Screen.h"
 #include "engine/render/RenderCodecs.h"
-#include "engine/render/RenderSystem.h"
+#include "engine/render/backend/RenderSystem.h"
 
 namespace Engine {
 
@@ -75,5 +75,3 @@ void Camera::Describe(ClassBuilder<Camera>& c) {
 }
 
 }  // namespace Engine
-
-BREVMOOR_COMPONENT(Engine::Camera);

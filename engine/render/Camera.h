@@ -5,7 +5,7 @@
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/render/RenderTexture.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/View.h"
 
 namespace Engine {
 

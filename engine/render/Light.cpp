@@ -28,5 +28,3 @@ void Light::Describe(ClassBuilder<Light>& c) {
 }
 
 }  // namespace Engine
-
-BREVMOOR_COMPONENT(Engine::Light);

@@ -1,11 +1,11 @@
 #pragma once
 // Light: a directional, point or spot light, lighting every MeshRenderer while it is enabled on
 // an active object. It shines along its object's forward axis; a spot on the camera's object is
-// a flashlight. At most Renderer::kMaxLights light a mesh: of those whose range (and cone) reach
+// a flashlight. At most eight (Renderer::kMaxLights) light a mesh: of those whose range (and cone) reach
 // it, directional first, then the nearest.
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/View.h"
 
 namespace Engine {
 

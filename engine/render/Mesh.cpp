@@ -1,5 +1,7 @@
 #include "engine/render/Mesh.h"
 
+#include "engine/render/backend/Gl.h"
+
 #include <cmath>
 #include <cstddef>
 

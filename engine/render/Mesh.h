@@ -2,8 +2,6 @@
 // Primitive meshes in the engine's left-handed, y-up frame, sized as scene authors expect:
 // box 1x1x1, plane 10x10 facing +y, quad 1x1 facing -z (towards a camera looking along +z),
 // sphere diameter 1, cylinder and capsule 2 high and 1 wide. CPU data needs no GL context.
-#include "engine/render/Gl.h"
-
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -51,8 +49,8 @@ public:
     glm::vec3 boundsHalfSize() const { return boundsHalf_; }
 
 private:
-    GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
-    GLsizei count_ = 0;
+    unsigned vao_ = 0, vbo_ = 0, ebo_ = 0;  // GL names
+    int count_ = 0;
     glm::vec3 boundsCentre_{0.f};
     float boundsRadius_ = 0.f;
     glm::vec3 boundsHalf_{0.f};

@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/io/AssetFolder.h"
+#include "engine/files/AssetFolder.h"
 #include "engine/render/RenderCodecs.h"
 
 namespace Engine {
@@ -45,5 +45,3 @@ void MeshRenderer::Describe(ClassBuilder<MeshRenderer>& c) {
 }
 
 }  // namespace Engine
-
-BREVMOOR_COMPONENT(Engine::MeshRenderer);

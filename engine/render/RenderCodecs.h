@@ -5,7 +5,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderTexture.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/View.h"
 
 namespace Engine {
 

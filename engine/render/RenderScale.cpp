@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/core/NumberText.h"
-#include "engine/io/Preferences.h"
+#include "engine/files/Preferences.h"
 
 namespace Engine {
 

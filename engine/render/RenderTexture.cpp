@@ -1,5 +1,7 @@
 #include "engine/render/RenderTexture.h"
 
+#include "engine/render/backend/Gl.h"
+
 #include <algorithm>
 #include <map>
 #include <mutex>

@@ -3,8 +3,6 @@
 // Scenes declare them by name (top-level "renderTextures"); fields refer to them by that name.
 // The registry lives for the process; GL objects are made on first use on the render thread and
 // dropped by ReleaseAllGpu() before the GL context goes away. Headless runs never touch GL.
-#include "engine/render/Gl.h"
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,8 +33,8 @@ public:
     // GL side, render thread only.
     /// Binds the framebuffer (creating it if needed) and sets the viewport to the full texture.
     bool BindForRendering();
-    GLuint colorTexture() const { return color_; }
-    GLuint framebuffer() const { return fbo_; }
+    unsigned colorTexture() const { return color_; }
+    unsigned framebuffer() const { return fbo_; }
     void MarkRendered() { ++renderCount_; }
     void ReleaseGpu();
 
@@ -45,7 +43,7 @@ private:
     std::string name_;
     int width_, height_;
     unsigned renderCount_ = 0;
-    GLuint fbo_ = 0, color_ = 0, depth_ = 0;
+    unsigned fbo_ = 0, color_ = 0, depth_ = 0;  // GL names
 };
 
 }  // namespace Engine

@@ -29,5 +29,3 @@ void SceneLighting::Describe(ClassBuilder<SceneLighting>& c) {
 }
 
 }  // namespace Engine
-
-BREVMOOR_COMPONENT(Engine::SceneLighting);

@@ -4,7 +4,7 @@
 // Fog is linear from fogStart to fogEnd metres; it is off when fogEnd <= fogStart.
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/backend/Renderer.h"
 
 namespace Engine {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/View.h"
 
 namespace Engine {
 

@@ -37,5 +37,3 @@ void Button::onPointerClick(const PointerEventData&) {
 }
 
 }  // namespace Engine
-
-BREVMOOR_COMPONENT(Engine::Button);

@@ -195,5 +195,3 @@ void Canvas::onDestroyed() {
 }
 
 }  // namespace Engine
-
-BREVMOOR_COMPONENT(Engine::Canvas);

@@ -134,5 +134,3 @@ void Dropdown::onPointerClick(const PointerEventData&) {
 }
 
 }  // namespace Engine
-
-BREVMOOR_COMPONENT(Engine::Dropdown);

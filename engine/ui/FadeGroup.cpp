@@ -49,5 +49,3 @@ bool FadeGroup::GroupsBlockInput(const SceneObject& object) {
 }
 
 }  // namespace Engine
-
-BREVMOOR_COMPONENT(Engine::FadeGroup);

@@ -11,5 +11,3 @@ void Image::Describe(ClassBuilder<Image>& c) {
 }
 
 }  // namespace Engine
-
-BREVMOOR_COMPONENT(Engine::Image);

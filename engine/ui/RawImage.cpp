@@ -12,5 +12,3 @@ void RawImage::Describe(ClassBuilder<RawImage>& c) {
 }
 
 }  // namespace Engine
-
-BREVMOOR_COMPONENT(Engine::RawImage);

@@ -138,5 +138,3 @@ std::string RichTextLabel::PlainText() const {
 }
 
 }  // namespace Engine
-
-BREVMOOR_COMPONENT(Engine::RichTextLabel);

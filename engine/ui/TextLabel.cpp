@@ -218,5 +218,3 @@ Vec2 TextLabel::PreferredSize() {
 }
 
 }  // namespace Engine
-
-BREVMOOR_COMPONENT(Engine::TextLabel);

@@ -281,5 +281,3 @@ bool RectangleContainsScreenPoint(UiRect& rect, Vec2 screen, const Component* ca
 }
 
 }  // namespace Engine
-
-BREVMOOR_COMPONENT(Engine::UiRect);

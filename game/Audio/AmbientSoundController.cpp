@@ -103,5 +103,3 @@ Engine::Routine AmbientSoundController::FadeVolumes(float windTarget, float rain
 }
 
 }  // namespace Brevmoor::Audio
-
-BREVMOOR_COMPONENT(Brevmoor::Audio::AmbientSoundController);

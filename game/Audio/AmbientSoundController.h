@@ -2,10 +2,10 @@
 // Wind and rain loops for the whole run: one pair of volumes outdoors, a quieter pair indoors,
 // faded between when the player crosses an IndoorZone. One live controller for the run
 // (BackgroundSound).
-#include "engine/async/Routine.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Ref.h"
+#include "engine/core/async/Routine.h"
 #include "game/Audio/BackgroundSound.h"
 
 namespace Engine {

@@ -32,5 +32,3 @@ void IndoorZone::onDisabled() {
 }
 
 }  // namespace Brevmoor::Audio
-
-BREVMOOR_COMPONENT(Brevmoor::Audio::IndoorZone);

@@ -105,5 +105,3 @@ void LayeredSoundController::PlayRandomSound(Engine::AudioSource* source,
 }
 
 }  // namespace Brevmoor::Audio
-
-BREVMOOR_COMPONENT(Brevmoor::Audio::LayeredSoundController);

@@ -47,5 +47,3 @@ void SoundTrigger::ExecuteSoundActions() {
 }
 
 }  // namespace Brevmoor::Audio
-
-BREVMOOR_COMPONENT(Brevmoor::Audio::SoundTrigger);

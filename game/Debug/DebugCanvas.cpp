@@ -8,5 +8,3 @@ void DebugCanvas::Describe(Engine::ClassBuilder<DebugCanvas>&) {}
 void DebugCanvas::onCreated() {
     Engine::MakePersistent(object());
 }
-
-BREVMOOR_COMPONENT(DebugCanvas);

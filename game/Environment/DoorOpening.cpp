@@ -19,5 +19,3 @@ std::string DoorOpening::MissingClipWarning(const std::string& clip) const {
 }
 
 }  // namespace Brevmoor::Environment
-
-BREVMOOR_COMPONENT(Brevmoor::Environment::DoorOpening);

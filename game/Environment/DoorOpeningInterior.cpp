@@ -21,5 +21,3 @@ std::string DoorOpeningInterior::MissingClipWarning(const std::string& clip) con
 }
 
 }  // namespace Brevmoor::Environment
-
-BREVMOOR_COMPONENT(Brevmoor::Environment::DoorOpeningInterior);

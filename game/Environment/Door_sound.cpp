@@ -21,5 +21,3 @@ void Door_sound::AudioEvantPlay(int i) {
     const Engine::AudioClipPtr& clip = i == 0 ? AudioEvent : AudioEvent_2;
     if (clip) source->PlayOneShot(clip, std::clamp(i == 0 ? VolumeClip1 : VolumeClip2, 0.f, 1.f));
 }
-
-BREVMOOR_COMPONENT(Door_sound);

@@ -43,5 +43,3 @@ void RainStreaks::onDisabled() {
 }
 
 }  // namespace Brevmoor::Environment
-
-BREVMOOR_COMPONENT(Brevmoor::Environment::RainStreaks);

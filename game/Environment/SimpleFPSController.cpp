@@ -131,5 +131,3 @@ void SimpleFPSController::UpdateCursorLock() {
         return;
     }
 }
-
-BREVMOOR_COMPONENT(SimpleFPSController);

@@ -31,5 +31,3 @@ void WindowOpening::onZoneEnter(Engine::Collider& other) {
 void WindowOpening::onZoneExit(Engine::Collider& other) {
     if (Brevmoor::Gameplay::ColliderHasTag(other, "Player")) InZone = false;
 }
-
-BREVMOOR_COMPONENT(WindowOpening);

@@ -81,5 +81,3 @@ void AdvancedObjectActivator::onZoneExit(Engine::Collider& other) {
 }
 
 }  // namespace Brevmoor::Gameplay
-
-BREVMOOR_COMPONENT(Brevmoor::Gameplay::AdvancedObjectActivator);

@@ -166,5 +166,3 @@ void Checkpoint::SetTriggerCollider(bool enabled) {
 }
 
 }  // namespace Brevmoor::Gameplay
-
-BREVMOOR_COMPONENT(Brevmoor::Gameplay::Checkpoint);

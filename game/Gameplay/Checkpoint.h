@@ -3,11 +3,11 @@
 // sets its task and hands over to the next checkpoint.
 #include <string>
 
-#include "engine/async/Routine.h"
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/core/async/Routine.h"
 
 namespace Brevmoor::Gameplay {
 

@@ -38,5 +38,3 @@ void CheckpointManager::CompleteCheckpoint(int index) {
 }
 
 }  // namespace Brevmoor::Gameplay
-
-BREVMOOR_COMPONENT(Brevmoor::Gameplay::CheckpointManager);

@@ -106,5 +106,3 @@ void ControlEnabler::VerifyControlsEnabled() {
 }
 
 }  // namespace Brevmoor::Gameplay
-
-BREVMOOR_COMPONENT(Brevmoor::Gameplay::ControlEnabler);

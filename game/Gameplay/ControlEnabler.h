@@ -2,8 +2,8 @@
 // Hands the controls back after a scripted scene: each time it is switched on it switches on the
 // player controller, the movement joystick and the look input (their objects too), then checks
 // three times over about 1.8 s that they stayed on, repairing and reporting any that did not.
-#include "engine/async/Routine.h"
 #include "engine/core/Component.h"
+#include "engine/core/async/Routine.h"
 
 namespace Engine {
 template <class T>

@@ -70,5 +70,3 @@ void DelayedObjectActivator::onDisabled() {
 }
 
 }  // namespace Brevmoor::Gameplay
-
-BREVMOOR_COMPONENT(Brevmoor::Gameplay::DelayedObjectActivator);

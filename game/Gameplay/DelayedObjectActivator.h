@@ -1,9 +1,9 @@
 #pragma once
 // Switches on every direct child of its own object after a delay; a pending activation can be
 // cancelled.
-#include "engine/async/Routine.h"
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
+#include "engine/core/async/Routine.h"
 
 namespace Brevmoor::Gameplay {
 

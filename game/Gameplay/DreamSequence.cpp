@@ -61,5 +61,3 @@ Engine::Routine DreamSequence::ExecuteDream() {
         lm->SetLanguage(*savedLanguage);
     if ((lm = LocalizationManager::Instance())) lm->ForceRestoreLanguage();
 }
-
-BREVMOOR_COMPONENT(DreamSequence);

@@ -3,11 +3,11 @@
 // screen stays black a while and clears, and the controls come back. At the end the language of
 // the dream's start is put back and the player's stored choice reloaded, so every localized text
 // refreshes. Plays each time its object is switched on.
-#include "engine/async/Routine.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/async/Routine.h"
 #include "game/Gameplay/ControlLock.h"
 
 namespace Engine {

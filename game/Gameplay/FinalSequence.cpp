@@ -5,8 +5,8 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
-#include "engine/io/SceneManager.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/TextLabel.h"
 #include "game/Audio/AmbientSoundController.h"
@@ -95,5 +95,3 @@ void FinalSequence::RestartGame() {
 }
 
 }  // namespace Brevmoor::Gameplay
-
-BREVMOOR_COMPONENT(Brevmoor::Gameplay::FinalSequence);

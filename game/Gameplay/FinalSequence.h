@@ -5,10 +5,12 @@
 // cursor free for its buttons and the pause put away (the screen is an end of its own). The
 // controls are never given back; RestartGame starts the scene over. Plays each time its object is
 // switched on (the hide sequence does so).
-#include "engine/async/Routine.h"
+#include <vector>
+
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/async/Routine.h"
 #include "game/Gameplay/ControlLock.h"
 #include "game/Gameplay/TextLineReel.h"
 

@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
-#include "engine/io/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/Canvas.h"
 #include "game/Audio/AmbientSoundController.h"
 #include "game/Audio/LayeredSoundController.h"
@@ -33,14 +33,6 @@ bool IsEmptyHolder(const Engine::SceneObject& o) {
     });
     return alone;
 }
-
-// Activation is object by object in hierarchy order: a reset found only when its own object's
-// turn comes would be too late for a singleton placed above it, which would already have met the
-// old instance and removed itself, leaving the scene without one.
-const bool kListening = [] {
-    Engine::World::AddSceneActivationListener(&GameReset::ResetBeforeSceneStarts);
-    return true;
-}();
 }  // namespace
 
 void GameReset::Describe(Engine::ClassBuilder<GameReset>& c) {
@@ -134,5 +126,3 @@ void GameReset::DestroyPersistentObjects() {
 }
 
 }  // namespace Brevmoor::Gameplay
-
-BREVMOOR_COMPONENT(Brevmoor::Gameplay::GameReset);

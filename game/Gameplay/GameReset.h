@@ -6,8 +6,8 @@
 // LoadMainMenu() resets and loads the menu one frame later.
 #include <string>
 
-#include "engine/async/Routine.h"
 #include "engine/core/Component.h"
+#include "engine/core/async/Routine.h"
 
 namespace Engine {
 template <class T>

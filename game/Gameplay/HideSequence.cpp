@@ -75,5 +75,3 @@ Engine::Routine HideSequence::ExecuteHide() {
 }
 
 }  // namespace Brevmoor::Gameplay
-
-BREVMOOR_COMPONENT(Brevmoor::Gameplay::HideSequence);

@@ -3,11 +3,11 @@
 // the view turned toward the look target, the screen back while footsteps loop, black again, and
 // the next sequence (the final one) switched on. The controls stay locked and the screen black for
 // that sequence: this class never gives them back. Plays each time its object is switched on.
-#include "engine/async/Routine.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/async/Routine.h"
 #include "game/Gameplay/ControlLock.h"
 
 namespace Engine {

@@ -46,5 +46,3 @@ Engine::Routine MeetSequence::ExecuteMeet() {
 }
 
 }  // namespace Brevmoor::Gameplay
-
-BREVMOOR_COMPONENT(Brevmoor::Gameplay::MeetSequence);

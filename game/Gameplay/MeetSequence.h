@@ -3,10 +3,10 @@
 // the look target while it is dark, the screen clear again and the controls back. The turned
 // heading is handed to the player's body, so the controller goes on from the new view. Plays each
 // time its object is switched on.
-#include "engine/async/Routine.h"
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/async/Routine.h"
 #include "game/Gameplay/ControlLock.h"
 
 namespace Engine {

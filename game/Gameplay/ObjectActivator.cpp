@@ -20,5 +20,3 @@ void ObjectActivator::onZoneEnter(Engine::Collider& other) {
 }
 
 }  // namespace Brevmoor::Gameplay
-
-BREVMOOR_COMPONENT(Brevmoor::Gameplay::ObjectActivator);

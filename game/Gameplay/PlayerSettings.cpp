@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/audio/Audio.h"
-#include "engine/io/Preferences.h"
+#include "engine/files/Preferences.h"
 
 namespace Brevmoor::Gameplay {
 

@@ -264,5 +264,3 @@ void SecurityCameraSystem::EmergencyRestoreControls() {
 }
 
 }  // namespace Brevmoor::Gameplay
-
-BREVMOOR_COMPONENT(Brevmoor::Gameplay::SecurityCameraSystem);

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/async/Routine.h"
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
+#include "engine/core/DateTime.h"
 #include "engine/core/Ref.h"
-#include "engine/io/DateTime.h"
+#include "engine/core/async/Routine.h"
 #include "game/Gameplay/ControlLock.h"
 
 namespace Engine {

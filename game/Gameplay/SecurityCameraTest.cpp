@@ -37,5 +37,3 @@ void SecurityCameraTest::ForceStopCameraSystem() {
 }
 
 }  // namespace Brevmoor::Gameplay
-
-BREVMOOR_COMPONENT(Brevmoor::Gameplay::SecurityCameraTest);

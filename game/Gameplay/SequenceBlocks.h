@@ -11,8 +11,8 @@
 #include <functional>
 #include <vector>
 
-#include "engine/async/Routine.h"
 #include "engine/core/Ref.h"
+#include "engine/core/async/Routine.h"
 
 namespace Engine {
 class Component;

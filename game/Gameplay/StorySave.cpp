@@ -11,10 +11,10 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
-#include "engine/io/ComponentCheck.h"
-#include "engine/io/Preferences.h"
+#include "engine/files/Preferences.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Light.h"
+#include "engine/scene/ComponentCheck.h"
 #include "game/Audio/AmbientSoundController.h"
 #include "game/Audio/LayeredSoundController.h"
 #include "game/Environment/EnvironmentDoor.h"
@@ -353,17 +353,12 @@ Engine::Routine StorySave::StartSoundsAfterTheFirstStep() {
     if (auto* layered = Audio::LayeredSoundController::Instance()) layered->StartLayeredSounds();
 }
 
-namespace {
-[[maybe_unused]] const bool kChecked =
-    Engine::ComponentCheck::Register<StorySave>([](const StorySave& save, Engine::ComponentCheck& check) {
-        for (size_t i = 0; i < save.doors.size(); ++i)
-            if (save.doors[i] && !IsOpen(*save.doors[i]))
-                check.Fail(fmt::format("doors[{}]", i),
-                           "a DoorOpening, DoorOpeningInterior, Door or WindowOpening, not " +
-                               std::string(save.doors[i]->ClassName()));
-    });
-}  // namespace
+void StorySave::Check(const StorySave& save, Engine::ComponentCheck& check) {
+    for (size_t i = 0; i < save.doors.size(); ++i)
+        if (save.doors[i] && !IsOpen(*save.doors[i]))
+            check.Fail(fmt::format("doors[{}]", i),
+                       "a DoorOpening, DoorOpeningInterior, Door or WindowOpening, not " +
+                           std::string(save.doors[i]->ClassName()));
+}
 
 }  // namespace Brevmoor::Gameplay
-
-BREVMOOR_COMPONENT(Brevmoor::Gameplay::StorySave);

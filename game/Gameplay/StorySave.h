@@ -12,14 +12,15 @@
 #include <utility>
 #include <vector>
 
-#include "engine/async/Routine.h"
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/core/async/Routine.h"
 
 namespace Engine {
+class ComponentCheck;
 class Light;
 class World;
 }  // namespace Engine
@@ -82,6 +83,8 @@ public:
     void onFirstFrame() override;
 
     static void Describe(Engine::ClassBuilder<StorySave>& c);
+    /// What `brevmoor validate` checks beyond the field types (a ComponentCheck rule).
+    static void Check(const StorySave& s, Engine::ComponentCheck& check);
 
 private:
     /// Why `s` cannot be put back into this scene, or "".

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/async/Routine.h"
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Ref.h"
+#include "engine/core/async/Routine.h"
 
 namespace Engine {
 class TextLabel;

@@ -6,16 +6,13 @@
 #include <fmt/format.h>
 
 #include "engine/ads/MediationSdk.h"
-#include "engine/app/CommandLine.h"
-#include "engine/app/Runner.h"
 #include "engine/core/Log.h"
-#include "engine/io/AssetFolder.h"
+#include "engine/files/AssetFolder.h"
+#include "game/Infrastructure/Startup.h"
 
 namespace Infrastructure {
 
-namespace {
-
-void InstallChosenSdk(Engine::World&, const Engine::CommandLine& options) {
+void InstallChosenSdk(Engine::World&, const Engine::LaunchOptions& options) {
     std::optional<Engine::Ads::SdkMode> mode = Engine::Ads::ParseSdkMode(options.ads);
     if (!mode) {
         // The command line refuses other modes; a programmatic caller gets the default.
@@ -29,12 +26,5 @@ void InstallChosenSdk(Engine::World&, const Engine::CommandLine& options) {
     if (options.seed) sdk.seed = static_cast<unsigned>(*options.seed);
     Engine::Ads::Install(Engine::Ads::CreateSdk(sdk));
 }
-
-[[maybe_unused]] const bool kRegistered = [] {
-    Engine::Runner::AddStartupHook(InstallChosenSdk);
-    return true;
-}();
-
-}  // namespace
 
 }  // namespace Infrastructure

@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
-#include "engine/io/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "game/Localization/LocalizationManager.h"
 #include "game/Meta/Ads/MediationAdsService.h"
 #include "game/Meta/Ads/Services.h"
@@ -62,5 +62,3 @@ Engine::Task<void> Bootstrapper::BootstrapAsync() {
 }
 
 }  // namespace Infrastructure
-
-BREVMOOR_COMPONENT(Infrastructure::Bootstrapper);

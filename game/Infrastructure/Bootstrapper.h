@@ -1,9 +1,13 @@
 #pragma once
-#include "engine/async/Task.h"
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/io/SceneManager.h"
+#include "engine/core/async/Task.h"
+#include "engine/scene/SceneManager.h"
+
+namespace Engine {
+class ComponentCheck;
+}  // namespace Engine
 
 namespace Meta::Ads {
 class MediationAdsService;
@@ -21,6 +25,8 @@ public:
     void onFirstFrame() override;
 
     static void Describe(Engine::ClassBuilder<Bootstrapper>& c);
+    /// What `brevmoor validate` checks beyond the field types (a ComponentCheck rule).
+    static void Check(const Bootstrapper& b, Engine::ComponentCheck& check);
     /// Forgets that a boot happened, as at process start (tests only).
     static void ResetProcessStateForTests() { _bootstrapped = false; }
     /// The load of the first scene once boot has asked for it (invalid before).

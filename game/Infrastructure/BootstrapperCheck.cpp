@@ -2,24 +2,19 @@
 // opens must be in the scene list, or the boot stops with "No scene at index" at run time.
 #include <fmt/format.h>
 
-#include "engine/io/ComponentCheck.h"
+#include "engine/scene/ComponentCheck.h"
 #include "game/Infrastructure/Bootstrapper.h"
 
 namespace Infrastructure {
 
-namespace {
-
-[[maybe_unused]] const bool kChecked =
-    Engine::ComponentCheck::Register<Bootstrapper>([](const Bootstrapper& b, Engine::ComponentCheck& check) {
-        int index = b._sceneBuildIndexToLoad;
-        const auto* list = check.sceneList();
-        if (index < 0 || (list && index >= static_cast<int>(list->size())))
-            check.Fail("_sceneBuildIndexToLoad",
-                       fmt::format("no scene at index {} of the scene list{}, so the boot cannot open its "
-                                   "first scene",
-                                   index, list ? fmt::format(" ({} scenes)", list->size()) : std::string()));
-    });
-
-}  // namespace
+void Bootstrapper::Check(const Bootstrapper& b, Engine::ComponentCheck& check) {
+    int index = b._sceneBuildIndexToLoad;
+    const auto* list = check.sceneList();
+    if (index < 0 || (list && index >= static_cast<int>(list->size())))
+        check.Fail("_sceneBuildIndexToLoad",
+                   fmt::format("no scene at index {} of the scene list{}, so the boot cannot open its "
+                               "first scene",
+                               index, list ? fmt::format(" ({} scenes)", list->size()) : std::string()));
+}
 
 }  // namespace Infrastructure

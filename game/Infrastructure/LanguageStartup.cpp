@@ -9,16 +9,15 @@
 
 #include "engine/app/Runner.h"
 #include "engine/core/Log.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/Preferences.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/files/Preferences.h"
+#include "game/Infrastructure/Startup.h"
 #include "game/Localization/LocalizationData.h"
 #include "game/Localization/LocalizationManager.h"
 
 namespace Infrastructure {
 
-namespace {
-
-void ApplyLanguageOption(Engine::World&, const Engine::CommandLine& options) {
+void ApplyLanguageOption(Engine::World&, const Engine::LaunchOptions& options) {
     if (options.lang.empty()) return;
     if (!Brevmoor::Localization::IsSafeLanguageCode(options.lang)) {
         Engine::Log::Warning(fmt::format(
@@ -37,12 +36,5 @@ void ApplyLanguageOption(Engine::World&, const Engine::CommandLine& options) {
     Engine::Preferences::SetString(Brevmoor::Localization::LocalizationManager::kLanguageKey, options.lang);
     Engine::Preferences::Save();
 }
-
-[[maybe_unused]] const bool kRegistered = [] {
-    Engine::Runner::AddStartupHook(ApplyLanguageOption);
-    return true;
-}();
-
-}  // namespace
 
 }  // namespace Infrastructure

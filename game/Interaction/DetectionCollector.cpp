@@ -165,5 +165,3 @@ void DetectionCollector::Drop(const Ref& candidate) {
 }
 
 }  // namespace Brevmoor::Interaction
-
-BREVMOOR_COMPONENT(Brevmoor::Interaction::DetectionCollector);

@@ -6,12 +6,12 @@
 // changed choice.
 #include <vector>
 
-#include "engine/async/Routine.h"
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/core/async/Routine.h"
 #include "engine/physics/Physics.h"
 
 namespace Brevmoor::Interaction {

@@ -71,5 +71,3 @@ void Door::SetPivotAngle(float yAngle) {
 }
 
 }  // namespace Brevmoor::Interaction
-
-BREVMOOR_COMPONENT(Brevmoor::Interaction::Door);

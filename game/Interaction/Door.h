@@ -3,10 +3,10 @@
 // axis between closed (local y 0) and `openAngle`, linearly over `duration`.
 #include <string>
 
-#include "engine/async/Routine.h"
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/async/Routine.h"
 #include "game/Interaction/IInteractable.h"
 
 namespace Brevmoor::Interaction {

@@ -50,5 +50,3 @@ void PickupItem::PlayPickupSound() {
     }
     source->PlayOneShot(pickupSound, std::clamp(volume, 0.f, 1.f));
 }
-
-BREVMOOR_COMPONENT(PickupItem);

@@ -39,5 +39,3 @@ void PlaceSpot::Interact(Brevmoor::Interaction::PlayerInteractor*) {
 void PlaceSpot::PlayPlacementSound() {
     Engine::AudioSource::PlayClipAtPoint(placeSound, transform().position(), std::clamp(volume, 0.f, 1.f));
 }
-
-BREVMOOR_COMPONENT(PlaceSpot);

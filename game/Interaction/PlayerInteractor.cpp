@@ -95,5 +95,3 @@ void PlayerInteractor::SetCurrentTarget(IInteractable* newTarget) {
 }
 
 }  // namespace Brevmoor::Interaction
-
-BREVMOOR_COMPONENT(Brevmoor::Interaction::PlayerInteractor);

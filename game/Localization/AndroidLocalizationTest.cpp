@@ -56,5 +56,3 @@ void AndroidLocalizationTest::ForceRestoreLanguage() {
 }
 
 }  // namespace Brevmoor::Localization
-
-BREVMOOR_COMPONENT(Brevmoor::Localization::AndroidLocalizationTest);

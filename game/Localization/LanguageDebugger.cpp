@@ -4,7 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
-#include "engine/io/Preferences.h"
+#include "engine/files/Preferences.h"
 #include "game/Localization/LocalizationManager.h"
 
 namespace Brevmoor::Localization {
@@ -45,5 +45,3 @@ void LanguageDebugger::LogCurrentLanguage() {
 }
 
 }  // namespace Brevmoor::Localization
-
-BREVMOOR_COMPONENT(Brevmoor::Localization::LanguageDebugger);

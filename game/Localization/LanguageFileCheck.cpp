@@ -12,8 +12,8 @@
 #include <set>
 #include <sstream>
 
-#include "engine/io/AssetFolder.h"
-#include "engine/io/LocalFile.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/files/LocalFile.h"
 #include "engine/render/GlyphAtlas.h"
 #include "engine/ui/FontFile.h"
 #include "game/Localization/LocalizationData.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/Validate.h"
+#include "engine/scene/Validate.h"
 
 namespace Brevmoor::Localization {
 
@@ -28,9 +28,9 @@ std::vector<std::string> DefaultLanguageFiles(const std::string& assetsDir);
 std::string DefaultFontFile(const std::string& assetsDir);
 
 /// Checks a set of language files against each other and against the font. A file's language is
-/// its base name. The keys of the key set (ui, intro, checkpoints, settings, prompts, consent) are required in
-/// every file, as members of the file itself (a group that is present does not stand for its
-/// members); any other key ("final.*") present in one file is required in all of them.
+/// its base name. The keys of the key set (ui, intro, checkpoints, settings, prompts, consent) are required
+/// in every file, as members of the file itself (a group that is present does not stand for its members); any
+/// other key ("final.*") present in one file is required in all of them.
 std::vector<LanguageFileProblem> CheckLanguageFiles(const std::vector<std::string>& files,
                                                     const std::string& fontFile);
 

@@ -54,5 +54,3 @@ void LanguageManager::TestAllLanguages() {
 }
 
 }  // namespace Brevmoor::Localization
-
-BREVMOOR_COMPONENT(Brevmoor::Localization::LanguageManager);

@@ -87,5 +87,3 @@ void LanguageSelector::ApplyLanguage() {
 }
 
 }  // namespace Brevmoor::Localization
-
-BREVMOOR_COMPONENT(Brevmoor::Localization::LanguageSelector);

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
-#include "engine/io/JsonText.h"
+#include "engine/files/JsonText.h"
 
 namespace Brevmoor::Localization {
 

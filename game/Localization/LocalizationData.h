@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/io/FileLimits.h"
+#include "engine/files/FileLimits.h"
 
 namespace Brevmoor::Localization {
 

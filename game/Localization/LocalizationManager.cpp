@@ -7,9 +7,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
-#include "engine/io/ComponentCheck.h"
-#include "engine/io/FileRequest.h"
-#include "engine/io/Preferences.h"
+#include "engine/files/FileRequest.h"
+#include "engine/files/Preferences.h"
+#include "engine/scene/ComponentCheck.h"
 
 namespace Brevmoor::Localization {
 
@@ -163,30 +163,24 @@ void LocalizationManager::RemoveSupportedLanguage(const std::string& language) {
 
 }  // namespace Brevmoor::Localization
 
-BREVMOOR_COMPONENT(Brevmoor::Localization::LocalizationManager);
-
 namespace Brevmoor::Localization {
-namespace {
 
 // What the loading refuses at run time, reported by `brevmoor validate` before.
-[[maybe_unused]] const bool kChecked = Engine::ComponentCheck::Register<LocalizationManager>(
-    [](const LocalizationManager& m, Engine::ComponentCheck& check) {
-        if (!IsSafeAssetFolder(m.localizationFolder))
-            check.Fail("localizationFolder",
-                       fmt::format("'{}' is not a folder inside the asset folder (a relative path of "
-                                   "letters, digits, '.', '-' and '_'), so no language file loads",
-                                   Engine::Log::Excerpt(m.localizationFolder)));
-        auto code = [&](const std::string& field, const std::string& value) {
-            if (!IsSafeLanguageCode(value))
-                check.Fail(field,
-                           fmt::format("'{}' is not a language code (letters, digits, '-' and '_'), so "
-                                       "its file never loads",
-                                       Engine::Log::Excerpt(value)));
-        };
-        code("defaultLanguage", m.defaultLanguage);
-        for (size_t i = 0; i < m.supportedLanguages.size(); ++i)
-            code(fmt::format("supportedLanguages[{}]", i), m.supportedLanguages[i]);
-    });
+void LocalizationManager::Check(const LocalizationManager& m, Engine::ComponentCheck& check) {
+    if (!IsSafeAssetFolder(m.localizationFolder))
+        check.Fail("localizationFolder",
+                   fmt::format("'{}' is not a folder inside the asset folder (a relative path of "
+                               "letters, digits, '.', '-' and '_'), so no language file loads",
+                               Engine::Log::Excerpt(m.localizationFolder)));
+    auto code = [&](const std::string& field, const std::string& value) {
+        if (!IsSafeLanguageCode(value))
+            check.Fail(field, fmt::format("'{}' is not a language code (letters, digits, '-' and '_'), so "
+                                          "its file never loads",
+                                          Engine::Log::Excerpt(value)));
+    };
+    code("defaultLanguage", m.defaultLanguage);
+    for (size_t i = 0; i < m.supportedLanguages.size(); ++i)
+        code(fmt::format("supportedLanguages[{}]", i), m.supportedLanguages[i]);
+}
 
-}  // namespace
 }  // namespace Brevmoor::Localization

@@ -7,13 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/async/Routine.h"
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/LiveInstance.h"
 #include "engine/core/Ref.h"
+#include "engine/core/async/Routine.h"
 #include "game/Localization/LocalizationData.h"
+
+namespace Engine {
+class ComponentCheck;
+}  // namespace Engine
 
 namespace Brevmoor::Localization {
 
@@ -56,6 +60,8 @@ public:
     void onDisabled() override;
 
     static void Describe(Engine::ClassBuilder<LocalizationManager>& c);
+    /// What `brevmoor validate` checks beyond the field types (a ComponentCheck rule).
+    static void Check(const LocalizationManager& l, Engine::ComponentCheck& check);
 
 private:
     struct Stored {

@@ -93,5 +93,3 @@ void LocalizedText::SetLocalizationKey(const std::string& key) {
 }
 
 }  // namespace Brevmoor::Localization
-
-BREVMOOR_COMPONENT(Brevmoor::Localization::LocalizedText);

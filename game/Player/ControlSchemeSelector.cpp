@@ -39,5 +39,3 @@ void ControlSchemeSelector::onCreated() {
 }
 
 }  // namespace Brevmoor::Player
-
-BREVMOOR_COMPONENT(Brevmoor::Player::ControlSchemeSelector);

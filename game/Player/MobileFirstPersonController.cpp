@@ -75,5 +75,3 @@ void MobileFirstPersonController::onPhysicsStep() {
 }
 
 }  // namespace Brevmoor::Player
-
-BREVMOOR_COMPONENT(Brevmoor::Player::MobileFirstPersonController);

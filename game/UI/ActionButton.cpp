@@ -131,5 +131,3 @@ void ActionButton::SetGraphicsShown(bool shown) {
         if (auto* g = ref.get()) g->SetEnabled(true);
     hiddenGraphics_.clear();
 }
-
-BREVMOOR_COMPONENT(ActionButton);

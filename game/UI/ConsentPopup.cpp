@@ -142,5 +142,3 @@ void ConsentPopup::ApplyDefaultCopyRu() {
 }
 
 }  // namespace Meta::Ads
-
-BREVMOOR_COMPONENT(Meta::Ads::ConsentPopup);

@@ -2,11 +2,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/async/Task.h"
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/core/async/Task.h"
 
 namespace Engine {
 class TextLabel;

@@ -76,5 +76,3 @@ void InteractPromptUI::Hide() {
 }
 
 }  // namespace Brevmoor::UI
-
-BREVMOOR_COMPONENT(Brevmoor::UI::InteractPromptUI);

@@ -45,5 +45,3 @@ Engine::Routine IntroSequence::PlayIntroSequence() {
 }
 
 }  // namespace Brevmoor::UI
-
-BREVMOOR_COMPONENT(Brevmoor::UI::IntroSequence);

@@ -5,10 +5,10 @@
 // load, from its first frame; it leaves the player controls alone.
 #include <vector>
 
-#include "engine/async/Routine.h"
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/async/Routine.h"
 #include "game/Gameplay/TextLineReel.h"
 
 namespace Engine {

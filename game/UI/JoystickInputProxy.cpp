@@ -22,5 +22,3 @@ void JoystickInputProxy::onPointerRelease(const Engine::PointerEventData& e) {
 }
 
 }  // namespace Project::Scripts::UI
-
-BREVMOOR_COMPONENT(Project::Scripts::UI::JoystickInputProxy);

@@ -42,5 +42,3 @@ void KeyMenu::onFrame() {
 }
 
 }  // namespace Brevmoor::UI
-
-BREVMOOR_COMPONENT(Brevmoor::UI::KeyMenu);

@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
-#include "engine/io/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/TextLabel.h"
 #include "game/Localization/LocalizedText.h"
@@ -108,5 +108,3 @@ Engine::Routine LoadingScreen::AnimateDots() {
 }
 
 }  // namespace Brevmoor::UI
-
-BREVMOOR_COMPONENT(Brevmoor::UI::LoadingScreen);

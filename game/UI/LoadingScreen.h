@@ -1,12 +1,12 @@
 #pragma once
 #include <string>
 
-#include "engine/async/Routine.h"
-#include "engine/async/Task.h"
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/io/SceneManager.h"
+#include "engine/core/async/Routine.h"
+#include "engine/core/async/Task.h"
+#include "engine/scene/SceneManager.h"
 
 namespace Engine {
 class TextLabel;

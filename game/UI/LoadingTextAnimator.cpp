@@ -62,5 +62,3 @@ Engine::Routine LoadingTextAnimator::AnimateDots() {
 }
 
 }  // namespace Project::Scripts::UI
-
-BREVMOOR_COMPONENT(Project::Scripts::UI::LoadingTextAnimator);

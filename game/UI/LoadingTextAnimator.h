@@ -2,10 +2,10 @@
 #include <optional>
 #include <string>
 
-#include "engine/async/Routine.h"
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/async/Routine.h"
 
 namespace Engine {
 class TextLabel;

@@ -7,8 +7,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
-#include "engine/io/SceneFile.h"
-#include "engine/io/SceneManager.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/SceneManager.h"
 #include "game/Audio/AmbientSoundController.h"
 #include "game/Audio/LayeredSoundController.h"
 #include "game/UI/SwipeLookController.h"
@@ -80,5 +80,3 @@ bool MainMenuButton::SceneExists(const std::string& sceneName) {
 }
 
 }  // namespace Brevmoor::UI
-
-BREVMOOR_COMPONENT(Brevmoor::UI::MainMenuButton);

@@ -4,9 +4,9 @@
 // task line, waits a moment and loads the menu (a plain load: no loading screen, no ad).
 #include <string>
 
-#include "engine/async/Routine.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/async/Routine.h"
 
 namespace Engine {
 template <class T>

@@ -57,5 +57,3 @@ void MonologueUI::SetGroup(float alpha, bool takesInput) {
 }
 
 }  // namespace Brevmoor::UI
-
-BREVMOOR_COMPONENT(Brevmoor::UI::MonologueUI);

@@ -102,5 +102,3 @@ void PausePanel::ReturnToMainMenu() {
 }
 
 }  // namespace Brevmoor::UI
-
-BREVMOOR_COMPONENT(Brevmoor::UI::PausePanel);

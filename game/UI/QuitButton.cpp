@@ -30,5 +30,3 @@ void QuitButton::Quit() {
 }
 
 }  // namespace Brevmoor::UI
-
-BREVMOOR_COMPONENT(Brevmoor::UI::QuitButton);

@@ -53,5 +53,3 @@ void SavedGameMenu::Continue() {
 }
 
 }  // namespace Brevmoor::UI
-
-BREVMOOR_COMPONENT(Brevmoor::UI::SavedGameMenu);

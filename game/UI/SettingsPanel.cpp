@@ -106,5 +106,3 @@ void SettingsPanel::ShowValues() {
 }
 
 }  // namespace Brevmoor::UI
-
-BREVMOOR_COMPONENT(Brevmoor::UI::SettingsPanel);

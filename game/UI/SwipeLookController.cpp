@@ -54,5 +54,3 @@ void SwipeLookController::onDisabled() {
 }
 
 }  // namespace Brevmoor::UI
-
-BREVMOOR_COMPONENT(Brevmoor::UI::SwipeLookController);

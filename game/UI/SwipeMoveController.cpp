@@ -34,5 +34,3 @@ void SwipeMoveController::onPointerRelease(const Engine::PointerEventData&) {
 }
 
 }  // namespace Brevmoor::UI
-
-BREVMOOR_COMPONENT(Brevmoor::UI::SwipeMoveController);

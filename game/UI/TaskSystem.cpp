@@ -46,5 +46,3 @@ void TaskSystem::UpdateUI() {
 }
 
 }  // namespace Brevmoor::UI
-
-BREVMOOR_COMPONENT(Brevmoor::UI::TaskSystem);

@@ -188,5 +188,3 @@ Vec2 VirtualJoystick::ClampScreenPointToZone(Vec2 screenPos) {
 }
 
 }  // namespace Brevmoor::UI
-
-BREVMOOR_COMPONENT(Brevmoor::UI::VirtualJoystick);

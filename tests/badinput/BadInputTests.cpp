@@ -133,10 +133,12 @@ const Case kCases[] = {
      Outcome::Refuses},
     {.name = "SceneListHuge",
      .damage = [](const GameFolder& f) { Sparse(f, "assets/scenes.json", 2u << 20); },
-     .lines = {{"[SceneManager] Cannot read the scene list: scenes.json: the file is 2097152 bytes, more than the "
-                "limit of 1048576"}},
+     .lines =
+         {{"[SceneManager] Cannot read the scene list: scenes.json: the file is 2097152 bytes, more than the "
+           "limit of 1048576"}},
      .outcome = Outcome::Refuses,
-     .validate = {{.lines = {{"{tree}/assets/scenes.json: cannot read the file: the file is 2097152 bytes"}}}}},
+     .validate =
+         {{.lines = {{"{tree}/assets/scenes.json: cannot read the file: the file is 2097152 bytes"}}}}},
     {.name = "AssetFolderMissing",
      .damage = [](const GameFolder&) {},
      .args = {"--assets", "{tree}/nothing"},
@@ -160,9 +162,10 @@ const Case kCases[] = {
      Outcome::StaysInBoot},
     {"MenuSceneWrongTypes",
      [](const GameFolder& f) {
-         Edit(f, kMenu, kPersistentPart,
-              kPersistentPart +
-                  R"(, "overrides": {"localization": {"LocalizationManager": {"supportedLanguages": "en"}}})");
+         Edit(
+             f, kMenu, kPersistentPart,
+             kPersistentPart +
+                 R"(, "overrides": {"localization": {"LocalizationManager": {"supportedLanguages": "en"}}})");
      },
      {},
      {{"scenes/MainMenu.json: objects[",
@@ -181,8 +184,9 @@ const Case kCases[] = {
     // 6 GB that take no disk: once read whole (and std::bad_alloc under a memory limit).
     {.name = "MenuSceneHuge",
      .damage = [](const GameFolder& f) { Sparse(f, kMenu, 6ull << 30); },
-     .lines = {{"[SceneManager] ", "scenes/MainMenu.json: the file is 6442450944 bytes, more than the limit of "
-                                   "16777216"}},
+     .lines = {{"[SceneManager] ",
+                "scenes/MainMenu.json: the file is 6442450944 bytes, more than the limit of "
+                "16777216"}},
      .outcome = Outcome::StaysInBoot,
      .validate = {{.lines = {{"scenes/MainMenu.json: cannot read the file: the file is 6442450944 bytes"}}},
                   {.files = {"{tree}/" + kMenu},
@@ -206,7 +210,6 @@ const Case kCases[] = {
      {{"scenes/Demo.json: ", "audio clip 'sounds/rain.ogg': not found: sounds/rain.ogg"}},
      Outcome::Refuses},
 
-
     // A sound that is there but does not load costs only itself: the game plays on without it.
     {.name = "SoundFileTruncated",
      .damage = [](const GameFolder& f) { f.Write(kSound, f.Read(kSound).substr(0, 1000)); },
@@ -219,19 +222,22 @@ const Case kCases[] = {
          [](const GameFolder& f) {
              f.Write(kSound, SourceFile("tests/fuzz/corpus/audio_clip/regress-damaged-header.ogg"));
          },
-     .lines = {{"[Audio] Cannot load clip 'sounds/rain.ogg': not a readable Ogg Vorbis file (a damaged Vorbis "
-                "header); playing on without it"}},
+     .lines =
+         {{"[Audio] Cannot load clip 'sounds/rain.ogg': not a readable Ogg Vorbis file (a damaged Vorbis "
+           "header); playing on without it"}},
      .validate = {{.lines = {{"sounds/rain.ogg: cannot load the sound: not a readable Ogg Vorbis file"}}}}},
     // 36 KB that would decode to minutes on minutes.
     {.name = "SoundTooLong",
-     .damage = [](const GameFolder& f) { f.Write(kSound, SourceFile("tests/sounds/ElevenMinutesOfSilence.ogg")); },
+     .damage =
+         [](const GameFolder& f) { f.Write(kSound, SourceFile("tests/sounds/ElevenMinutesOfSilence.ogg")); },
      .lines = {{"[Audio] Cannot load clip 'sounds/rain.ogg': longer than a clip may be (more than 28800000 "
                 "samples, 5 minutes of 48 kHz stereo); playing on without it"}},
      .validate = {{.lines = {{"sounds/rain.ogg: cannot load the sound: longer than a clip may be"}}}}},
     {.name = "SoundTooLarge",
      .damage = [](const GameFolder& f) { Sparse(f, kSound, 100u << 20); },
-     .lines = {{"[Audio] Cannot load clip 'sounds/rain.ogg': sounds/rain.ogg: the file is 104857600 bytes, more "
-                "than the limit of 67108864; playing on without it"}},
+     .lines =
+         {{"[Audio] Cannot load clip 'sounds/rain.ogg': sounds/rain.ogg: the file is 104857600 bytes, more "
+           "than the limit of 67108864; playing on without it"}},
      .validate = {{.lines = {{"sounds/rain.ogg: cannot read the file: the file is 104857600 bytes"}}}}},
     {.name = "SoundIsAFifo",
      .damage = [](const GameFolder& f) { f.MakeFifo(kSound); },
@@ -269,8 +275,9 @@ const Case kCases[] = {
     // Refused by its size before a byte is read: reading it took 2 GB and 8 s.
     {.name = "LanguageFileHuge",
      .damage = [](const GameFolder& f) { Sparse(f, "assets/Localization/pt.json", 1u << 30); },
-     .lines = {{"Failed to load localization file: Localization/pt.json: the file is 1073741824 bytes, more than "
-                "the limit of 1048576"}},
+     .lines =
+         {{"Failed to load localization file: Localization/pt.json: the file is 1073741824 bytes, more than "
+           "the limit of 1048576"}},
      .validate = {{.lines = {{"error: {tree}/assets/Localization/pt.json: the file is 1073741824 bytes, more "
                               "than the limit of 1048576"}}}}},
     {.name = "LanguageFileKeyWrittenTwice",
@@ -280,7 +287,8 @@ const Case kCases[] = {
          },
      .lines = {{"warning Localization data for en: Localization/en.json: ui.newGame: written more than once; "
                 "only the last text counts"}},
-     .validate = {{.lines = {{"error: {tree}/assets/Localization/en.json: ui.newGame: written more than once"}}}}},
+     .validate =
+         {{.lines = {{"error: {tree}/assets/Localization/en.json: ui.newGame: written more than once"}}}}},
     {"LanguageFileInvalidUtf8",
      [](const GameFolder& f) {
          f.Write("assets/Localization/ru.json", "{\"ui\": {\"newGame\": \"\xd0\x9d\xff\xd0\xbe\"}}");
@@ -442,7 +450,8 @@ const Case kCases[] = {
              f.Write("prefs.json.tmp-a1B2c3", R"({"SelectedLanguage": )");
              f.Write("prefs.json.tmp-Zz9Yy8", "");
          },
-     .lines = {{"[Preferences] removed 2 temporary file(s) an interrupted save left beside {tree}/prefs.json"}},
+     .lines =
+         {{"[Preferences] removed 2 temporary file(s) an interrupted save left beside {tree}/prefs.json"}},
      .mayChange = {"prefs.json.tmp-a1B2c3", "prefs.json.tmp-Zz9Yy8"},
      .after =
          [](const GameFolder& f) {
@@ -454,8 +463,9 @@ const Case kCases[] = {
     {.name = "HomeUnset",
      .damage = [](const GameFolder&) {},
      .args = {"--lang", "ru"},
-     .lines = {{"warning [Preferences] no folder to keep settings in (HOME is not set); settings last until the "
-                "game ends"}},
+     .lines =
+         {{"warning [Preferences] no folder to keep settings in (HOME is not set); settings last until the "
+           "game ends"}},
      .env = {{"HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}},
      .prefsOption = false},
     {.name = "HomeEmpty",
@@ -520,7 +530,8 @@ const Case kCases[] = {
              f.MakeFifo("outside.json");
              Link(f, kAdSettings, "../../outside.json");
          },
-     .lines = {{"[AdsSdk] {tree}/assets/ads/sandbox.json: asset path leaves the asset folder: ads/sandbox.json"}},
+     .lines =
+         {{"[AdsSdk] {tree}/assets/ads/sandbox.json: asset path leaves the asset folder: ads/sandbox.json"}},
      .validate = {{.lines = {{"{tree}/assets/ads/sandbox.json: asset path leaves the asset folder"}}}}},
     {.name = "SandboxSettingsHuge",
      .damage = [](const GameFolder& f) { Sparse(f, kAdSettings, 2u << 20); },
@@ -560,7 +571,8 @@ const Case kCases[] = {
              f.Write("work/shot.png", "old");
          },
      .args = {"--input", "{tree}/script.txt"},
-     .lines = {{"error [Render] Screenshot failed: shot.png: 'shot.png': cannot write the file: File too large"}},
+     .lines =
+         {{"error [Render] Screenshot failed: shot.png: 'shot.png': cannot write the file: File too large"}},
      .windowed = true,
      .fileSizeLimit = 32u << 10},
 
@@ -570,7 +582,8 @@ const Case kCases[] = {
      .lines = {{"[Render] cannot load the UI font {tree}/" + kFont}},
      .windowed = true,
      // Once called "malformed JSON": any file was a scene to it.
-     .validate = {{.files = {"{tree}/" + kFont}, .lines = {{"{tree}/" + kFont + ": cannot load the font: "}}}}},
+     .validate = {{.files = {"{tree}/" + kFont},
+                   .lines = {{"{tree}/" + kFont + ": cannot load the font: "}}}}},
     {.name = "UiFontHugeInAWindow",
      .damage = [](const GameFolder& f) { Sparse(f, kFont, 40u << 20); },
      .lines = {{"[Render] cannot load the UI font {tree}/" + kFont +

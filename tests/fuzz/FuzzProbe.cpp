@@ -32,4 +32,6 @@ void FuzzProbe::Describe(Engine::ClassBuilder<FuzzProbe>& c) {
     c.Method("Ping", &FuzzProbe::Ping);
 }
 
-BREVMOOR_COMPONENT(FuzzProbe);
+void RegisterFuzzProbe() {
+    Engine::Registry::Add<FuzzProbe>();
+}

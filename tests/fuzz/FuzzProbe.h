@@ -48,3 +48,6 @@ public:
 
     static void Describe(Engine::ClassBuilder<FuzzProbe>& c);
 };
+
+/// Registers FuzzProbe for scene files (the targets that load scenes call it at start).
+void RegisterFuzzProbe();

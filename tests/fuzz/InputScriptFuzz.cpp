@@ -9,9 +9,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/io/InputScript.h"
-#include "engine/io/InputScriptPlayer.h"
+#include "engine/input/InputScript.h"
+#include "engine/input/InputScriptPlayer.h"
 #include "tests/fuzz/FuzzProbe.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    RegisterFuzzProbe();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = (Engine::Log::SetEchoToStderr(false), true);

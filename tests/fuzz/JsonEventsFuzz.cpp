@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "engine/io/JsonEvents.h"
-#include "tests/engine/io/JsonEventLog.h"
+#include "engine/files/JsonEvents.h"
+#include "tests/engine/files/JsonEventLog.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/io/JsonRecord.h"
+#include "engine/files/JsonRecord.h"
 #include "game/Localization/LocalizationData.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/core/Log.h"
-#include "engine/io/Preferences.h"
+#include "engine/files/Preferences.h"
 #include "tests/fuzz/FuzzFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,10 +9,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/SceneFile.h"
-#include "engine/io/SceneManager.h"
-#include "engine/io/Validate.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Validate.h"
 #include "tests/fuzz/FuzzFolder.h"
 
 namespace {

@@ -9,13 +9,20 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Register.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/io/InputScriptPlayer.h"
-#include "engine/io/SceneFile.h"
+#include "engine/input/InputScriptPlayer.h"
+#include "engine/scene/SceneFile.h"
 #include "tests/fuzz/FuzzProbe.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    RegisterFuzzProbe();
+    Engine::RegisterAnim();  // clips with animation events in scene files
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = (Engine::Log::SetEchoToStderr(false), true);

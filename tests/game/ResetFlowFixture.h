@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "engine/audio/Audio.h"
+#include "engine/files/Preferences.h"
 #include "engine/input/Input.h"
-#include "engine/io/Preferences.h"
 #include "engine/ui/UiRect.h"
 #include "tests/TestPaths.h"
 #include "tests/game/SceneFlowFixture.h"

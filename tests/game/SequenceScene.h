@@ -15,7 +15,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
-#include "engine/io/SceneFile.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/TextLabel.h"
 #include "game/Localization/LocalizationManager.h"

@@ -10,8 +10,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/Preferences.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/files/Preferences.h"
 #include "tests/TestPaths.h"
 
 namespace StoryTest {

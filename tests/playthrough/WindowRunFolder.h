@@ -18,7 +18,7 @@
 #include "engine/ads/MediationSdk.h"
 #include "engine/app/App.h"
 #include "engine/app/Runner.h"
-#include "engine/io/AssetFolder.h"
+#include "engine/files/AssetFolder.h"
 #include "engine/render/Bitmap.h"
 #include "tests/TestPaths.h"
 

@@ -9,6 +9,8 @@
 #include <iostream>
 #include <string>
 
+#include "engine/Register.h"
+#include "game/Register.h"
 #include "tests/soak/SoakRun.h"
 
 namespace {
@@ -38,6 +40,8 @@ int main(int argc, char** argv) {
     // No sound card is needed, as in the tests.
     setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Engine::Register();
+    Brevmoor::Register();
     Soak::SoakRun::Options options;
     options.assets = BREVMOOR_SOAK_ASSETS;
     std::string report;

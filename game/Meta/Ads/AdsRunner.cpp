@@ -95,5 +95,3 @@ Task<void> AdsRunner::ShowCountdownAsync(int seconds, Engine::CancellationToken 
 }
 
 }  // namespace Infrastructure
-
-BREVMOOR_COMPONENT(Infrastructure::AdsRunner);

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "engine/async/Task.h"
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/async/Task.h"
 
 namespace Engine {
 class TextLabel;

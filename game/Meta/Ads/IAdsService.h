@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/async/Task.h"
+#include "engine/core/async/Task.h"
 
 namespace Meta::Ads {
 

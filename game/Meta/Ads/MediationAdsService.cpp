@@ -4,11 +4,11 @@
 
 #include <fmt/format.h>
 
-#include "engine/async/MainThreadQueue.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/core/async/MainThreadQueue.h"
 
 template <>
 struct Engine::Codec<Meta::Ads::SecretText> {
@@ -330,5 +330,3 @@ Task<void> MediationAdsService::ShowInterstitialAsync() {
 }
 
 }  // namespace Meta::Ads
-
-BREVMOOR_COMPONENT(Meta::Ads::MediationAdsService);

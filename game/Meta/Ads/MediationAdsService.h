@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/ads/MediationSdk.h"
-#include "engine/async/Task.h"
 #include "engine/core/ClassBuilderFwd.h"
 #include "engine/core/Component.h"
+#include "engine/core/async/Task.h"
 #include "game/Meta/Ads/IAdsService.h"
 #include "game/Meta/Ads/SecretText.h"
 

@@ -4,7 +4,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
-#include "engine/io/SceneFile.h"
+#include "engine/scene/SceneFile.h"
 
 using namespace Engine;
 
@@ -22,7 +22,6 @@ public:
         c.Method("Halt", &EventRecorder::Halt);
     }
 };
-BREVMOOR_COMPONENT(EventRecorder);
 
 namespace {
 
@@ -214,3 +213,10 @@ TEST(AnimationScene, PlaysItsDefaultClipAutomaticallyAndReportsBadClips) {
 }
 
 }  // namespace
+
+namespace Tests {
+/// The test classes above, for scene files (the program's REGISTER list names this).
+void RegisterAnimationTestClasses() {
+    Engine::Registry::Add<EventRecorder>();
+}
+}  // namespace Tests

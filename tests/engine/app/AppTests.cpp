@@ -12,7 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Screen.h"
 #include "tests/Platform.h"
-#include "tests/engine/io/TempAssets.h"
+#include "tests/TempAssets.h"
 
 namespace Engine {
 namespace {

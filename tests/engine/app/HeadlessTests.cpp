@@ -5,13 +5,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
+#include "engine/files/FileLimits.h"
+#include "engine/files/FileRequest.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
-#include "engine/io/FileLimits.h"
-#include "engine/io/FileRequest.h"
-#include "engine/io/SceneManager.h"
-#include "tests/engine/io/TempAssets.h"
-#include "tests/engine/io/TestComponents.h"
+#include "engine/scene/SceneManager.h"
+#include "tests/TempAssets.h"
+#include "tests/engine/scene/TestComponents.h"
 
 using namespace Engine;
 
@@ -90,7 +90,6 @@ public:
     }
     static void Describe(ClassBuilder<AsyncStarter>&) {}
 };
-BREVMOOR_COMPONENT(AsyncStarter);
 
 // Notes the frame its scene became active in.
 class Arrival : public Component {
@@ -99,7 +98,6 @@ public:
     void onCreated() override { frame = Time::frameCount(); }
     static void Describe(ClassBuilder<Arrival>&) {}
 };
-BREVMOOR_COMPONENT(Arrival);
 
 // Reads a file when it starts and notes the frames of the start and of the completion.
 class Reader : public Component {
@@ -115,7 +113,6 @@ public:
     }
     static void Describe(ClassBuilder<Reader>&) {}
 };
-BREVMOOR_COMPONENT(Reader);
 
 // Pauses its World, as an ad on screen does, once `at` seconds of game time have passed.
 class Pauser : public Component {
@@ -126,7 +123,6 @@ public:
     }
     static void Describe(ClassBuilder<Pauser>& c) { c.Field("at", &Pauser::at); }
 };
-BREVMOOR_COMPONENT(Pauser);
 
 class HeadlessTest : public ::testing::Test {
 protected:
@@ -283,3 +279,13 @@ TEST_F(HeadlessTest, BadStartsEndWithAnErrorNotACrash) {
     EXPECT_EQ(brokenBoot.Run(), 1);
     EXPECT_TRUE(log.Contains("scenes/Boot.json: line 1, column 14: malformed JSON"));
 }
+
+namespace Tests {
+/// The test classes above, for scene files (the program's REGISTER list names this).
+void RegisterHeadlessTestClasses() {
+    Engine::Registry::Add<AsyncStarter>();
+    Engine::Registry::Add<Arrival>();
+    Engine::Registry::Add<Reader>();
+    Engine::Registry::Add<Pauser>();
+}
+}  // namespace Tests

@@ -7,8 +7,8 @@
 #include "engine/audio/AudioClipCodec.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/SceneManager.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/scene/SceneManager.h"
 #include "tests/TestPaths.h"
 #include "tests/engine/audio/AudioTestKit.h"
 

@@ -8,7 +8,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Transform.h"
-#include "engine/io/SceneFile.h"
+#include "engine/scene/SceneFile.h"
 #include "tests/engine/audio/AudioTestKit.h"
 
 using namespace Engine;

@@ -11,8 +11,8 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/OpenAlBackend.h"
-#include "engine/audio/SilentBackend.h"
+#include "engine/audio/backend/OpenAlBackend.h"
+#include "engine/audio/backend/SilentBackend.h"
 #include "engine/core/World.h"
 #include "tests/Platform.h"
 

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "engine/async/Task.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
+#include "engine/core/async/Task.h"
 
 using namespace Engine;
 
@@ -36,7 +36,6 @@ public:
         c.Method("Dim", &Lamp::Dim);
     }
 };
-BREVMOOR_COMPONENT(ReflectSample::Lamp);
 
 // Counts how often it is made and unmade, to show where the registry takes the defaults from.
 class Stove : public Component {
@@ -57,7 +56,6 @@ public:
         c.State("place", &Stove::place);
     }
 };
-BREVMOOR_COMPONENT(ReflectSample::Stove);
 
 class Oven : public Stove {
 public:
@@ -68,7 +66,6 @@ public:
         c.Field("door", &Oven::door);
     }
 };
-BREVMOOR_COMPONENT(ReflectSample::Oven);
 
 // Fields two unrelated components share, described once in a plain class beside Component (it
 // sits after Component in each, so reaching it moves the pointer).
@@ -93,7 +90,6 @@ public:
         c.Inherit<Shade>();
     }
 };
-BREVMOOR_COMPONENT(ReflectSample::Blind);
 class Curtain : public Lamp, public Shade {
 public:
     static void Describe(ClassBuilder<Curtain>& c) {
@@ -101,7 +97,6 @@ public:
         c.Inherit<Shade>();
     }
 };
-BREVMOOR_COMPONENT(ReflectSample::Curtain);
 
 // Numbered settings and work that takes time, as a dropdown and a consent dialog have.
 class Dial : public Component {
@@ -149,7 +144,6 @@ public:
         c.Method("BlowAsync", &Dial::BlowAsync);
     }
 };
-BREVMOOR_COMPONENT(ReflectSample::Dial);
 
 }  // namespace ReflectSample
 
@@ -477,3 +471,15 @@ TEST(Registry, GettersGiveTheirValueAndTaskMethodsStartFireAndForget) {
 }
 
 }  // namespace
+
+namespace Tests {
+/// The test classes above, for scene files (the program's REGISTER list names this).
+void RegisterReflectSamples() {
+    Engine::Registry::Add<ReflectSample::Lamp>();
+    Engine::Registry::Add<ReflectSample::Stove>();
+    Engine::Registry::Add<ReflectSample::Oven>();
+    Engine::Registry::Add<ReflectSample::Dial>();
+    Engine::Registry::Add<ReflectSample::Blind>();
+    Engine::Registry::Add<ReflectSample::Curtain>();
+}
+}  // namespace Tests

@@ -19,9 +19,6 @@ public:
 };
 }  // namespace Garden
 
-BREVMOOR_COMPONENT(Kitchen::Kettle);
-BREVMOOR_COMPONENT(Garden::Kettle);
-
 namespace {
 
 TEST(RegistryClashDeathTest, TwoClassesUnderOneNameStopTheProgramNamingBoth) {
@@ -36,3 +33,11 @@ TEST(RegistryClashDeathTest, TwoClassesUnderOneNameStopTheProgramNamingBoth) {
 }
 
 }  // namespace
+
+namespace Tests {
+/// The test classes above, for scene files (the program's REGISTER list names this).
+void RegisterKettles() {
+    Engine::Registry::Add<Kitchen::Kettle>();
+    Engine::Registry::Add<Garden::Kettle>();
+}
+}  // namespace Tests

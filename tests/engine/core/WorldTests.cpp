@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "Recorder.h"
-#include "engine/async/MainThreadQueue.h"
-#include "engine/async/RoutineScheduler.h"
 #include "engine/core/LiveInstance.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/async/MainThreadQueue.h"
+#include "engine/core/async/RoutineScheduler.h"
 
 using namespace Engine;
 using namespace EngineTest;
@@ -33,10 +33,16 @@ public:
     static void Describe(ClassBuilder<Vase>&) {}
 };
 }  // namespace HookSample
-BREVMOOR_COMPONENT(HookSample::Clock);
-BREVMOOR_COMPONENT(HookSample::Pendulum);
-BREVMOOR_COMPONENT(HookSample::Cuckoo);
-BREVMOOR_COMPONENT(HookSample::Vase);
+
+namespace Tests {
+/// The classes above (the program's REGISTER list names this).
+void RegisterHookSamples() {
+    Registry::Add<HookSample::Clock>();
+    Registry::Add<HookSample::Pendulum>();
+    Registry::Add<HookSample::Cuckoo>();
+    Registry::Add<HookSample::Vase>();
+}
+}  // namespace Tests
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputScriptPlayer.h"
 #include "engine/input/Screen.h"
-#include "engine/io/InputScriptPlayer.h"
 
 using namespace Engine;
 

@@ -7,8 +7,8 @@
 #include "PhysicsFixture.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
-#include "engine/io/SceneFile.h"
 #include "engine/physics/Collider.h"
+#include "engine/scene/SceneFile.h"
 
 using namespace Engine;
 using namespace PhysicsTest;
@@ -42,8 +42,6 @@ public:
 };
 
 }  // namespace PhysicsTest
-
-BREVMOOR_COMPONENT(PhysicsTest::HookJournal);
 
 namespace {
 
@@ -291,3 +289,10 @@ TEST(Triggers, FirstFrameComesBeforeTheFirstEnterOfASceneLoadedInside) {
 }
 
 }  // namespace
+
+namespace Tests {
+/// The test classes above, for scene files (the program's REGISTER list names this).
+void RegisterTriggerTestClasses() {
+    Engine::Registry::Add<PhysicsTest::HookJournal>();
+}
+}  // namespace Tests

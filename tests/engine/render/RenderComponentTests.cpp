@@ -3,11 +3,11 @@
 
 #include "engine/core/World.h"
 #include "engine/input/Screen.h"
-#include "engine/io/SceneFile.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SceneLighting.h"
+#include "engine/scene/SceneFile.h"
 
 namespace Engine {
 namespace {

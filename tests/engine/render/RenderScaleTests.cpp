@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/io/Preferences.h"
+#include "engine/files/Preferences.h"
 #include "engine/render/RenderScale.h"
 
 namespace Engine {

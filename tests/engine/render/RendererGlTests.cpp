@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/render/GlContext.h"
 #include "engine/render/RenderTexture.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/backend/GlContext.h"
+#include "engine/render/backend/Renderer.h"
 #include "tests/Platform.h"
 #include "tests/TestPaths.h"
 #include "tests/engine/render/TestAssets.h"

@@ -1,6 +1,6 @@
 // Programs kept between runs: taken when the driver and the sources are the same, compiled
 // afresh (and kept again) when the file is stale or damaged, never a failure.
-#include "engine/render/ShaderCache.h"
+#include "engine/render/backend/ShaderCache.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <iterator>
 
 #include "engine/core/Log.h"
-#include "engine/render/GlContext.h"
-#include "engine/render/GlShader.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/backend/GlContext.h"
+#include "engine/render/backend/GlShader.h"
+#include "engine/render/backend/Renderer.h"
 #include "tests/Platform.h"
 #include "tests/TestPaths.h"
 

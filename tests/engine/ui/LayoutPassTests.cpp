@@ -3,7 +3,7 @@
 // transform moved by hand, and the hierarchy itself.
 #include "UiFixture.h"
 #include "engine/core/Transform.h"
-#include "engine/io/SceneFile.h"
+#include "engine/scene/SceneFile.h"
 
 namespace UiTest {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "UiFixture.h"
 #include "engine/core/Reflect.h"
-#include "engine/io/SceneFile.h"
+#include "engine/scene/SceneFile.h"
 
 namespace UiTest {
 
@@ -11,7 +11,6 @@ class UiTestCamera : public Component {
 public:
     static void Describe(ClassBuilder<UiTestCamera>&) {}
 };
-BREVMOOR_COMPONENT(UiTest::UiTestCamera);
 
 /// Does what a virtual joystick does with a press: the local point in its own rect.
 class StickProbe : public Component, public PointerHandler {
@@ -27,7 +26,6 @@ public:
     void onPointerRelease(const PointerEventData&) override {}
     static void Describe(ClassBuilder<StickProbe>&) {}
 };
-BREVMOOR_COMPONENT(UiTest::StickProbe);
 
 namespace {
 
@@ -284,3 +282,11 @@ TEST_F(LayoutTest, RectsLookThroughHolderObjectsWithoutARect) {
 
 }  // namespace
 }  // namespace UiTest
+
+namespace Tests {
+/// The test classes above, for scene files (the program's REGISTER list names this).
+void RegisterLayoutTestClasses() {
+    Engine::Registry::Add<UiTest::UiTestCamera>();
+    Engine::Registry::Add<UiTest::StickProbe>();
+}
+}  // namespace Tests

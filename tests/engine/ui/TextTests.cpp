@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "engine/core/Reflect.h"
-#include "engine/io/AssetFolder.h"
+#include "engine/files/AssetFolder.h"
 #include "engine/ui/FontFile.h"
 #include "engine/ui/RichTextLabel.h"
 #include "engine/ui/TextLabel.h"
@@ -18,8 +18,6 @@ public:
 };
 
 }  // namespace UiTest
-
-BREVMOOR_COMPONENT(UiTest::CameraStandIn);
 
 namespace UiTest {
 namespace {
@@ -219,3 +217,10 @@ TEST(UiFieldsTest, SceneFieldsReadByNameAndBadValuesNameTheirPath) {
 
 }  // namespace
 }  // namespace UiTest
+
+namespace Tests {
+/// The test classes above, for scene files (the program's REGISTER list names this).
+void RegisterTextTestClasses() {
+    Engine::Registry::Add<UiTest::CameraStandIn>();
+}
+}  // namespace Tests

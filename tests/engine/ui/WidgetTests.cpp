@@ -19,8 +19,6 @@ public:
 
 }  // namespace UiTest
 
-BREVMOOR_COMPONENT(UiTest::CallTarget);
-
 namespace UiTest {
 namespace {
 
@@ -185,3 +183,10 @@ TEST_F(DropdownTest, ValueIsClampedAndListenersHearOnlyChanges) {
 
 }  // namespace
 }  // namespace UiTest
+
+namespace Tests {
+/// The test classes above, for scene files (the program's REGISTER list names this).
+void RegisterWidgetTestClasses() {
+    Engine::Registry::Add<UiTest::CallTarget>();
+}
+}  // namespace Tests

@@ -6,7 +6,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Reflect.h"
-#include "engine/io/SceneFile.h"
+#include "engine/scene/SceneFile.h"
 #include "tests/engine/audio/AudioTestKit.h"
 #include "tests/game/StoryTestSupport.h"
 

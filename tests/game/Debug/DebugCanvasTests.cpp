@@ -9,7 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
-#include "engine/io/SceneFile.h"
+#include "engine/scene/SceneFile.h"
 
 namespace {
 

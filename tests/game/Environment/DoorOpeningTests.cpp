@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "engine/core/Reflect.h"
-#include "engine/io/SceneFile.h"
+#include "engine/scene/SceneFile.h"
 #include "game/Environment/DoorOpening.h"
 #include "game/Environment/DoorOpeningInterior.h"
 #include "tests/game/Environment/HouseFixture.h"

@@ -3,7 +3,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/SilentBackend.h"
+#include "engine/audio/backend/SilentBackend.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
 #include "game/Environment/Door_sound.h"

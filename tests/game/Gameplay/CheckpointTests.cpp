@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/core/Reflect.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/FileLimits.h"
-#include "engine/io/SceneFile.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/files/FileLimits.h"
+#include "engine/scene/SceneFile.h"
 #include "game/Gameplay/CheckpointManager.h"
 #include "game/Localization/LocalizationData.h"
 #include "game/Localization/LocalizationManager.h"

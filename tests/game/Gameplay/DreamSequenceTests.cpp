@@ -4,7 +4,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Reflect.h"
-#include "engine/io/Preferences.h"
+#include "engine/files/Preferences.h"
 #include "game/Environment/SimpleFPSController.h"
 #include "game/Gameplay/DreamSequence.h"
 #include "game/UI/SwipeLookController.h"

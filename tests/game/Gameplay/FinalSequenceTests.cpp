@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/core/Reflect.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/SceneManager.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/scene/SceneManager.h"
 #include "game/Audio/AmbientSoundController.h"
 #include "game/Audio/LayeredSoundController.h"
 #include "game/Environment/SimpleFPSController.h"

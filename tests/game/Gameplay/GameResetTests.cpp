@@ -5,7 +5,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Reflect.h"
-#include "engine/io/SceneFile.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"

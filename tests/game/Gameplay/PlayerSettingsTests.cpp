@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/audio/Audio.h"
-#include "engine/io/Preferences.h"
+#include "engine/files/Preferences.h"
 #include "tests/game/StoryTestSupport.h"
 
 using Brevmoor::Gameplay::PlayerSettings;

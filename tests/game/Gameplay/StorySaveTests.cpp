@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/anim/Animation.h"
-#include "engine/io/SceneFile.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Light.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/ui/TextLabel.h"
 #include "game/Audio/AmbientSoundController.h"
 #include "game/Audio/LayeredSoundController.h"

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "engine/core/SceneObject.h"
-#include "engine/io/SceneFile.h"
-#include "engine/io/Validate.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/Validate.h"
 #include "game/Localization/LocalizationManager.h"
 #include "game/Meta/Ads/MediationAdsService.h"
 #include "tests/game/SceneFlowFixture.h"

@@ -6,8 +6,8 @@
 #include "engine/app/CommandLine.h"
 #include "engine/app/Runner.h"
 #include "engine/core/Log.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/Preferences.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/files/Preferences.h"
 #include "tests/TestPaths.h"
 
 namespace {

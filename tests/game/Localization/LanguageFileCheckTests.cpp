@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/Validate.h"
+#include "engine/scene/Validate.h"
 #include "game/Localization/LanguageFileCheck.h"
 #include "game/Localization/LocalizationData.h"
 #include "tests/TestPaths.h"

@@ -13,6 +13,13 @@ using StoryTest::kFrame;
 
 namespace {
 
+// The module a game frame of a stack trace names: the game library in a shared build.
+#ifdef BREVMOOR_SHARED_LIBS
+constexpr const char* kGameModule = "libbrevmoor_game.so";
+#else
+constexpr const char* kGameModule = "test_game_localization";
+#endif
+
 class LanguageToolsTest : public StoryTest::StoryWorld {
 protected:
     void SetUp() override {
@@ -96,10 +103,9 @@ TEST_F(LanguageToolsTest, DebuggerLogsChangesWithTheStackAndTheSavedLanguage) {
     EXPECT_EQ(lines[2], "[LanguageDebugger] Language changed to: pt");
     EXPECT_EQ(lines[3].rfind("[LanguageDebugger] Stack trace:\n", 0), 0u);
     // The trace names the calls that led to the change (the event the manager raised, here).
-    EXPECT_NE(
-        lines[3].find(
-            "\nBrevmoor::Localization::LanguageDebugger::OnLanguageChanged() (test_game_localization+0x"),
-        std::string::npos)
+    EXPECT_NE(lines[3].find("\nBrevmoor::Localization::LanguageDebugger::OnLanguageChanged() (" +
+                            std::string(kGameModule) + "+0x"),
+              std::string::npos)
         << lines[3];
     EXPECT_NE(lines[3].find("\nEngine::Event<>::Invoke() ("), std::string::npos) << lines[3];
 

@@ -9,8 +9,8 @@
 
 #include "engine/ads/SandboxOverlay.h"
 #include "engine/core/SceneObject.h"
-#include "engine/io/AssetFolder.h"
-#include "engine/io/FileLimits.h"
+#include "engine/files/AssetFolder.h"
+#include "engine/files/FileLimits.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"

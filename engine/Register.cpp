@@ -1,0 +1,14 @@
+#include "engine/Register.h"
+
+namespace Engine {
+
+void Register() {
+    RegisterInput();
+    RegisterUi();
+    RegisterPhysics();
+    RegisterAudio();
+    RegisterRender();
+    RegisterAnim();
+}
+
+}  // namespace Engine
