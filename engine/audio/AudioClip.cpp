@@ -140,10 +140,10 @@ AudioClipPtr AudioClip::DecodeWav(std::string_view bytes, const std::string& nam
     // No hint is set (hints are global, and clips decode on worker threads): SDL's defaults are the
     // game's. A cut data chunk keeps its whole frames, the fact chunk is ignored, and chunks are
     // looked for within the RIFF size (to the end of the file when that is 0).
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wave;
     Uint8* pcm = nullptr;
     Uint32 pcmSize = 0;
-    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1, &spec, &pcm, &pcmSize)) {
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1, &wave, &pcm, &pcmSize)) {
         Fail(error, fmt::format("not a readable WAV file ({})", SDL_GetError()));
         SDL_ClearError();
         return nullptr;
@@ -152,11 +152,11 @@ AudioClipPtr AudioClip::DecodeWav(std::string_view bytes, const std::string& nam
         Uint8* p;
         ~Freer() { SDL_FreeWAV(p); }
     } freer{pcm};
-    if (!RateAndChannelsFit(spec.channels, spec.freq, error)) return nullptr;
+    if (!RateAndChannelsFit(wave.channels, wave.freq, error)) return nullptr;
     // SDL hands back 8-bit unsigned, 16-bit (companded and ADPCM data decoded), 32-bit (24-bit
     // shifted up) or float samples; each becomes 16 bits here, the integers by their top 16 bits.
     int16_t (*convert)(const unsigned char*) = nullptr;
-    switch (spec.format) {
+    switch (wave.format) {
         case AUDIO_U8:
             convert = [](const unsigned char* s) { return static_cast<int16_t>((int(s[0]) - 128) << 8); };
             break;
@@ -179,10 +179,10 @@ AudioClipPtr AudioClip::DecodeWav(std::string_view bytes, const std::string& nam
             };
             break;
         default:
-            Fail(error, fmt::format("unexpected sample format {:#x} from the WAV reader", spec.format));
+            Fail(error, fmt::format("unexpected sample format {:#x} from the WAV reader", wave.format));
             return nullptr;
     }
-    const size_t width = SDL_AUDIO_BITSIZE(spec.format) / 8;
+    const size_t width = SDL_AUDIO_BITSIZE(wave.format) / 8;
     const size_t count = pcmSize / width;
     if (count > kMaxSamples) {
         Fail(error, TooLong());
@@ -191,7 +191,7 @@ AudioClipPtr AudioClip::DecodeWav(std::string_view bytes, const std::string& nam
     std::vector<int16_t> out(count);
     for (size_t i = 0; i < count; ++i)
         out[i] = convert(pcm + i * width);
-    return std::make_shared<AudioClip>(name, spec.channels, spec.freq, std::move(out));
+    return std::make_shared<AudioClip>(name, wave.channels, wave.freq, std::move(out));
 }
 
 namespace {
